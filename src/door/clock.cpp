@@ -1,0 +1,110 @@
+// The session clock, the time limit and the sysop's status line. Elapsed
+// time is measured on the monotonic clock from the start of the session, so
+// a call that runs past midnight keeps its deadline and its time-outs.
+#include <cmath>
+#include <string>
+
+#include "door/door.h"
+
+namespace flan {
+
+int Door::SecondsOfDay() {
+  if (clock_started_)
+    return static_cast<int>(Session.SessionStart +
+                            std::floor(env_.clock().Monotonic() - mono_start_));
+  LocalTime t = env_.clock().Now();
+  return t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+int Door::Today() { return env_.clock().Now().day; }
+
+void Door::StartSessionClock() {
+  Session.SessionStart = SecondsOfDay();
+  mono_start_ = env_.clock().Monotonic();
+  Session.SessionDeadline =
+      Session.SessionStart + static_cast<long>(NumberValue(Session.MinutesText)) * 60 - 60;
+  clock_started_ = true;
+}
+
+namespace {
+int MinutesLeft(long deadline, long now) {
+  return static_cast<int>(std::floor((deadline - now) / 60.0));
+}
+}  // namespace
+
+void Door::CheckTimeLimit() {
+  if (!clock_started_ || !time_checks_on_ || leaving_) return;
+  if (SecondsOfDay() <= Session.SessionDeadline) return;
+  time_checks_on_ = false;
+  leaving_ = true;
+  PendingText = "TIME LIMIT EXCEEDED!";
+  SendRedLine();
+  ClearScreen();
+  LeaveDoor(ExitReason::kTimeLimit);
+}
+
+void Door::WarnTimeLeft() {
+  if (!clock_started_ || !time_checks_on_ || leaving_) return;
+  long now = SecondsOfDay();
+  if (now <= Session.SessionDeadline - 180) return;
+  int m = MinutesLeft(Session.SessionDeadline, now);
+  if (m == Session.LastWarned) return;
+  std::string text = "** You have" + NumberText(m) + " minutes remaining! **";
+  WriteLocal(text + "\r\n");
+  Session.LastWarned = m;
+  if (Remote()) WriteLine(text + "\n\a");
+}
+
+void Door::DrawStatusLine() {
+  const std::string blanks(79, ' ');
+  LocalScrollRegion(1, 25);
+  LocalClear();
+  LocalCursor(25, 1, false);
+  LocalColour(1, 15);
+  LocalWrite(blanks);
+  std::string minutes = NumberText(MinutesLeft(Session.SessionDeadline, SecondsOfDay()));
+  std::string centre = Session.ProgramName + " " + Session.VersionText;
+  int c = (79 - static_cast<int>(centre.size())) / 2;
+  LocalCursor(24, 1, false);
+  std::string name = " " + Session.StatusName;
+  LocalWrite(name);
+  int row = 24, column = 1 + static_cast<int>(name.size());
+  if (column > c) c = column + 1;
+  // Moving to a column writes blanks up to it; from beyond it, the cursor
+  // goes to that column of the next row.
+  auto move_to = [&](int target) {
+    if (column > target) {
+      ++row;
+      column = target;
+      LocalCursor(row, column, false);
+    } else {
+      LocalWrite(std::string(target - column, ' '));
+      column = target;
+    }
+  };
+  auto write = [&](const std::string& text) {
+    LocalWrite(text);
+    column += static_cast<int>(text.size());
+  };
+  move_to(c);
+  write(centre);
+  move_to(60);
+  write("(" + Session.RateText + ")");
+  move_to(76);
+  write(minutes + " ");
+  LocalColour(1, 15);
+  LocalCursor(25, 1, false);
+  LocalWrite(blanks);
+  LocalCursor(25, 24, false);
+  LocalWrite("[F10]=Return to Dux");
+  LocalCursor(24, 80, false);
+  LocalWrite(" ");
+  LocalScrollRegion(1, 23);
+  PendingText = blanks;
+  SendYellowLine();
+  PendingText.clear();
+  SendLine();
+  LocalCursor(1, 1, true);
+}
+
+}  // namespace flan

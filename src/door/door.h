@@ -1,0 +1,184 @@
+// The door: everything between the BBS and the game. One Door object holds
+// the sysop's settings, the facts of the run and the shared output and input
+// variables; the game calls its routines to write screens and read keys.
+// Every send and every wait runs the same checks (F10, carrier, time limit),
+// so game code never has to.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/door_error.h"
+#include "platform/env.h"
+
+namespace flan {
+
+// The sysop's settings from flan.cfg, stored exactly as read.
+struct DoorConfig {
+  std::string BbsName;         // line 1
+  std::string DropFileDir;     // line 2
+  std::string BulletinOption;  // line 3: "N"/"n" = no hero bulletin
+  std::string BulletinDir;     // line 4
+  std::string BulletinFile;    // line 5
+  std::string LocalName;       // line 8: status name of a LOCAL session
+  double ThrowRange = 0;       // item 10
+  double MinimumPlayers = 0;   // item 11
+  std::string PortRate;        // item 12: speed, or "NO"/"no"
+};
+
+// The facts of the current run.
+struct DoorSession {
+  bool LocalSession = false;
+  std::string CallerName;
+  std::string StatusName;
+  std::string GraphicsMode;  // "COLOR", "MONO" or empty
+  std::string RateText;
+  std::string MinutesText;
+  std::string DropFilePath;
+  std::string ProgramName = "Flanbash ";
+  std::string VersionText = "DUX Version 2.00";
+  // The caller's line.
+  std::string PortName;
+  std::string CallerRate;
+  std::string PortRate;
+  std::string LineParams;
+  int ModemControlPort = 0;
+  int ModemStatusPort = 0;
+  // The session clock, in seconds of the day.
+  long SessionStart = 0;
+  long SessionDeadline = 0;
+  int LastWarned = 0;
+};
+
+class Door {
+ public:
+  explicit Door(Env& env);
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+  ~Door();
+
+  Env& env() { return env_; }
+  Files& files() { return env_.files(); }
+
+  DoorConfig Config;
+  DoorSession Session;
+
+  // Shared output and input variables.
+  std::string PendingText;
+  std::string PendingPrefix;
+  int CursorRow = 1, CursorColumn = 1;
+  std::string CursorCode;
+  int ForeColour = 7, BackColour = 0;
+  std::string ColourCode;
+  std::string TypedLine;
+  std::string TypeAhead;
+
+  // Output to both screens.
+  void PositionCursor();       // CursorRow/CursorColumn -> CursorCode, PendingText
+  void SetColour();            // ForeColour/BackColour -> ColourCode, PendingText
+  void SendText();             // PendingPrefix + PendingText, no line end
+  void SendLine();             // PendingText as a line; runs the time checks
+  void SendLineWithoutEnd();   // InputLine's prompt
+  void SendRedLine();
+  void SendYellowLine();
+  void SendWhiteLine();
+  void ClearScreen();          // both screens, then redraws the status line
+  void UseColourCodes();
+  void UseMonoCodes();
+  // Cursor to (row, column): the text starts in screen column `column` + 1.
+  void ShowAt(int row, int column);
+  void ShowAt(int row, int column, std::string_view text);
+  // PendingText = text, then SendText / SendLine.
+  void Send(std::string_view text);
+  void Line(std::string_view text = {});
+
+  // Input.
+  void GetKey();               // one key into PendingText
+  std::string AskYesNo();      // "Y" or "N"
+  void InputLine();            // a line into TypedLine
+  // Waits until more than `seconds` have passed, reading no keys.
+  void Pause(double seconds);
+
+  // Session clock and status line.
+  void StartSessionClock();
+  void CheckTimeLimit();
+  void WarnTimeLeft();
+  void DrawStatusLine();
+  int SecondsOfDay();          // seconds since midnight, kept going past it
+  int Today();                 // day of the month, 1 to 31
+
+  // Line.
+  void CheckCarrier();
+  void OpenSerialLine(const std::vector<std::string>& drop_lines);
+
+  // Direct operations on the local screen (nothing goes to the caller).
+  void LocalScrollRegion(int top, int bottom);
+  void LocalClear();
+  void LocalColour(int fore, int back);
+  void LocalCursor(int row, int column, bool shown = true);
+  void LocalWrite(std::string_view text);
+
+  // Exits; none returns.
+  [[noreturn]] void ReturnToBbs();
+  [[noreturn]] void LeaveDoor(ExitReason reason);
+  [[noreturn]] void SysopReturn();
+  [[noreturn]] void ErrorTrap(const DoorError& error);
+  [[noreturn]] void MissingConfigExit();
+  [[noreturn]] void MissingDropFileExit();
+
+  // Leaves the sysop's terminal usable: whole scroll region, plain colour,
+  // cursor shown at the bottom.
+  void RestoreLocalScreen();
+
+  // Start-up: the command tail, flan.cfg, the drop file, the line, the clock.
+  void StartUp(const std::vector<std::string>& args);
+
+  // Called between steps of long computations: notices F10 and hang-ups.
+  void CheckEvents();
+
+  // Path of a file in a configured directory ("\" and "/" separate).
+  std::string JoinPath(std::string_view dir, std::string_view name);
+
+ private:
+  void WriteLocal(std::string_view bytes);
+  void WriteLine(std::string_view bytes);
+  bool Remote() const { return line_ != nullptr; }
+  void ReadAhead();
+  void WaitUntil(std::optional<double> deadline);
+  std::optional<std::string> TakeLocalKey();
+  std::optional<unsigned char> TakeLineByte();
+  [[noreturn]] void InputTimeout();
+  [[noreturn]] void CarrierLost();
+
+  Env& env_;
+  flan::Line* line_ = nullptr;
+  std::deque<std::string> local_keys_;
+  std::deque<unsigned char> line_bytes_;
+  std::string red_code_, yellow_code_, white_code_;
+  bool f10_enabled_ = false;
+  bool clock_started_ = false;
+  bool time_checks_on_ = true;
+  bool leaving_ = false;
+  bool trap_running_ = false;
+  double mono_start_ = 0;
+  int scroll_top_ = 1, scroll_bottom_ = 25;
+};
+
+// The game: called once start-up is done; ends through one of the exits.
+using SessionFlow = std::function<void(Door&)>;
+
+// The program entry below main: start-up, the flow, and the exits. Returns
+// how the call ended.
+ExitReason RunDoor(const std::vector<std::string>& args, Env& env, const SessionFlow& flow);
+
+// Shared text helpers.
+// Text of a number: a leading blank when not negative, else the minus sign.
+std::string NumberText(double value);
+// Number value of a text: the number it begins with, blanks skipped; 0 if none.
+double NumberValue(std::string_view text);
+
+}  // namespace flan

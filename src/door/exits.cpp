@@ -1,0 +1,114 @@
+// Every way out of a call. Each ends in LeaveDoor, which throws DoorExit to
+// the program entry; destructors there close the files, restore the
+// terminal and keep DTR up.
+#include <cstdio>
+#include <string>
+
+#include "door/door.h"
+
+namespace flan {
+
+namespace {
+const std::string kClosing = "\xAE Closing the DUX! Door and Returning to BBS -- Please Wait \xAF";
+
+const char* MessageLine(int number) {
+  switch (number) {
+    case 7: return "error 7 Out of memory";
+    case 17: return "error 17 Can't continut ";
+    case 53: return "error 53, File not found";
+    case 54: return "error 54, Bad file mode ";
+    case 55: return "error 55 File already open";
+    case 57: return "error 57, Comm Port I/O Error";
+    case 64: return "error 64, Bad file name specified";
+    case 68: return "error 68, Device unavailable:";
+    case 70: return "error 70, Permission denied";
+    case 76: return "error 76, Path does not exist:";
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+void Door::LeaveDoor(ExitReason reason) {
+  leaving_ = true;
+  env_.console().Flush();
+  if (line_ != nullptr) {
+    line_->Flush();
+    line_->RaiseDtr();
+  }
+  throw DoorExit{reason};
+}
+
+void Door::RestoreLocalScreen() {
+  WriteLocal("\x1b[r\x1b[25;1H\x1b[0m\x1b[?25h\r\n");
+  env_.console().Flush();
+}
+
+void Door::ReturnToBbs() {
+  leaving_ = true;
+  ClearScreen();
+  SendLine();
+  PendingText = "\xAE Leaving Flanbash and Returning to " + Config.BbsName + " -- Please Wait \xAF";
+  SendWhiteLine();
+  Line();
+  LeaveDoor(ExitReason::kReturned);
+}
+
+void Door::SysopReturn() {
+  leaving_ = true;
+  SendLine();
+  Line();
+  PendingText = "Sysop has requested that you return to ";
+  SendRedLine();
+  Line();
+  PendingText = Config.BbsName;
+  SendYellowLine();
+  Line();
+  Line();
+  Line();
+  PendingText = kClosing;
+  SendWhiteLine();
+  Line();
+  LeaveDoor(ExitReason::kSysopReturn);
+}
+
+void Door::ErrorTrap(const DoorError& error) {
+  // A caller who hangs up while the trap reports must not keep the failure
+  // out of flan.err: the trap finishes its messages into the dead line.
+  leaving_ = true;
+  trap_running_ = true;
+  if (const char* message = MessageLine(error.number)) Line(message);
+  Line("Please notify SYSOP: Pgm failure in " + Session.ProgramName);
+  Line("Error" + NumberText(error.number) + " in line" + NumberText(error.step));
+  try {
+    LocalTime t = env_.clock().Now();
+    char when[64];
+    std::snprintf(when, sizeof when, "on %02d-%02d-%04d at %02d:%02d:%02d\r\n", t.month, t.day, t.year,
+                  t.hour, t.minute, t.second);
+    env_.files().Append("flan.err", Session.ProgramName + " ERROR" + NumberText(error.number) +
+                                        " at line" + NumberText(error.step) + " " + when);
+  } catch (...) {
+    // The log cannot be written; the rest of the exit still runs.
+  }
+  Line();
+  PendingText = kClosing;
+  SendWhiteLine();
+  Line();
+  LeaveDoor(ExitReason::kErrorTrap);
+}
+
+void Door::MissingConfigExit() {
+  ClearScreen();
+  ShowAt(13, 5, " There is no Flan.cfg file run the Flaninst program!");
+  ReturnToBbs();
+}
+
+void Door::MissingDropFileExit() {
+  LocalClear();
+  LocalCursor(13, 5);
+  LocalWrite(" I cannot find your callinfo file\r\n");
+  LocalCursor(15, 5);
+  LocalWrite(" The path I have is :" + Session.DropFilePath + "\r\n");
+  ReturnToBbs();
+}
+
+}  // namespace flan

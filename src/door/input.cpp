@@ -1,0 +1,186 @@
+// Caller input: keys from the local keyboard and the caller's line, the
+// five-minute time-out, and the checks every wait runs. Keys are read ahead
+// into queues at every send and wait, so F10 is noticed anywhere and bytes
+// that arrive during a pause neither get lost nor keep the wait awake.
+#include <string>
+
+#include "door/door.h"
+
+namespace flan {
+
+namespace {
+const std::string kF10("\0D", 2);
+constexpr double kInputTimeoutSeconds = 5 * 60;
+constexpr size_t kMaxQueued = 4096;
+}  // namespace
+
+void Door::ReadAhead() {
+  for (;;) {
+    std::string key = env_.console().ReadKey();
+    if (key.empty()) break;
+    if (key == kF10 && f10_enabled_ && !leaving_) SysopReturn();
+    if (local_keys_.size() < kMaxQueued) local_keys_.push_back(std::move(key));
+  }
+  if (line_ == nullptr) return;
+  while (line_bytes_.size() < kMaxQueued && line_->ByteWaiting()) line_bytes_.push_back(line_->ReadByte());
+}
+
+void Door::CheckEvents() {
+  ReadAhead();
+  if (env_.HangupSignalled() && !leaving_) CarrierLost();
+}
+
+void Door::CheckCarrier() {
+  if (trap_running_) return;
+  if (env_.HangupSignalled() && !leaving_) CarrierLost();
+  if (line_ == nullptr) return;
+  if (!line_->Carrier()) CarrierLost();
+}
+
+void Door::WaitUntil(std::optional<double> deadline) {
+  env_.WaitForInput(deadline);
+  CheckEvents();
+}
+
+std::optional<std::string> Door::TakeLocalKey() {
+  if (local_keys_.empty()) return std::nullopt;
+  std::string key = std::move(local_keys_.front());
+  local_keys_.pop_front();
+  return key;
+}
+
+std::optional<unsigned char> Door::TakeLineByte() {
+  if (line_bytes_.empty()) return std::nullopt;
+  unsigned char b = line_bytes_.front();
+  line_bytes_.pop_front();
+  return b;
+}
+
+void Door::GetKey() {
+  double deadline = env_.clock().Monotonic() + kInputTimeoutSeconds;
+  CheckCarrier();
+  ReadAhead();
+  if (auto key = TakeLocalKey()) {
+    PendingText = *key;
+    return;
+  }
+  if (!Remote()) {
+    for (;;) {
+      WaitUntil(std::nullopt);
+      if (auto key = TakeLocalKey()) {
+        PendingText = *key;
+        return;
+      }
+    }
+  }
+  for (;;) {
+    CheckCarrier();
+    if (env_.clock().Monotonic() >= deadline) InputTimeout();
+    ReadAhead();
+    if (auto b = TakeLineByte()) {
+      PendingText = std::string(1, static_cast<char>(*b));
+      return;
+    }
+    if (auto key = TakeLocalKey()) {
+      PendingText = *key;
+      return;
+    }
+    WaitUntil(deadline);
+  }
+}
+
+std::string Door::AskYesNo() {
+  for (;;) {
+    GetKey();
+    if (PendingText.size() != 1) continue;
+    char c = PendingText[0];
+    if (c == 'Y' || c == 'y') return "Y";
+    if (c == 'N' || c == 'n') return "N";
+  }
+}
+
+void Door::InputLine() {
+  SendLineWithoutEnd();
+  TypedLine.clear();
+  double deadline = env_.clock().Monotonic() + kInputTimeoutSeconds;
+  for (;;) {
+    if (env_.clock().Monotonic() >= deadline) InputTimeout();
+    std::string key;
+    if (!TypeAhead.empty()) {
+      key = TypeAhead.substr(0, 1);
+      TypeAhead.erase(0, 1);
+    } else {
+      CheckCarrier();
+      ReadAhead();
+      if (auto local = TakeLocalKey()) {
+        key = *local;
+      } else if (auto b = TakeLineByte()) {
+        key = std::string(1, static_cast<char>(*b));
+      } else {
+        WaitUntil(deadline);
+        continue;
+      }
+    }
+    unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+    if (key == "\r") {
+      PendingText.clear();
+      SendLine();
+      break;
+    }
+    if (key == "\b" || key == "\a") {
+      if (!TypedLine.empty()) {
+        TypedLine.pop_back();
+        WriteLocal("\b \b");
+        WriteLine("\b \b");
+      }
+      continue;
+    }
+    if (key.empty() || first < 32) continue;
+    if (TypedLine.size() >= 255) continue;
+    WriteLocal(key);
+    WriteLine(key);
+    TypedLine += key;
+    CheckCarrier();
+  }
+  size_t p = TypedLine.find(';');
+  if (p != std::string::npos) {
+    std::string rest = TypedLine.substr(p + 1);
+    for (char& c : rest)
+      if (c == ';') c = '\r';
+    TypeAhead += rest + "\r";
+    TypedLine.erase(p);
+  }
+  PendingText.clear();
+  PendingPrefix.clear();
+}
+
+void Door::Pause(double seconds) {
+  double until = env_.clock().Monotonic() + seconds;
+  CheckCarrier();
+  ReadAhead();
+  while (env_.clock().Monotonic() < until) {
+    WaitUntil(until);
+    CheckCarrier();
+  }
+}
+
+void Door::InputTimeout() {
+  PendingText = "No input in 5 minutes!  Returning to BBS.";
+  SendLine();
+  LeaveDoor(ExitReason::kInputTimeout);
+}
+
+void Door::CarrierLost() {
+  leaving_ = true;
+  LocalScrollRegion(1, 25);
+  LocalClear();
+  WriteLocal("\r\n\r\n\r\n\r\n");
+  LocalColour(12, 0);
+  int column = static_cast<int>((51 - static_cast<int>(Config.BbsName.size())) / 2);
+  if (column < 1) column = 1;
+  WriteLocal("\x1b[" + std::to_string(column) + "G" + "Carrier Dropped - Returning to " + Config.BbsName +
+             "\r\n");
+  LeaveDoor(ExitReason::kCarrierLost);
+}
+
+}  // namespace flan

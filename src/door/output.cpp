@@ -1,0 +1,200 @@
+// Output to both screens: the caller's line gets ANSI codes and CR line
+// ends; the local console gets the same stream plus a few direct screen
+// operations (realised as ANSI sequences on the same terminal).
+#include <string>
+
+#include "door/door.h"
+
+namespace flan {
+
+namespace {
+const std::string kEsc = "\x1b";
+
+// Digits of a number without its sign position.
+std::string Unsigned(int n) { return NumberText(n).substr(1); }
+
+// ANSI colour index of a PC text colour 0-7.
+int AnsiIndex(int pc) {
+  static const int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kMap[pc & 7];
+}
+}  // namespace
+
+Door::Door(Env& env) : env_(env) {}
+
+Door::~Door() = default;
+
+void Door::WriteLocal(std::string_view bytes) {
+  if (env_.console().HasScreen()) env_.console().Write(bytes);
+}
+
+void Door::WriteLine(std::string_view bytes) {
+  if (line_ != nullptr) line_->Write(bytes);
+}
+
+void Door::PositionCursor() {
+  CursorCode = kEsc + "[" + Unsigned(CursorRow) + "H" + kEsc + "[" + Unsigned(CursorColumn) + "C";
+  PendingText = CursorCode;
+}
+
+void Door::SetColour() {
+  static const char* const kFore[9] = {";30;", ";34;", ";32;", ";36;", ";31;",
+                                       ";35;", ";33;", ";37;", ";37;"};
+  static const char* const kBack[9] = {"40m", "44m", "42m", "46m", "41m",
+                                       "45m", "43m", "47m", "47m"};
+  std::string intensity = ForeColour > 8 ? "1" : "0";
+  if (ForeColour > 8) ForeColour -= 8;
+  std::string code;
+  if (ForeColour >= 0 && ForeColour <= 8) code = kEsc + "[" + intensity + kFore[ForeColour];
+  if (BackColour >= 0 && BackColour <= 8) code += kBack[BackColour];
+  ColourCode = PendingText = code;
+}
+
+void Door::SendText() {
+  CheckEvents();
+  WriteLocal(PendingPrefix + PendingText);
+  CheckCarrier();
+  if (Remote()) {
+    WriteLine(PendingPrefix);
+    WriteLine(PendingText);
+  }
+  PendingText.clear();
+  PendingPrefix.clear();
+}
+
+void Door::SendLine() {
+  CheckEvents();
+  WriteLocal(PendingText + "\r\r\n");
+  if (Remote()) {
+    WriteLine(PendingPrefix);
+    PendingPrefix.clear();
+    WriteLine(PendingText + "\r");
+    WriteLine("\n");
+    CheckCarrier();
+  }
+  CheckTimeLimit();
+  WarnTimeLeft();
+  PendingText.clear();
+}
+
+void Door::SendLineWithoutEnd() {
+  CheckEvents();
+  WriteLocal(PendingText);
+  if (Remote()) {
+    WriteLine(PendingPrefix);
+    PendingPrefix.clear();
+    WriteLine(PendingText);
+    CheckCarrier();
+  }
+  CheckTimeLimit();
+  WarnTimeLeft();
+  PendingText.clear();
+}
+
+void Door::SendRedLine() {
+  LocalColour(12, 0);
+  PendingPrefix = red_code_;
+  SendLine();
+}
+
+void Door::SendYellowLine() {
+  LocalColour(14, 0);
+  PendingPrefix = yellow_code_;
+  SendLine();
+}
+
+void Door::SendWhiteLine() {
+  LocalColour(15, 0);
+  PendingPrefix = white_code_;
+  SendLine();
+}
+
+void Door::UseColourCodes() {
+  red_code_ = kEsc + "[1;31;40m";
+  yellow_code_ = kEsc + "[1;33;40m";
+  white_code_ = kEsc + "[1;37;40m";
+}
+
+void Door::UseMonoCodes() {
+  red_code_.clear();
+  yellow_code_.clear();
+  white_code_.clear();
+}
+
+void Door::ClearScreen() {
+  const std::string clear = kEsc + "[40m" + kEsc + "[2J" + kEsc + "[1H";
+  WriteLine(clear + "\r");
+  WriteLocal(clear + "\r\n");
+  DrawStatusLine();
+}
+
+void Door::ShowAt(int row, int column) {
+  CursorRow = row;
+  CursorColumn = column;
+  PositionCursor();
+  SendText();
+}
+
+void Door::ShowAt(int row, int column, std::string_view text) {
+  CursorRow = row;
+  CursorColumn = column;
+  PositionCursor();
+  PendingText = CursorCode;
+  PendingText += text;
+  SendText();
+}
+
+void Door::Send(std::string_view text) {
+  PendingText = text;
+  SendText();
+}
+
+void Door::Line(std::string_view text) {
+  PendingText = text;
+  SendLine();
+}
+
+void Door::LocalScrollRegion(int top, int bottom) {
+  scroll_top_ = top;
+  scroll_bottom_ = bottom;
+  // Setting the region also puts the cursor at its top, as the console's
+  // own scroll-region operation does.
+  WriteLocal(kEsc + "[" + Unsigned(top) + ";" + Unsigned(bottom) + "r" + kEsc + "[" +
+             Unsigned(top) + ";1H");
+}
+
+void Door::LocalClear() {
+  std::string bytes;
+  if (scroll_top_ == 1 && scroll_bottom_ == 25) {
+    bytes = kEsc + "[2J";
+  } else {
+    for (int r = scroll_top_; r <= scroll_bottom_; ++r) bytes += kEsc + "[" + Unsigned(r) + ";1H" + kEsc + "[2K";
+  }
+  bytes += kEsc + "[" + Unsigned(scroll_top_) + ";1H";
+  WriteLocal(bytes);
+}
+
+void Door::LocalColour(int fore, int back) {
+  int f = fore & 15, b = back & 15;
+  std::string fg = std::to_string(f < 8 ? 30 + AnsiIndex(f) : 90 + AnsiIndex(f));
+  std::string bg = std::to_string(b < 8 ? 40 + AnsiIndex(b) : 100 + AnsiIndex(b));
+  WriteLocal(kEsc + "[0;" + fg + ";" + bg + "m");
+}
+
+void Door::LocalCursor(int row, int column, bool shown) {
+  WriteLocal(kEsc + "[" + Unsigned(row) + ";" + Unsigned(column) + "H" + kEsc +
+             (shown ? "[?25h" : "[?25l"));
+}
+
+void Door::LocalWrite(std::string_view text) { WriteLocal(text); }
+
+std::string Door::JoinPath(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return env_.files().Resolve(path);
+}
+
+}  // namespace flan

@@ -1,0 +1,206 @@
+// Start-up: the command tail, flan.cfg, the BBS's drop file, the caller's
+// line and the session clock; then the program entry that runs the game and
+// catches every exit.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <new>
+#include <string>
+
+#include "door/door.h"
+#include "door/items.h"
+
+namespace flan {
+
+namespace {
+// Step numbers of start-up failures (see the README).
+constexpr int kStepConfigLines = 101;
+constexpr int kStepConfigItems = 102;
+constexpr int kStepDropFileRead = 104;
+constexpr int kStepPortDefFile = 501;
+constexpr int kStepOpenLine = 502;
+constexpr int kStepUnexpected = 199;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string TrimLeft(std::string s) {
+  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+  return s;
+}
+
+// Control bytes in a name would reach other callers' terminals, and a
+// double quote cannot be stored in the roster: both are replaced.
+std::string CleanDropFileName(std::string name) {
+  for (char& c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+    if (c == '"') c = '\'';
+  }
+  return name;
+}
+
+std::string Chars(const std::string& s, size_t from, size_t count) {
+  if (from < 1 || from > s.size()) return "";
+  return s.substr(from - 1, count);
+}
+}  // namespace
+
+void Door::StartUp(const std::vector<std::string>& args) {
+  LocalClear();
+  std::string tail;
+  for (const auto& a : args) tail += (tail.empty() ? "" : " ") + a;
+  tail = Upper(TrimLeft(tail));
+  LocalTime now = env_.clock().Now();
+  env_.random().Seed(now.hour * 3600.0 + now.minute * 60.0 + now.second + now.fraction);
+  LocalColour(13, 0);
+
+  std::string config_path = "flan.cfg";
+  if (tail == "LOCAL") {
+    Session.LocalSession = true;
+    Session.RateText = "Local";
+    Session.MinutesText = "999";
+  } else if (!tail.empty()) {
+    config_path = tail;
+  }
+
+  std::optional<std::string> config;
+  try {
+    config = files().Read(files().Resolve(config_path));
+  } catch (const FileError&) {
+    config.reset();
+  }
+  if (!config) MissingConfigExit();
+  std::vector<std::string> lines = SplitLines(*config);
+  if (lines.size() < 9) Fail(kReadPastEnd, kStepConfigLines);
+  Config.BbsName = lines[0];
+  Config.DropFileDir = lines[1];
+  Config.BulletinOption = lines[2];
+  Config.BulletinDir = lines[3];
+  Config.BulletinFile = lines[4];
+  Config.LocalName = lines[7];
+  // Items 10 to 12 follow the ninth line.
+  size_t offset = 0;
+  for (int n = 0; n < 9; ++n) {
+    size_t end = config->find('\n', offset);
+    offset = end == std::string::npos ? config->size() : end + 1;
+  }
+  ItemReader items(std::string_view(*config).substr(offset), kStepConfigItems);
+  Config.ThrowRange = items.ReadNumber();
+  Config.MinimumPlayers = items.ReadNumber();
+  Config.PortRate = items.ReadText();
+  Session.DropFilePath = Config.DropFileDir + "\\dorinfo1.def";
+
+  if (tail == "LOCAL") {
+    Session.StatusName = Config.LocalName;
+  } else {
+    std::optional<std::string> drop;
+    try {
+      drop = files().Read(JoinPath(Config.DropFileDir, "dorinfo1.def"));
+    } catch (const FileError& e) {
+      if (e.errno_value != ENOENT && e.errno_value != ENOTDIR) Fail(ErrorNumberForErrno(e.errno_value), kStepDropFileRead);
+    }
+    if (!drop) MissingDropFileExit();
+    std::vector<std::string> d = SplitLines(*drop);
+    d.resize(13);
+    Session.CallerName = CleanDropFileName(TrimRight(d[6]) + " " + TrimRight(d[7]));
+    Session.StatusName = Session.CallerName;
+    std::string graphics = TrimLeft(d[9]);
+    if (graphics == "2") {
+      Session.GraphicsMode = "COLOR";
+    } else if (graphics == "1" || graphics == "0") {
+      Session.GraphicsMode = "MONO";
+    }
+    Session.MinutesText = d[11];
+    if (d[3] == "COM0") {
+      Session.LocalSession = true;
+      Session.RateText = "Local";
+    }
+    if (!Session.LocalSession) OpenSerialLine(d);
+  }
+  f10_enabled_ = true;
+  StartSessionClock();
+}
+
+void Door::OpenSerialLine(const std::vector<std::string>& drop_lines) {
+  Session.PortName = drop_lines[3];
+  const std::string& rate_line = drop_lines[4];
+  if (Session.PortName == "COM3" || Session.PortName == "COM4") {
+    std::string name = Session.PortName + ".DEF";
+    std::optional<std::string> def;
+    try {
+      def = files().Read(files().Resolve(name));
+    } catch (const FileError& e) {
+      Fail(ErrorNumberForErrno(e.errno_value), kStepPortDefFile);
+    }
+    if (!def) Fail(kFileNotFound, kStepPortDefFile);
+    std::vector<std::string> l = SplitLines(*def);
+    if (l.size() < 2) Fail(kReadPastEnd, kStepPortDefFile);
+    Session.ModemControlPort = static_cast<int>(NumberValue(l[0]));
+    Session.ModemStatusPort = static_cast<int>(NumberValue(l[1]));
+  } else if (Session.PortName == "COM1") {
+    Session.ModemControlPort = 1020;
+    Session.ModemStatusPort = 1022;
+  } else if (Session.PortName == "COM2") {
+    Session.ModemControlPort = 764;
+    Session.ModemStatusPort = 766;
+  }
+  std::string s = Chars(rate_line, 3, 3);
+  if (s != "300") s = Chars(rate_line, 3, 4);
+  double v = NumberValue(s);
+  Session.CallerRate = v == 0 ? "2400" : v == 1 ? "300" : v == 2 ? "1200" : v == 3 ? "9600" : "";
+  Session.PortRate = Config.PortRate == "NO" || Config.PortRate == "no" ? Session.CallerRate : Config.PortRate;
+  if (Session.GraphicsMode == "COLOR") UseColourCodes();
+  if (Session.GraphicsMode == "MONO") UseMonoCodes();
+  Session.LineParams = Chars(rate_line, 9, 1) == "7" ? ",E,7,1,CS,DS,CD" : ",N,8,1,CS,DS,CD";
+  Session.RateText = Session.CallerRate;
+
+  LineSettings settings;
+  // A port named by its device path is opened as it is; every other name is
+  // the caller on the standard streams, as Linux BBSes hand callers over.
+  if (!Session.PortName.empty() && Session.PortName[0] == '/') settings.device = Session.PortName;
+  settings.rate = Session.PortRate;
+  settings.even_parity_7_bits = Session.LineParams[1] == 'E';
+  try {
+    line_ = &env_.OpenLine(settings);
+  } catch (const FileError& e) {
+    int number = e.errno_value == ENOENT ? kDeviceUnavailable : ErrorNumberForErrno(e.errno_value);
+    if (number == kFileAccessError) number = kCommPortError;
+    Fail(number, kStepOpenLine);
+  }
+}
+
+ExitReason RunDoor(const std::vector<std::string>& args, Env& env, const SessionFlow& flow) {
+  Door door(env);
+  ExitReason reason = ExitReason::kErrorTrap;
+  try {
+    try {
+      door.StartUp(args);
+      flow(door);
+      door.ReturnToBbs();
+    } catch (const DoorError& e) {
+      door.ErrorTrap(e);
+    } catch (const FileError& e) {
+      door.ErrorTrap({ErrorNumberForErrno(e.errno_value), 0});
+    } catch (const std::bad_alloc&) {
+      door.ErrorTrap({kOutOfMemory, kStepUnexpected});
+    } catch (const std::exception&) {
+      door.ErrorTrap({kCannotContinue, kStepUnexpected});
+    }
+  } catch (const DoorExit& exit) {
+    reason = exit.reason;
+  } catch (const DoorError&) {
+    reason = ExitReason::kErrorTrap;
+  }
+  door.RestoreLocalScreen();
+  return reason;
+}
+
+}  // namespace flan

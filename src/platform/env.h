@@ -1,0 +1,133 @@
+// The outside world of the door, as small interfaces. Only main knows the
+// POSIX versions (posix_env.h); tests pass fakes (tests/support/fake_env.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace flan {
+
+// The local console: the sysop's screen (a byte stream that interprets ANSI
+// sequences) and keyboard.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Appends bytes (code page 437 plus ANSI sequences) to the screen's
+  // output buffer. Nothing is written until Flush.
+  virtual void Write(std::string_view bytes) = 0;
+  virtual void Flush() = 0;
+  // Next key without waiting: one character, or byte 0 and the PC scan code
+  // for keys that have no character (F10 is "\0" "D"). Empty: no key.
+  virtual std::string ReadKey() = 0;
+  // False when the console has no screen (the caller holds the standard
+  // streams): the door then writes nothing of the local side.
+  virtual bool HasScreen() const = 0;
+};
+
+// How the caller's line is opened.
+struct LineSettings {
+  std::string device;   // empty: the standard streams; otherwise a path
+  std::string rate;     // bits per second; empty keeps the current speed
+  bool even_parity_7_bits = false;
+};
+
+// The caller's line.
+class Line {
+ public:
+  virtual ~Line() = default;
+  // Appends bytes to the output buffer; Flush writes them. Flush returns
+  // false when the line hung up while writing.
+  virtual void Write(std::string_view bytes) = 0;
+  virtual bool Flush() = 0;
+  // Bytes already received and not yet read.
+  virtual bool ByteWaiting() = 0;
+  // One byte; only called when ByteWaiting() said so.
+  virtual unsigned char ReadByte() = 0;
+  // Carrier detect (or, where modem lines cannot be read, "not hung up").
+  virtual bool Carrier() = 0;
+  // Raises DTR where modem lines can be set; keeps the line for the BBS.
+  virtual void RaiseDtr() = 0;
+};
+
+// Time of day and date of the local clock.
+struct LocalTime {
+  int hour = 0, minute = 0, second = 0;
+  double fraction = 0;  // of the current second, 0 <= f < 1
+  int day = 1, month = 1, year = 2000;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime Now() = 0;
+  // Seconds on a clock that never jumps (not tied to the time of day).
+  virtual double Monotonic() = 0;
+};
+
+// Uniform reals in [0, 1).
+class Random {
+ public:
+  virtual ~Random() = default;
+  virtual void Seed(double seed) = 0;
+  virtual double Next() = 0;
+};
+
+// An exclusive lock held until destroyed.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+// The game directory's files. Paths are as the door builds them, joined with
+// "/". Failures throw FileError (below) with the system's errno.
+class Files {
+ public:
+  virtual ~Files() = default;
+  // The whole file; nullopt when it does not exist.
+  virtual std::optional<std::string> Read(const std::string& path) = 0;
+  // Appends bytes with one write in append mode, creating the file.
+  virtual void Append(const std::string& path, std::string_view bytes) = 0;
+  // Replaces the file whole: a reader sees the old or the new content,
+  // never a mix (temporary file, flush, rename, flush the directory).
+  virtual void Replace(const std::string& path, std::string_view bytes) = 0;
+  // Removes the file; a missing file is no error.
+  virtual void Remove(const std::string& path) = 0;
+  // Takes an exclusive lock on `path` (created if missing, never removed).
+  virtual std::unique_ptr<FileLock> Lock(const std::string& path) = 0;
+  // The path as it exists on a case-sensitive file system: the name as
+  // written, else each component matched without regard to case. Returns
+  // the path unchanged when nothing matches.
+  virtual std::string Resolve(const std::string& path) = 0;
+};
+
+struct FileError {
+  int errno_value;
+  std::string path;
+};
+
+// The bundle handed down from main.
+class Env {
+ public:
+  virtual ~Env() = default;
+  virtual Console& console() = 0;
+  virtual Clock& clock() = 0;
+  virtual Random& random() = 0;
+  virtual Files& files() = 0;
+  // Opens the caller's line; the env keeps it until it is destroyed.
+  // Throws FileError when it cannot be opened.
+  virtual Line& OpenLine(const LineSettings& settings) = 0;
+  // The open line, or nullptr in a local session.
+  virtual Line* line() = 0;
+  // Flushes both screens' output, then blocks until a key or byte may be
+  // waiting, the line hangs up, a termination signal comes, or the
+  // monotonic clock reaches `deadline` (nullopt: no deadline). May return
+  // early; callers re-check their own conditions.
+  virtual void WaitForInput(std::optional<double> deadline) = 0;
+  // True once SIGHUP or SIGTERM arrived: the session ends as a lost carrier.
+  virtual bool HangupSignalled() = 0;
+};
+
+}  // namespace flan

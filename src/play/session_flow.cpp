@@ -1,0 +1,7 @@
+#include "play/session_flow.h"
+
+namespace flan {
+
+void RunGameSession(Door& door) { door.DrawStatusLine(); }
+
+}  // namespace flan

@@ -1,0 +1,217 @@
+#include "support/fake_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+namespace flan::testing {
+
+namespace {
+bool Due(const std::deque<Scripted>& q, double now) { return !q.empty() && q.front().at <= now; }
+
+void Insert(std::deque<Scripted>& q, Scripted s) {
+  auto at = std::upper_bound(q.begin(), q.end(), s.at,
+                             [](double t, const Scripted& e) { return t < e.at; });
+  q.insert(at, std::move(s));
+}
+}  // namespace
+
+void FakeConsole::Write(std::string_view bytes) { output.append(bytes); }
+
+std::string FakeConsole::ReadKey() {
+  if (!Due(keys, env_.now)) return "";
+  std::string key = keys.front().key;
+  keys.pop_front();
+  return key;
+}
+
+void FakeConsole::Type(std::string_view chars, double after) {
+  for (char c : chars) Insert(keys, {env_.now + after, std::string(1, c)});
+}
+
+void FakeConsole::Press(const std::string& key, double after) {
+  Insert(keys, {env_.now + after, key});
+}
+
+void FakeLine::Write(std::string_view bytes) {
+  if (!Carrier()) return;
+  if (drop_after_bytes && output.size() + bytes.size() >= *drop_after_bytes) {
+    output.append(bytes.substr(0, *drop_after_bytes - std::min(*drop_after_bytes, output.size())));
+    hangup_at = env_.now;
+    return;
+  }
+  output.append(bytes);
+}
+
+bool FakeLine::ByteWaiting() { return Carrier() && Due(bytes, env_.now); }
+
+unsigned char FakeLine::ReadByte() {
+  EXPECT_TRUE(Due(bytes, env_.now)) << "ReadByte with no byte waiting";
+  if (!Due(bytes, env_.now)) return 0;
+  unsigned char b = static_cast<unsigned char>(bytes.front().key[0]);
+  bytes.pop_front();
+  return b;
+}
+
+bool FakeLine::Carrier() { return !(hangup_at && *hangup_at <= env_.now); }
+
+void FakeLine::Type(std::string_view text, double after) {
+  for (char c : text) Insert(bytes, {env_.now + after, std::string(1, c)});
+}
+
+void FakeLine::HangUp(double after) { hangup_at = env_.now + after; }
+
+LocalTime FakeClock::Now() {
+  double total = start_.hour * 3600.0 + start_.minute * 60.0 + start_.second + env_.now;
+  long whole = static_cast<long>(std::floor(total));
+  long days = whole / 86400;
+  long sod = whole % 86400;
+  LocalTime t = start_;
+  t.hour = static_cast<int>(sod / 3600);
+  t.minute = static_cast<int>(sod / 60 % 60);
+  t.second = static_cast<int>(sod % 60);
+  t.fraction = total - std::floor(total);
+  t.day = start_.day + static_cast<int>(days);  // tests stay within one month
+  return t;
+}
+
+double FakeClock::Monotonic() { return 1000.0 + env_.now; }
+
+void FakeClock::Set(int hour, int minute, int second, int day, int month, int year) {
+  start_ = LocalTime{hour, minute, second, 0, day, month, year};
+  // Keep Now() at the given time whatever the fake clock already shows.
+  double shift = env_.now;
+  long s = hour * 3600L + minute * 60L + second - static_cast<long>(shift);
+  while (s < 0) s += 86400;
+  start_.hour = static_cast<int>(s / 3600);
+  start_.minute = static_cast<int>(s / 60 % 60);
+  start_.second = static_cast<int>(s % 60);
+}
+
+double FakeRandom::Next() {
+  if (draws.empty()) {
+    ADD_FAILURE() << "the code drew more random numbers than the test scripted";
+    throw FakeStuck{"random draws exhausted"};
+  }
+  double r = draws.front();
+  draws.pop_front();
+  return r;
+}
+
+void FakeFiles::MaybeFail(std::map<std::string, int>& table, const std::string& path) {
+  auto it = table.find(path);
+  if (it == table.end()) return;
+  int e = it->second;
+  table.erase(it);
+  throw FileError{e, path};
+}
+
+std::optional<std::string> FakeFiles::Read(const std::string& path) {
+  auto f = fail_read.find(path);
+  if (f != fail_read.end()) throw FileError{f->second, path};
+  auto it = files.find(path);
+  if (it == files.end()) return std::nullopt;
+  return it->second;
+}
+
+void FakeFiles::Append(const std::string& path, std::string_view bytes) {
+  MaybeFail(fail_write, path);
+  files[path].append(bytes);
+}
+
+void FakeFiles::Replace(const std::string& path, std::string_view bytes) {
+  MaybeFail(fail_write, path);
+  files[path] = std::string(bytes);
+}
+
+void FakeFiles::Remove(const std::string& path) {
+  MaybeFail(fail_write, path);
+  files.erase(path);
+}
+
+namespace {
+struct FakeLock : FileLock {};
+}  // namespace
+
+std::unique_ptr<FileLock> FakeFiles::Lock(const std::string& path) {
+  locks_taken.insert(path);
+  return std::make_unique<FakeLock>();
+}
+
+std::string FakeFiles::Resolve(const std::string& path) {
+  if (files.count(path)) return path;
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const auto& [name, content] : files)
+    if (lower(name) == lower(path)) return name;
+  return path;
+}
+
+std::string FakeFiles::Get(const std::string& path) const {
+  auto it = files.find(path);
+  return it == files.end() ? "<missing>" : it->second;
+}
+
+Line& FakeEnv::OpenLine(const LineSettings& settings) {
+  if (open_error) throw FileError{*open_error, settings.device};
+  opened = settings;
+  line_open_ = true;
+  if (settings.device.empty()) console_.has_screen = false;
+  return line_;
+}
+
+bool FakeEnv::HangupSignalled() { return signal_at && *signal_at <= now; }
+
+bool FakeEnv::Ready() {
+  if (Due(console_.keys, now)) return true;
+  if (line_open_ && (Due(line_.bytes, now) || !line_.Carrier())) return true;
+  return HangupSignalled();
+}
+
+void FakeEnv::WaitForInput(std::optional<double> deadline) {
+  ++waits;
+  if (Ready()) {
+    // Returning at once with input ready is fine, but the code must take it.
+    if (++idle_waits_ > 10000) throw FakeStuck{"the code waits with input ready but never takes it"};
+    return;
+  }
+  std::optional<double> next;
+  auto consider = [&](std::optional<double> t) {
+    if (t && (!next || *t < *next)) next = t;
+  };
+  if (!console_.keys.empty()) consider(console_.keys.front().at);
+  if (line_open_ && !line_.bytes.empty()) consider(line_.bytes.front().at);
+  if (line_open_ && line_.hangup_at) consider(*line_.hangup_at);
+  if (signal_at) consider(*signal_at);
+  if (deadline) consider(*deadline - clock_.Monotonic() + now);
+  if (!next) throw FakeStuck{"the code waits forever for input that the test never sends"};
+  if (*next > now) {
+    now = *next;
+    idle_waits_ = 0;
+  } else if (++idle_waits_ > 10000) {
+    throw FakeStuck{"the code keeps waiting for a deadline that has passed"};
+  }
+}
+
+std::string Readable(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 27) {
+      out += "\\e";
+    } else if (c < 32 || c > 126) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "<%02X>", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace flan::testing

@@ -1,0 +1,169 @@
+// Fakes of the outside world for in-process tests of whole calls.
+//
+// Time is free: the fake clock moves only when the code waits. A wait with
+// nothing ready jumps the clock to the next scripted event or to the wait's
+// deadline, so a five-minute time-out costs microseconds. A wait with no
+// deadline and nothing scripted would hang forever: it throws FakeStuck,
+// which fails the test. Files live in memory, with faults to inject.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace flan::testing {
+
+// Thrown when the code under test waits forever or spins. Deliberately not
+// a std::exception, so that no handler in the door mistakes it for a failure
+// of its own: it always reaches the test.
+struct FakeStuck {
+  std::string what;
+};
+
+// Keys: ordinary characters, or these two-character keys.
+inline const std::string kF10 = std::string("\0D", 2);
+inline const std::string kUpArrow = std::string("\0H", 2);
+
+class FakeEnv;
+
+// A key or byte that becomes available at a moment of the fake clock.
+struct Scripted {
+  double at;
+  std::string key;
+};
+
+class FakeConsole : public Console {
+ public:
+  explicit FakeConsole(FakeEnv& env) : env_(env) {}
+  void Write(std::string_view bytes) override;
+  void Flush() override {}
+  std::string ReadKey() override;
+  bool HasScreen() const override { return has_screen; }
+
+  // Keys typed now (each character one key) or `after` seconds from now.
+  void Type(std::string_view chars, double after = 0);
+  void Press(const std::string& key, double after = 0);
+
+  std::string output;  // every byte written
+  bool has_screen = true;
+  std::deque<Scripted> keys;
+
+ private:
+  FakeEnv& env_;
+};
+
+class FakeLine : public Line {
+ public:
+  explicit FakeLine(FakeEnv& env) : env_(env) {}
+  void Write(std::string_view bytes) override;
+  bool Flush() override { return Carrier(); }
+  bool ByteWaiting() override;
+  unsigned char ReadByte() override;
+  bool Carrier() override;
+  void RaiseDtr() override { ++dtr_raised; }
+
+  // Bytes the caller sends now or `after` seconds from now.
+  void Type(std::string_view bytes, double after = 0);
+  // The caller hangs up `after` seconds from now.
+  void HangUp(double after = 0);
+
+  std::string output;  // every byte sent to the caller
+  std::optional<size_t> drop_after_bytes;  // carrier drops once this many were sent
+  int dtr_raised = 0;
+  std::deque<Scripted> bytes;
+  std::optional<double> hangup_at;
+
+ private:
+  FakeEnv& env_;
+};
+
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(FakeEnv& env) : env_(env) {}
+  LocalTime Now() override;
+  double Monotonic() override;
+  // The time of day at the start of the test.
+  void Set(int hour, int minute, int second, int day = 15, int month = 6, int year = 2026);
+
+ private:
+  FakeEnv& env_;
+  LocalTime start_{12, 0, 0, 0, 15, 6, 2026};
+};
+
+class FakeRandom : public Random {
+ public:
+  void Seed(double seed) override { seeds.push_back(seed); }
+  double Next() override;
+  void Draw(std::initializer_list<double> values) { draws.insert(draws.end(), values); }
+  std::deque<double> draws;
+  std::vector<double> seeds;
+};
+
+class FakeFiles : public Files {
+ public:
+  std::optional<std::string> Read(const std::string& path) override;
+  void Append(const std::string& path, std::string_view bytes) override;
+  void Replace(const std::string& path, std::string_view bytes) override;
+  void Remove(const std::string& path) override;
+  std::unique_ptr<FileLock> Lock(const std::string& path) override;
+  std::string Resolve(const std::string& path) override;
+
+  // The content of a file, or "<missing>".
+  std::string Get(const std::string& path) const;
+  void Put(const std::string& path, std::string_view bytes) { files[path] = std::string(bytes); }
+
+  std::map<std::string, std::string> files;
+  // Paths whose reads, or next writes, fail with an errno.
+  std::map<std::string, int> fail_read;
+  std::map<std::string, int> fail_write;
+  std::set<std::string> locks_taken;
+
+ private:
+  void MaybeFail(std::map<std::string, int>& table, const std::string& path);
+};
+
+class FakeEnv : public Env {
+ public:
+  FakeEnv() : console_(*this), clock_(*this), line_(*this) {}
+  Console& console() override { return console_; }
+  Clock& clock() override { return clock_; }
+  Random& random() override { return random_; }
+  Files& files() override { return files_; }
+  Line& OpenLine(const LineSettings& settings) override;
+  Line* line() override { return line_open_ ? &line_ : nullptr; }
+  void WaitForInput(std::optional<double> deadline) override;
+  bool HangupSignalled() override;
+
+  FakeConsole& keyboard() { return console_; }
+  FakeLine& caller() { return line_; }
+  FakeClock& fake_clock() { return clock_; }
+  FakeRandom& draws() { return random_; }
+  FakeFiles& disk() { return files_; }
+
+  double now = 0;  // the fake monotonic clock, seconds
+  std::optional<LineSettings> opened;  // how the line was opened
+  std::optional<int> open_error;       // errno for OpenLine to fail with
+  std::optional<double> signal_at;     // SIGHUP arrives at this moment
+  int waits = 0;
+
+ private:
+  bool Ready();
+  FakeConsole console_;
+  FakeClock clock_;
+  FakeRandom random_;
+  FakeFiles files_;
+  FakeLine line_;
+  bool line_open_ = false;
+  int idle_waits_ = 0;
+};
+
+// Bytes made readable in failure messages: ESC as \e, others below 32 and
+// above 126 as <XX>.
+std::string Readable(std::string_view bytes);
+
+}  // namespace flan::testing

@@ -1,0 +1,42 @@
+// A real terminal emulator (libvterm) for checking what a screen shows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace flan::testing {
+
+class VtScreen {
+ public:
+  // `utf8` false: bytes are single characters (code page 437 bytes stay
+  // as they are; only ASCII text can be compared).
+  explicit VtScreen(int rows = 25, int cols = 80, bool utf8 = false);
+  ~VtScreen();
+  VtScreen(const VtScreen&) = delete;
+  VtScreen& operator=(const VtScreen&) = delete;
+
+  void Feed(std::string_view bytes);
+  // Text of `length` cells from (row, column), 1-based; blanks for empty cells.
+  std::string Text(int row, int column, int length) const;
+  // The whole row without trailing blanks.
+  std::string Row(int row) const;
+  // Every row joined by "\n", trailing blanks and empty trailing rows dropped.
+  std::string Dump() const;
+  // ANSI colour index (0-15) of the cell's foreground and background; -1
+  // when the cell has the default colour.
+  int Fore(int row, int column) const;
+  int Back(int row, int column) const;
+  bool Bold(int row, int column) const;
+  int CursorRow() const;
+  int CursorColumn() const;
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+  int rows_, cols_;
+};
+
+}  // namespace flan::testing
