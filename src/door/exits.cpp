@@ -78,7 +78,7 @@ void Door::ErrorTrap(const DoorError& error) {
   trap_running_ = true;
   if (const char* message = MessageLine(error.number)) Line(message);
   Line("Please notify SYSOP: Pgm failure in " + Session.ProgramName);
-  Line("Error" + NumberText(error.number) + " in line" + NumberText(error.step));
+  Line("Error " + NumberText(error.number) + " in line " + NumberText(error.step));
   try {
     LocalTime t = env_.clock().Now();
     char when[64];

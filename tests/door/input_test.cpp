@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "support/fake_env.h"
+
+namespace flan::testing {
+namespace {
+
+// A door with a caller on a serial device; the verbs catch how a routine
+// ended the call.
+class Input : public ::testing::Test {
+ protected:
+  void Remote() {
+    door.OpenSerialLine({"", "", "", "/dev/ttyS1", "2400 BAUD,N,8,1"});
+    door.Session.LocalSession = false;
+  }
+  // Runs `step`; returns how it ended the call, or nullopt when it returned.
+  std::optional<ExitReason> Ends(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const DoorExit& exit) {
+      return exit.reason;
+    }
+    return std::nullopt;
+  }
+  std::string Local() { return Readable(env.keyboard().output); }
+  std::string Caller() { return Readable(env.caller().output); }
+  FakeEnv env;
+  Door door{env};
+};
+
+TEST_F(Input, InputLineEditsWithBackspaceAndBelAndEchoesOnBothScreens) {
+  Remote();
+  env.caller().Type("ab\bc\a\adx\r");
+  door.InputLine();
+  EXPECT_EQ(door.TypedLine, "dx");
+  EXPECT_EQ(Caller(), "ab<08> <08>c<08> <08><08> <08>dx<0D><0A>");
+  EXPECT_EQ(Local(), "ab<08> <08>c<08> <08><08> <08>dx<0D><0D><0A>");
+}
+
+TEST_F(Input, InputLineIgnoresBackspaceOnEmptyLineControlKeysAndExtendedKeys) {
+  env.keyboard().Type("\b\x01");
+  env.keyboard().Press(kUpArrow);
+  env.keyboard().Type("\x7f\xb2\r");
+  door.InputLine();
+  EXPECT_EQ(door.TypedLine, "\x7f\xb2");
+  EXPECT_EQ(Local(), "<7F><B2><0D><0D><0A>");
+}
+
+TEST_F(Input, InputLineKeepsAtMost255Characters) {
+  env.keyboard().Type(std::string(300, 'x') + "\r");
+  door.InputLine();
+  EXPECT_EQ(door.TypedLine, std::string(255, 'x'));
+  EXPECT_EQ(env.keyboard().output, std::string(255, 'x') + "\r\r\n");
+}
+
+TEST_F(Input, StackedAnswersAreQueuedAndEchoedAsIfTyped) {
+  struct { std::string typed; std::vector<std::string> lines; } cases[] = {
+      {"A;B;C\r", {"A", "B", "C"}},
+      {";X\r", {"", "X"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    env.keyboard().Type(c.typed);
+    for (const auto& want : c.lines) {
+      door.InputLine();
+      EXPECT_EQ(door.TypedLine, want);
+    }
+    EXPECT_EQ(door.TypeAhead, "");
+  }
+}
+
+TEST_F(Input, InputLineTimesOutFiveMinutesAfterItStartedEvenWhileTyping) {
+  Remote();
+  env.caller().Type("a", 100);
+  env.caller().Type("b", 250);
+  env.caller().Type("c", 299);
+  env.caller().Type("\r", 301);
+  EXPECT_EQ(Ends([&] { door.InputLine(); }), ExitReason::kInputTimeout);
+  EXPECT_EQ(Caller(), "abcNo input in 5 minutes!  Returning to BBS.<0D><0A>");
+  EXPECT_EQ(env.caller().dtr_raised, 1);
+}
+
+TEST_F(Input, LocalInputLineTimesOutButLocalGetKeyWaitsForever) {
+  env.keyboard().Type("k", 3 * 3600);
+  door.GetKey();
+  EXPECT_EQ(door.PendingText, "k");
+  EXPECT_EQ(Ends([&] { door.InputLine(); }), ExitReason::kInputTimeout);
+}
+
+TEST_F(Input, RemoteGetKeyTimesOutAndTakesTheLineBeforeTheKeyboard) {
+  Remote();
+  env.caller().Type("L", 10);
+  env.keyboard().Type("K", 10);
+  door.GetKey();
+  EXPECT_EQ(door.PendingText, "L");
+  door.GetKey();
+  EXPECT_EQ(door.PendingText, "K");
+  EXPECT_EQ(Ends([&] { door.GetKey(); }), ExitReason::kInputTimeout);
+  EXPECT_GE(env.now, 310);
+  EXPECT_LT(env.now, 311);
+}
+
+TEST_F(Input, AskYesNoDropsOtherKeysWithoutEcho) {
+  env.keyboard().Type("xq");
+  env.keyboard().Press(kUpArrow);
+  env.keyboard().Type("y");
+  EXPECT_EQ(door.AskYesNo(), "Y");
+  EXPECT_EQ(door.PendingText, "y");
+  env.keyboard().Type("1N");
+  EXPECT_EQ(door.AskYesNo(), "N");
+  EXPECT_EQ(env.keyboard().output, "");
+}
+
+TEST_F(Input, HangUpWhileWaitingEndsTheCallWithTheLocalMessage) {
+  door.Config.BbsName = "Dux BBS";
+  Remote();
+  env.caller().HangUp(42);
+  struct { const char* name; std::function<void()> step; } waits[] = {
+      {"GetKey", [&] { door.GetKey(); }},
+      {"InputLine", [&] { door.InputLine(); }},
+      {"Pause", [&] { door.Pause(100); }},
+  };
+  for (const auto& w : waits) {
+    SCOPED_TRACE(w.name);
+    EXPECT_EQ(Ends(w.step), ExitReason::kCarrierLost);
+    // (51 - 7) / 2 = 22
+    EXPECT_NE(Local().find("\\e[22GCarrier Dropped - Returning to Dux BBS<0D><0A>"), std::string::npos);
+    EXPECT_EQ(Caller().find("Carrier"), std::string::npos);
+  }
+  EXPECT_EQ(env.now, 42);
+}
+
+TEST_F(Input, PauseWaitsTheWholeTimeAndKeepsTheKeysForLater) {
+  Remote();
+  env.caller().Type("z", 1);
+  door.Pause(3);
+  EXPECT_GE(env.now, 3);
+  door.GetKey();
+  EXPECT_EQ(door.PendingText, "z");
+}
+
+TEST_F(Input, SignalledHangupEndsALocalWaitToo) {
+  env.signal_at = 5;
+  EXPECT_EQ(Ends([&] { door.GetKey(); }), ExitReason::kCarrierLost);
+}
+
+}  // namespace
+}  // namespace flan::testing

@@ -1,0 +1,288 @@
+// Whole start-ups and exits: flan.cfg and the drop file, the status line,
+// the time limit, F10 and the error trap.
+#include <gtest/gtest.h>
+
+#include "support/door_fixture.h"
+
+namespace flan::testing {
+namespace {
+
+const std::string kLeaving = "\xAE Leaving Flanbash and Returning to Dux BBS -- Please Wait \xAF";
+const std::string kClosing = "\xAE Closing the DUX! Door and Returning to BBS -- Please Wait \xAF";
+
+using Session = DoorFixture;
+
+bool Has(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+TEST_F(Session, LocalCallDrawsTheStatusLineAndLeavesWithTheWhiteLine) {
+  WriteConfig();
+  std::string screen;
+  ExitReason how = Run({"local"}, [&](Door& door) {
+    EXPECT_TRUE(door.Session.LocalSession);
+    EXPECT_EQ(door.Session.StatusName, "Sysop Name");
+    EXPECT_EQ(door.Session.CallerName, "");
+    EXPECT_EQ(door.Config.ThrowRange, 10);
+    EXPECT_EQ(door.Config.MinimumPlayers, 2);
+    EXPECT_EQ(door.Config.PortRate, "NO");
+    door.DrawStatusLine();
+    screen = Local();
+  });
+  EXPECT_EQ(how, ExitReason::kReturned);
+  EXPECT_FALSE(env.opened);
+  VtScreen vt;
+  vt.Feed(screen);
+  // The status line stays below the scroll region of the game.
+  EXPECT_EQ(vt.Text(24, 1, 11), " Sysop Name");
+  EXPECT_EQ(vt.Text(24, 26, 26), "Flanbash  DUX Version 2.00");
+  EXPECT_EQ(vt.Text(24, 60, 7), "(Local)");
+  EXPECT_EQ(vt.Text(24, 76, 5), " 998 ");
+  EXPECT_EQ(vt.Text(25, 24, 19), "[F10]=Return to Dux");
+  EXPECT_EQ(vt.Fore(24, 3), 4);    // blue
+  EXPECT_EQ(vt.Back(24, 3), 15);   // on bright white
+  EXPECT_TRUE(Has(Local(), kLeaving + "\r\r\n"));
+}
+
+TEST_F(Session, LongStatusNamePushesTheCentreTextRight) {
+  WriteConfig();
+  env.disk().Put("flan.cfg", "Dux BBS\r\nD\r\nY\r\nB\r\nH\r\n6\r\n7\r\n" + std::string(40, 'N') + "\r\n9\r\n5,2,NO\r\n");
+  std::string screen;
+  Run({"LOCAL"}, [&](Door& door) {
+    door.DrawStatusLine();
+    screen = Local();
+  });
+  VtScreen vt;
+  vt.Feed(screen);
+  // The name ends in column 41; the centre text starts two columns later and
+  // runs past column 60, so the rate goes to the next row, which the hint
+  // row then overwrites.
+  EXPECT_EQ(vt.Text(24, 43, 26), "Flanbash  DUX Version 2.00");
+  EXPECT_EQ(vt.Text(25, 24, 19), "[F10]=Return to Dux");
+}
+
+TEST_F(Session, MissingConfigurationAndMissingDropFileExits) {
+  EXPECT_EQ(Run({}), ExitReason::kReturned);
+  EXPECT_TRUE(Has(Local(), "\x1b[13H\x1b[5C There is no Flan.cfg file run the Flaninst program!"));
+  EXPECT_TRUE(Has(Local(), "\xAE Leaving Flanbash and Returning to  -- Please Wait \xAF"));
+  EXPECT_FALSE(Has(Local(), "TIME LIMIT"));
+
+  env.keyboard().output.clear();
+  WriteConfig();
+  EXPECT_EQ(Run({}), ExitReason::kReturned);
+  EXPECT_TRUE(Has(Local(), " I cannot find your callinfo file\r\n"));
+  EXPECT_TRUE(Has(Local(), " The path I have is :C:\\DOOR\\dorinfo1.def\r\n"));
+  EXPECT_TRUE(Has(Local(), kLeaving));
+  EXPECT_FALSE(Has(Local(), "TIME LIMIT"));
+}
+
+TEST_F(Session, CommandTailOtherThanLocalIsTheConfigurationPath) {
+  WriteConfig("Other BBS", "10\r\n2\r\nNO\r\n", "LOCAL X");
+  WriteDropFile("COM0");
+  Run({"local", "x"}, [](Door& door) {
+    EXPECT_EQ(door.Config.BbsName, "Other BBS");
+    // COM0: local, with the caller from the drop file.
+    EXPECT_TRUE(door.Session.LocalSession);
+    EXPECT_EQ(door.Session.CallerName, "JANE DOE");
+    EXPECT_EQ(door.Session.MinutesText, "30");
+  });
+  EXPECT_FALSE(env.opened);
+}
+
+TEST_F(Session, DropFileDetails) {
+  struct {
+    std::string name, first, last, graphics, want_name, want_mode;
+  } cases[] = {
+      {"trailing blanks", "JANE  ", "DOE ", "2", "JANE DOE", "COLOR"},
+      {"blank before 2", "A", "B", " 2", "A B", "COLOR"},
+      {"blank after 2", "A", "B", "2 ", "A B", ""},
+      {"mono", "A", "B", "0", "A B", "MONO"},
+      {"control bytes and a quote", "A\x1b[2J", "O\"NEIL", "1", "A [2J O'NEIL", "MONO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteConfig();
+    WriteDropFile("COM0", "2400 BAUD,N,8,1", c.first, c.last, c.graphics);
+    Run({}, [&](Door& door) {
+      EXPECT_EQ(door.Session.CallerName, c.want_name);
+      EXPECT_EQ(door.Session.StatusName, c.want_name);
+      EXPECT_EQ(door.Session.GraphicsMode, c.want_mode);
+    });
+  }
+}
+
+TEST_F(Session, DropFileWithLfEndsAndFewLines) {
+  WriteConfig();
+  env.disk().Put("C:/DOOR/dorinfo1.def", "BBS\nSYS\n\nCOM0\n2400\n0\nAL\nBO\nX\n2\n100\n");
+  Run({}, [](Door& door) {
+    EXPECT_EQ(door.Session.CallerName, "AL BO");
+    EXPECT_EQ(door.Session.MinutesText, "");
+  });
+  // 0 minutes: the first line sent ends the call.
+}
+
+TEST_F(Session, RemoteCallerRatesAndLineSettings) {
+  struct {
+    std::string port, rate_line, port_rate;
+    std::string want_rate, want_params, want_device, want_open_rate;
+  } cases[] = {
+      {"COM1", "2400 BAUD,N,8,1", "NO", "2400", ",N,8,1,CS,DS,CD", "", "2400"},
+      {"COM1", "9600 BAUD,N,8,1", "no", "2400", ",N,8,1,CS,DS,CD", "", "2400"},
+      {"COM2", "19200 BAUD,N,8,1", "NO", "", ",N,8,1,CS,DS,CD", "", ""},
+      {"COM1", "38400 BAUD,N,8,1", "NO", "", ",N,8,1,CS,DS,CD", "", ""},
+      {"COM1", "57600", "NO", "", ",N,8,1,CS,DS,CD", "", ""},
+      {"/dev/ttyS0", "2400 BAU7", "38400", "2400", ",E,7,1,CS,DS,CD", "/dev/ttyS0", "38400"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.port + " " + c.rate_line);
+    env.opened.reset();
+    WriteConfig("Dux BBS", "10\r\n2\r\n" + c.port_rate + "\r\n");
+    WriteDropFile(c.port, c.rate_line);
+    Run({}, [&](Door& door) {
+      EXPECT_EQ(door.Session.CallerRate, c.want_rate);
+      EXPECT_EQ(door.Session.RateText, c.want_rate);
+      EXPECT_EQ(door.Session.LineParams, c.want_params);
+    });
+    ASSERT_TRUE(env.opened);
+    EXPECT_EQ(env.opened->device, c.want_device);
+    EXPECT_EQ(env.opened->rate, c.want_open_rate);
+    EXPECT_EQ(env.opened->even_parity_7_bits, c.want_params[1] == 'E');
+  }
+}
+
+TEST_F(Session, Com3ReadsItsPortFileAndAMissingOneIsAnError) {
+  WriteConfig();
+  WriteDropFile("COM3");
+  EXPECT_EQ(Run({}), ExitReason::kErrorTrap);
+  EXPECT_TRUE(Has(Local(), "error 53, File not found\r\r\n"));
+  env.disk().Put("COM3.DEF", "1000 control\r\n1002\r\n");
+  env.keyboard().has_screen = true;
+  Run({}, [](Door& door) {
+    EXPECT_EQ(door.Session.ModemControlPort, 1000);
+    EXPECT_EQ(door.Session.ModemStatusPort, 1002);
+  });
+}
+
+TEST_F(Session, ErrorTrapReportsOnBothScreensAndLogsOneRecord) {
+  WriteConfig();
+  WriteDropFile("/dev/ttyS0");
+  env.fake_clock().Set(9, 5, 7, 22, 12, 2026);
+  ExitReason how = Run({}, [](Door& door) {
+    door.UseColourCodes();
+    Fail(53, 1200);
+  });
+  EXPECT_EQ(how, ExitReason::kErrorTrap);
+  EXPECT_EQ(ExitStatusFor(how), 1);
+  std::string want = "error 53, File not found\r\nPlease notify SYSOP: Pgm failure in Flanbash \r\nError  53 in line  1200\r\n\r\n\x1b[1;37;40m" +
+                     kClosing + "\r\n\r\n";
+  EXPECT_TRUE(Has(Caller(), want)) << Readable(Caller());
+  EXPECT_EQ(env.disk().Get("flan.err"), "Flanbash  ERROR 53 at line 1200 on 12-22-2026 at 09:05:07\r\n");
+  EXPECT_EQ(env.caller().dtr_raised, 1);
+
+  // A number outside the table has no message line; a log that cannot be
+  // written does not stop the exit.
+  env.caller().output.clear();
+  env.disk().fail_write["flan.err"] = EACCES;
+  Run({}, [](Door&) { Fail(62, 205); });
+  EXPECT_EQ(Caller().rfind("Please notify SYSOP", 0), 0u) << Readable(Caller());
+  EXPECT_TRUE(Has(Caller(), kClosing));
+  EXPECT_EQ(env.disk().Get("flan.err"), "Flanbash  ERROR 53 at line 1200 on 12-22-2026 at 09:05:07\r\n");
+}
+
+TEST_F(Session, ConfigurationThatEndsEarlyGoesToTheTrap) {
+  struct { std::string text; std::string want_log; } cases[] = {
+      {"only\r\nthree\r\nlines\r\n", " ERROR 62 at line 101 "},
+      {"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n", " ERROR 62 at line 102 "},
+      {"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nten,2,NO\r\n", " ERROR 13 at line 102 "},
+  };
+  for (const auto& c : cases) {
+    env.disk().files.clear();
+    env.disk().Put("flan.cfg", c.text);
+    EXPECT_EQ(Run({"LOCAL"}), ExitReason::kErrorTrap);
+    EXPECT_TRUE(Has(env.disk().Get("flan.err"), c.want_log)) << env.disk().Get("flan.err");
+    EXPECT_FALSE(Has(Local(), "TIME LIMIT"));
+  }
+}
+
+TEST_F(Session, ItemsMayShareALineOrStandOnTheirOwn) {
+  env.disk().Put("flan.cfg", "B\nD\nY\nBD\nBF\n6\n7\nL\n9\n  3 ,\n\n 4, \"2400\"\n");
+  Run({"LOCAL"}, [](Door& door) {
+    EXPECT_EQ(door.Config.ThrowRange, 3);
+    EXPECT_EQ(door.Config.MinimumPlayers, 4);
+    EXPECT_EQ(door.Config.PortRate, "2400");
+  });
+}
+
+TEST_F(Session, TimeLimitAndTheThreeWarnings) {
+  WriteConfig();
+  WriteDropFile("/dev/ttyS0", "2400 BAUD,N,8,1", "JANE", "DOE", "2", "10");
+  ExitReason how = Run({}, [&](Door& door) {
+    // Deadline: 9 minutes after the start.
+    env.now += 6 * 60;
+    door.Line("a");  // not yet in the last three minutes
+    env.now += 1;
+    door.Line("b");  // 2 minutes left
+    door.Line("c");
+    env.now += 60;
+    door.Line("d");  // 1
+    env.now += 60;
+    door.Line("e");  // 0
+    env.now += 59;
+    door.Line("f");  // exactly at the deadline: still allowed
+    env.now += 1;
+    door.Line("g");
+    ADD_FAILURE() << "the time limit did not end the call";
+  });
+  EXPECT_EQ(how, ExitReason::kTimeLimit);
+  std::string caller = Caller();
+  EXPECT_TRUE(Has(caller, "a\r\nb\r\n"));
+  EXPECT_TRUE(Has(caller, "b\r\n** You have 2 minutes remaining! **\n\ac\r\n"));
+  EXPECT_TRUE(Has(caller, "d\r\n** You have 1 minutes remaining! **\n\a"));
+  EXPECT_TRUE(Has(caller, "e\r\n** You have 0 minutes remaining! **\n\a"));
+  EXPECT_TRUE(Has(caller, "g\r\n\x1b[1;31;40mTIME LIMIT EXCEEDED!\r\n\x1b[40m\x1b[2J\x1b[1H\r"));
+  EXPECT_FALSE(Has(caller, "Leaving"));
+  EXPECT_TRUE(Has(Local(), "b\r\r\n** You have 2 minutes remaining! **\r\n"));
+}
+
+TEST_F(Session, ClockKeepsCountingPastMidnight) {
+  WriteConfig();
+  WriteDropFile("COM0", "2400 BAUD,N,8,1", "JANE", "DOE", "2", "10");
+  env.fake_clock().Set(23, 58, 0);
+  ExitReason how = Run({}, [&](Door& door) {
+    env.now += 5 * 60;  // 00:03, five minutes into the call
+    door.Line("x");
+    EXPECT_EQ(door.SecondsOfDay(), 86400 - 120 + 300);
+    env.now += 5 * 60;
+    door.Line("y");
+  });
+  EXPECT_EQ(how, ExitReason::kTimeLimit);
+}
+
+TEST_F(Session, SysopF10EndsTheCallFromAnyWaitOrSend) {
+  WriteConfig();
+  WriteDropFile("/dev/ttyS0");
+  struct { const char* name; std::function<void(Door&)> flow; } cases[] = {
+      {"GetKey", [](Door& door) { door.GetKey(); }},
+      {"InputLine", [](Door& door) { door.InputLine(); }},
+      {"Pause", [](Door& door) { door.Pause(60); }},
+      {"writing a screen", [](Door& door) { for (;;) door.Send("x"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.caller().output.clear();
+    env.keyboard().Press(kF10, 10);
+    auto flow = c.flow;
+    EXPECT_EQ(Run({}, [&](Door& door) {
+                door.UseColourCodes();
+                env.now += 10;
+                flow(door);
+              }),
+              ExitReason::kSysopReturn);
+    std::string want = "\r\n\x1b[1;31;40mSysop has requested that you return to \r\n\r\n\x1b[1;33;40mDux BBS\r\n\r\n\r\n\r\n\x1b[1;37;40m" +
+                       kClosing + "\r\n\r\n";
+    EXPECT_TRUE(Has(Caller(), want)) << Readable(Caller());
+  }
+}
+
+}  // namespace
+}  // namespace flan::testing
