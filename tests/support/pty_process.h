@@ -1,0 +1,59 @@
+// Runs the built program on a pseudo-terminal, as a sysop's console or a
+// BBS would: the test writes keys to the master side and reads the screen.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace flan::testing {
+
+class PtyProcess {
+ public:
+  // Starts `program` with `args` in directory `dir`, its standard streams on
+  // a new pseudo-terminal slave; `env` entries (NAME=value) are added to a
+  // minimal environment (LANG=C unless given).
+  PtyProcess(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+             const std::vector<std::string>& env = {});
+  ~PtyProcess();
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  void Type(const std::string& bytes);
+  // Reads until `text` appears in the output or `seconds` pass; true if seen.
+  bool WaitFor(const std::string& text, double seconds = 10);
+  // Reads until the process exits or `seconds` pass; its exit status, or -1
+  // when it is still running (it is then killed).
+  int WaitExit(double seconds = 10);
+  // Everything the program wrote so far.
+  const std::string& Output() const { return output_; }
+  pid_t pid() const { return pid_; }
+  int slave() const { return slave_; }
+  int master() const { return master_; }
+  // Closes the master side: the program's terminal hangs up.
+  void HangUp();
+
+ private:
+  void ReadFor(double seconds);
+  int master_ = -1;
+  int slave_ = -1;  // kept open by the test to read the terminal's settings
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string output_;
+};
+
+// A fresh temporary directory, removed with everything in it on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  void Write(const std::string& name, const std::string& content) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace flan::testing
