@@ -1,0 +1,52 @@
+// The state of one call: who the caller is, where the caller stands in the
+// roster and what happened in this call so far. The session flow owns one
+// CallState for the run; the roster load fills its roster fields, the play
+// steps change the rest, and the roster save may move the caller's slot.
+//
+// Numbers that the game counts (points, pies, slots, totals) are held as
+// doubles, like the roster's columns: they are whole numbers, printed with
+// NumberText (door/door.h), which writes a whole double without a point.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gamefiles/colour_scheme.h"
+
+namespace flan {
+
+// Outcome codes of a throw.
+enum ThrowOutcome : int {
+  kDucked = 1,
+  kMissed = 2,
+  kStraightHit = 3,
+  kTrapped = 4,  // caption only; recorded and scored as a duck
+};
+
+// One throw of this call: whom it hit and how it ended.
+struct ThrowEntry {
+  int victim = 0;   // roster slot 1..20
+  int outcome = 0;  // ThrowOutcome, never kTrapped
+};
+
+struct CallState {
+  std::string CallerName;       // first name, one blank, last name
+  std::string CallerFirstName;  // CallerName up to its first blank
+  int UseColour = 0;            // 1: colour codes are sent
+  ColourScheme Colours;         // the sysop's twelve colour pairs
+
+  int CallerSlot = 0;      // 0: the caller is not on the roster
+  int FreeSlot = 0;        // lowest free slot at load; 0: roster full
+  int ActivePlayers = 0;   // named slots (plus the caller once joined)
+  int GameWon = 0;         // 1: some row had 500 or more points at load
+  int WinnerSlot = 0;      // highest slot with 500 or more points at load
+  double PiesInHand = 0;   // pies the caller may still throw
+  int PlayedToday = 1;     // 0: first call of the day, or not on the roster
+
+  int ThrowCount = 0;               // throws made in this call
+  std::vector<ThrowEntry> ThrowLog;  // entry n describes throw n
+  double VisitTotal = 0;            // this call's change of the caller's points
+  int TrapsSetForCaller = 0;        // rows whose trap targets the caller
+};
+
+}  // namespace flan

@@ -1,0 +1,54 @@
+#include "gamefiles/colour_scheme.h"
+
+#include <cmath>
+
+#include "door/door.h"
+#include "door/items.h"
+#include "gamefiles/call_state.h"
+#include "gamefiles/steps.h"
+
+namespace flan {
+
+namespace {
+// Colour numbers are small integers; anything outside this range cannot be
+// a colour and would not fit the door's colour fields.
+constexpr double kLargestColour = 32767;
+
+int ReadColour(ItemReader& reader) {
+  double value = reader.ReadNumber();
+  if (value != std::floor(value) || std::fabs(value) > kLargestColour) Fail(kBadData, kStepColourParse);
+  return static_cast<int>(value);
+}
+}  // namespace
+
+ColourScheme ParseColourScheme(std::string_view text) {
+  ItemReader reader(text, kStepColourParse);
+  ColourScheme scheme;
+  for (int k = 1; k <= 12; ++k) {
+    scheme.pairs[k].fore = ReadColour(reader);
+    scheme.pairs[k].back = ReadColour(reader);
+  }
+  return scheme;
+}
+
+ColourScheme LoadColourScheme(Files& files) {
+  std::optional<std::string> text =
+      AtStep(kStepColourRead, false, [&] { return files.Read(files.Resolve(kColourFile)); });
+  if (!text) Fail(kFileNotFound, kStepColourRead);
+  return ParseColourScheme(*text);
+}
+
+void SelectColourPair(Door& door, const ColourScheme& scheme, int use_colour, int k) {
+  if (use_colour != 1 || k < 1 || k > 12) return;
+  door.ForeColour = scheme.pairs[k].fore;
+  door.BackColour = scheme.pairs[k].back;
+  door.SetColour();
+  door.PendingText = door.ColourCode;
+  door.SendText();
+}
+
+void SelectColourPair(Door& door, const CallState& call, int k) {
+  SelectColourPair(door, call.Colours, call.UseColour, k);
+}
+
+}  // namespace flan

@@ -1,0 +1,29 @@
+#include "gamefiles/hero_bulletin.h"
+
+#include "door/door.h"
+#include "gamefiles/steps.h"
+
+namespace flan {
+
+std::string BulletinBytes(const HeroScreenLines& lines) {
+  std::string bytes;
+  bytes.reserve(kBulletinBytes);
+  for (const std::string& line : lines) {
+    std::string record = line.substr(0, kBulletinRecord);
+    record.resize(kBulletinRecord, ' ');
+    bytes += record;
+  }
+  return bytes;
+}
+
+void StoreHeroBulletin(Files& files, const std::string& path, const HeroScreenLines& lines) {
+  const std::string bytes = BulletinBytes(lines);
+  AtStep(kStepBulletinWrite, true, [&] { files.Replace(path, bytes); });
+}
+
+void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
+  StoreHeroBulletin(door.files(), door.JoinPath(door.Config.BulletinDir, door.Config.BulletinFile), lines);
+  door.ReturnToBbs();
+}
+
+}  // namespace flan

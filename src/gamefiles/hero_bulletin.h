@@ -1,0 +1,31 @@
+// The hero bulletin: the All Time Hero Screen left for the BBS to show, 21
+// records of 80 bytes (1680 bytes, no line ends). It is replaced whole, so
+// the BBS always finds the old screen or the new one, never a missing or
+// short file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "gamefiles/hall_of_fame.h"
+
+namespace flan {
+
+class Door;
+class Files;
+
+inline constexpr size_t kBulletinRecord = 80;
+inline constexpr size_t kBulletinBytes = kBulletinRecord * kHeroScreenLines;
+
+// The file's bytes: each line padded with blanks or cut to 80 bytes.
+std::string BulletinBytes(const HeroScreenLines& lines);
+
+// Writes the bulletin at `path` with one atomic replace. Errors go to the
+// error trap (step 220); the old bulletin then stays.
+void StoreHeroBulletin(Files& files, const std::string& path, const HeroScreenLines& lines);
+
+// Stores the bulletin at BulletinDir joined with BulletinFile, then ends the
+// call through ReturnToBbs. Never returns.
+[[noreturn]] void WriteHeroBulletin(Door& door, const HeroScreenLines& lines);
+
+}  // namespace flan

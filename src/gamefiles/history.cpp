@@ -1,0 +1,173 @@
+#include "gamefiles/history.h"
+
+#include <string>
+
+#include "door/door.h"
+#include "door/items.h"
+#include "gamefiles/call_state.h"
+#include "gamefiles/colour_scheme.h"
+#include "gamefiles/roster.h"
+#include "gamefiles/steps.h"
+
+namespace flan {
+
+namespace {
+
+void CheckSlot(int slot) {
+  if (slot < 1 || slot > kRosterSlots) Fail(kCannotContinue, kStepHistorySlot);
+}
+
+const std::string kBlank65(65, ' ');
+
+}  // namespace
+
+std::string HistoryFileName(int slot) { return "FLAN" + std::to_string(slot) + ".HST"; }
+std::string HistoryLockName(int slot) { return "FLAN" + std::to_string(slot) + ".LCK"; }
+
+std::string VictimSentence(int outcome) {
+  switch (outcome) {
+    case kDucked:
+    case kTrapped:
+      return "threw a pie at you and you just had enough time to duck";
+    case kMissed:
+      return "completely missed you !!!   Phew...";
+    case kStraightHit:
+      return "hit you right on the face. Hahahahaha....";
+    default:
+      return "";
+  }
+}
+
+std::vector<std::string> ThrowLine(std::string_view thrower_first_name, int outcome) {
+  return {std::string(thrower_first_name) + "  " + VictimSentence(outcome)};
+}
+
+std::vector<std::string> RemarkBlock(std::string_view writer_name, const std::vector<std::string>& remark) {
+  std::vector<std::string> lines = {"", kDashLine, "", ">> Snide remark from : " + std::string(writer_name)};
+  for (const std::string& line : remark)
+    if (!line.empty()) lines.push_back('"' + line + '"');
+  lines.push_back("");
+  lines.push_back(kDashLine);
+  return lines;
+}
+
+std::vector<std::string> TheftBlock(std::string_view thief_name) {
+  return {"",
+          kDashLine,
+          ">" + std::string(thief_name) + "<  stole 5  pies  from you and is",
+          "laughing and rolling on the floor.",
+          "Good idea to watch your pies better!",
+          "How does that make you feel?   Real dumb, right? ",
+          kDashLine};
+}
+
+std::vector<std::string> FailedTheftBlock(std::string_view thief_name) {
+  return {"",
+          kDashLine,
+          "*** " + std::string(thief_name) + " tried to take your pies! ",
+          " You fooled 'em. You got 5 extra pies from him! ",
+          " Just let 'em try it again",
+          kDashLine};
+}
+
+std::vector<std::string> TrapBlock(std::string_view thrower_name) {
+  return {"",
+          kDashLine,
+          " You remember that trap you set for " + std::string(thrower_name),
+          " Well the dummy took the bait!  Got 'em for -20 points",
+          " Maybe they will think better next time. Very good! "};
+}
+
+std::string EntryBytes(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+void AppendEntry(Files& files, int slot, const std::vector<std::string>& lines) {
+  CheckSlot(slot);
+  const std::string bytes = EntryBytes(lines);
+  auto lock = AtStep(kStepHistoryLock, true, [&] { return files.Lock(HistoryLockName(slot)); });
+  AtStep(kStepHistoryAppend, true, [&] { files.Append(HistoryFileName(slot), bytes); });
+}
+
+std::vector<std::string> HistoryItems(std::string_view text) {
+  ItemReader reader(text, kStepHistoryRead);
+  std::vector<std::string> items;
+  while (!reader.AtEnd()) items.push_back(reader.ReadText());
+  return items;
+}
+
+std::optional<std::string> ReadHistoryForReview(Files& files, int slot) {
+  CheckSlot(slot);
+  auto lock = AtStep(kStepHistoryLock, true, [&] { return files.Lock(HistoryLockName(slot)); });
+  return AtStep(kStepHistoryRead, false, [&] { return files.Read(HistoryFileName(slot)); });
+}
+
+void RemoveShownHistory(Files& files, int slot, std::string_view shown) {
+  CheckSlot(slot);
+  const std::string path = HistoryFileName(slot);
+  auto lock = AtStep(kStepHistoryLock, true, [&] { return files.Lock(HistoryLockName(slot)); });
+  std::optional<std::string> now = AtStep(kStepHistoryDelete, false, [&] { return files.Read(path); });
+  if (!now || now->compare(0, shown.size(), shown) != 0) return;
+  AtStep(kStepHistoryDelete, true, [&] {
+    if (now->size() == shown.size()) {
+      files.Remove(path);
+    } else {
+      files.Replace(path, now->substr(shown.size()));
+    }
+  });
+}
+
+void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster) {
+  const int c = call.CallerSlot;
+  if (c < 1 || c > kRosterSlots) return;
+  std::optional<std::string> text = ReadHistoryForReview(door.files(), c);
+  if (!text) {
+    door.ClearScreen();
+    SelectColourPair(door, call, 3);
+    const char* rows[] = {
+        nullptr,
+        nullptr,
+        "                   Looks like your lucky day                     ",
+        "                   No one has thrown pies at you                 ",
+        "                   Since last night!                             ",
+        nullptr,
+        "                        Hit any key                              ",
+        nullptr,
+        nullptr,
+    };
+    for (int i = 0; i < 9; ++i) door.ShowAt(7 + i, 10, rows[i] ? rows[i] : kBlank65);
+    door.GetKey();
+    return;
+  }
+  std::vector<std::string> items = HistoryItems(*text);
+
+  door.ClearScreen();
+  SelectColourPair(door, call, 2);
+  door.ShowAt(5, 10, "Well...well.. looks like you've been the target for some");
+  door.ShowAt(6, 10, "of the users.  Let's take a look at your adventures.    ");
+  door.ShowAt(20, 32, "<<Press any Key>>");
+  door.GetKey();
+
+  door.ClearScreen();
+  door.Send("\n");
+  int page = 0;
+  door.ShowAt(1, 1);
+  for (const std::string& item : items) {
+    door.Line(item);
+    if (++page > 20) {
+      door.Send(" << Press Any Key >>");
+      door.GetKey();
+      page = 0;
+      door.ClearScreen();
+      door.Send("\n");
+    }
+  }
+  door.Send("\n");
+  door.Line("            Your current score is " + NumberText(roster[c].PlayerPoints));
+  door.Line("            Do you Want to Delete this file ? (Y/N)");
+  if (door.AskYesNo() == "Y") RemoveShownHistory(door.files(), c, *text);
+}
+
+}  // namespace flan

@@ -1,0 +1,225 @@
+#include "gamefiles/roster.h"
+
+#include <cmath>
+#include <string>
+
+#include "door/door_error.h"
+#include "door/items.h"
+#include "gamefiles/steps.h"
+#include "platform/env.h"
+
+namespace flan {
+
+namespace {
+
+constexpr double kDailyPies = 15;
+// Whole numbers beyond this were never written by the game; they would
+// also stop adding up exactly.
+constexpr double kLargestNumber = 2147483647.0;
+
+double ReadWhole(ItemReader& reader, int step) {
+  double value = reader.ReadNumber();
+  if (value != std::floor(value) || std::fabs(value) > kLargestNumber) Fail(kBadData, step);
+  return value;
+}
+
+std::string Integer(double value) { return std::to_string(static_cast<long long>(value)); }
+
+std::string StorableName(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) {
+    if (c == '"') c = '\'';
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return out;
+}
+
+}  // namespace
+
+PlayerRow& PlayerRoster::operator[](int slot) {
+  if (slot < 1 || slot > kRosterSlots) Fail(kCannotContinue, kStepRosterSlot);
+  return rows[slot];
+}
+
+const PlayerRow& PlayerRoster::operator[](int slot) const {
+  if (slot < 1 || slot > kRosterSlots) Fail(kCannotContinue, kStepRosterSlot);
+  return rows[slot];
+}
+
+RosterRows ParseRoster(std::string_view text, int step) {
+  ItemReader reader(text, step);
+  RosterRows rows{};
+  for (int n = 1; n <= kRosterSlots; ++n) {
+    PlayerRow& row = rows[n];
+    row.PlayerName = reader.ReadText();
+    row.PlayerPoints = ReadWhole(reader, step);
+    row.PiesLeft = ReadWhole(reader, step);
+    row.LastPlayDay = ReadWhole(reader, step);
+    row.StealAttempted = ReadWhole(reader, step);
+    row.PieAdjustment = ReadWhole(reader, step);
+    row.TrapTarget = ReadWhole(reader, step);
+    // The play steps index the roster with it.
+    if (row.TrapTarget < 0 || row.TrapTarget > kRosterSlots) Fail(kBadData, step);
+  }
+  return rows;
+}
+
+std::string FormatRoster(const RosterRows& rows) {
+  std::string out;
+  for (int n = 1; n <= kRosterSlots; ++n) {
+    const PlayerRow& r = rows[n];
+    out += '"' + StorableName(r.PlayerName) + "\"," + Integer(r.PlayerPoints) + ',' + Integer(r.PiesLeft) +
+           ',' + Integer(r.LastPlayDay) + ',' + Integer(r.StealAttempted) + ',' +
+           Integer(r.PieAdjustment) + ',' + Integer(r.TrapTarget) + "\r\n";
+  }
+  return out;
+}
+
+std::string EmptyRosterText() { return FormatRoster(RosterRows{}); }
+
+void ApplyLoadedRoster(const RosterRows& rows, int today, CallState& call, PlayerRoster& roster) {
+  call.CallerSlot = 0;
+  call.FreeSlot = 0;
+  call.ActivePlayers = 0;
+  call.GameWon = 0;
+  call.WinnerSlot = 0;
+  for (int n = 1; n <= kRosterSlots; ++n) {
+    const PlayerRow& row = rows[n];
+    roster.rows[n] = row;
+    roster.PointsAtLoad[n] = row.PlayerPoints;
+    roster.AdjustmentAtLoad[n] = row.PieAdjustment;
+    roster.NameAtLoad[n] = row.PlayerName;
+    if (row.PlayerName == call.CallerName) call.CallerSlot = n;
+    if (row.PlayerPoints >= kWinningPoints) {
+      call.GameWon = 1;
+      call.WinnerSlot = n;
+    }
+    if (row.PlayerName.empty()) {
+      if (call.FreeSlot == 0) call.FreeSlot = n;
+    } else {
+      ++call.ActivePlayers;
+    }
+  }
+  if (call.CallerSlot > 0) {
+    const PlayerRow& mine = rows[call.CallerSlot];
+    call.PiesInHand = mine.LastPlayDay != today ? kDailyPies + mine.PieAdjustment : mine.PiesLeft;
+  }
+}
+
+void CreateEmptyRoster(Files& files) {
+  AtStep(kStepRosterCreate, true, [&] { files.Replace(kRosterFile, EmptyRosterText()); });
+}
+
+void LoadRoster(Files& files, int today, CallState& call, PlayerRoster& roster) {
+  auto read = [&] { return AtStep(kStepRosterRead, false, [&] { return files.Read(kRosterFile); }); };
+  std::optional<std::string> text = read();
+  if (!text) {
+    // Two lines may start a new game at once; under the save's lock only
+    // the first writes the empty roster, so neither wipes the other's save.
+    auto lock = AtStep(kStepRosterLock, true, [&] { return files.Lock(kRosterLockFile); });
+    text = read();
+    if (!text) {
+      CreateEmptyRoster(files);
+      text = EmptyRosterText();
+    }
+  }
+  RosterRows rows = ParseRoster(*text, kStepRosterParse);
+  ApplyLoadedRoster(rows, today, call, roster);
+}
+
+SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, CallState& call) {
+  const int c = call.CallerSlot >= 1 && call.CallerSlot <= kRosterSlots ? call.CallerSlot : 0;
+  RosterRows merged = file;
+  std::array<double, kRosterSlots + 1> points_change{}, adjustment_change{};
+  for (int n = 1; n <= kRosterSlots; ++n) {
+    points_change[n] = roster.rows[n].PlayerPoints - roster.PointsAtLoad[n];
+    adjustment_change[n] = roster.rows[n].PieAdjustment - roster.AdjustmentAtLoad[n];
+    merged[n].PlayerPoints += points_change[n];
+    merged[n].PieAdjustment += adjustment_change[n];
+  }
+
+  SaveResult result;
+  if (c > 0) {
+    const PlayerRow mine = roster.rows[c];
+    int slot = c;
+    if (!file[c].PlayerName.empty() && file[c].PlayerName != mine.PlayerName) {
+      // Another line's newcomer took this slot first. Their row stays as
+      // the file holds it; the caller moves to the lowest slot free now,
+      // taking along what this call changed in the caller's row.
+      merged[c] = file[c];
+      slot = 0;
+      for (int n = 1; n <= kRosterSlots && slot == 0; ++n)
+        if (file[n].PlayerName.empty()) slot = n;
+      if (slot > 0) {
+        merged[slot].PlayerPoints += points_change[c];
+        merged[slot].PieAdjustment += adjustment_change[c];
+      }
+    }
+    if (slot > 0) {
+      PlayerRow& row = merged[slot];
+      row.PlayerName = mine.PlayerName;
+      row.LastPlayDay = mine.LastPlayDay;
+      row.StealAttempted = mine.StealAttempted;
+      row.TrapTarget = mine.TrapTarget == c ? slot : mine.TrapTarget;
+      row.PiesLeft = call.PiesInHand;
+    }
+    result.caller_slot = slot;
+    result.moved = slot != c;
+    if (result.moved) {
+      call.CallerSlot = slot;
+      std::vector<ThrowEntry> log;
+      for (ThrowEntry e : call.ThrowLog) {
+        if (e.victim == c) e.victim = slot;
+        if (e.victim != 0) log.push_back(e);
+      }
+      call.ThrowLog = log;
+      call.ThrowCount = static_cast<int>(log.size());
+    }
+  }
+
+  for (int n = 1; n <= kRosterSlots; ++n) {
+    roster.rows[n] = merged[n];
+    roster.PointsAtLoad[n] = merged[n].PlayerPoints;
+    roster.AdjustmentAtLoad[n] = merged[n].PieAdjustment;
+    roster.NameAtLoad[n] = merged[n].PlayerName;
+  }
+  return result;
+}
+
+SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call) {
+  auto lock = AtStep(kStepRosterLock, true, [&] { return files.Lock(kRosterLockFile); });
+  std::optional<std::string> text = AtStep(kStepRosterReread, false, [&] { return files.Read(kRosterFile); });
+  // The sysop removed the file during this call to start a new game: this
+  // call's rows belong to the old game and are not written into the new one.
+  if (!text) Fail(kFileNotFound, kStepRosterReread);
+  RosterRows file = ParseRoster(*text, kStepRosterMergeParse);
+  // Merge into copies so that a failed write leaves this call's state as it
+  // was before the save.
+  PlayerRoster next = roster;
+  CallState next_call = call;
+  SaveResult result = MergeRoster(file, next, next_call);
+  AtStep(kStepRosterWrite, true, [&] { files.Replace(kRosterFile, FormatRoster(next.rows)); });
+  roster = next;
+  call = next_call;
+  return result;
+}
+
+std::string SanitiseDropFileName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+    if (c == '"') c = '\'';
+  }
+  return out;
+}
+
+bool NameIsStorable(std::string_view name) {
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || u < 32 || u == 127) return false;
+  }
+  return true;
+}
+
+}  // namespace flan

@@ -1,0 +1,50 @@
+// Step numbers of the game files' failures, as the error trap shows and logs
+// them ("Error 62 in line 202"). Each failing step has its own number so the
+// sysop's flan.err says which file and which stage broke; the table in
+// docs/steps-gamefiles.md lists them.
+#pragma once
+
+
+#include "door/door_error.h"
+#include "platform/env.h"
+
+namespace flan {
+
+enum GameFileStep : int {
+  kStepRosterRead = 201,       // reading players.txt at load
+  kStepRosterParse = 202,      // players.txt at load is short or damaged
+  kStepRosterCreate = 203,     // writing the empty roster of a new game
+  kStepRosterLock = 204,       // taking the roster's lock for a save
+  kStepRosterReread = 205,     // re-reading players.txt in the save
+  kStepRosterMergeParse = 206, // players.txt at save is short or damaged
+  kStepRosterWrite = 207,      // writing the merged roster
+  kStepRosterSlot = 208,       // a slot number outside 1..20 was asked for
+
+  kStepHistoryLock = 210,      // taking a history file's lock
+  kStepHistoryAppend = 211,    // appending an entry
+  kStepHistoryRead = 212,      // reading the caller's history for the review
+  kStepHistoryDelete = 213,    // removing what the review showed
+  kStepHistorySlot = 214,      // a history file for a slot outside 1..20
+
+  kStepBulletinWrite = 220,    // writing the hero bulletin
+
+  kStepFameRead = 230,         // reading hiscores.txt
+  kStepFameParse = 231,        // hiscores.txt is short
+
+  kStepColourRead = 240,       // reading kolor.txt
+  kStepColourParse = 241,      // kolor.txt is short or holds a non-number
+};
+
+// Runs `action`; a FileError from it becomes the DoorError of `step`. A
+// missing file or directory while creating or writing (`writing`) is a
+// missing directory (76); while reading, a missing file (53).
+template <typename Action>
+auto AtStep(int step, bool writing, Action&& action) -> decltype(action()) {
+  try {
+    return action();
+  } catch (const FileError& e) {
+    Fail(ErrorNumberForErrno(e.errno_value, writing), step);
+  }
+}
+
+}  // namespace flan
