@@ -1,0 +1,212 @@
+#include "platform/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <vector>
+
+namespace flan {
+
+namespace {
+
+[[noreturn]] void Throw(const std::string& path, int errno_value = errno) {
+  throw FileError{errno_value, path};
+}
+
+// Closes a descriptor on every path out of a scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now, reporting the error a delayed write may surface here.
+  int Close() {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Throw(path);
+    }
+    if (n == 0) Throw(path, ENOSPC);
+    done += static_cast<size_t>(n);
+  }
+}
+
+void SyncOrThrow(int fd, const std::string& path) {
+  if (::fsync(fd) != 0) Throw(path);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+class FlockLock : public FileLock {
+ public:
+  explicit FlockLock(int fd) : fd_(fd) {}
+  ~FlockLock() override {
+    // Closing the only descriptor of this open file description releases
+    // the lock.
+    ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+std::atomic<unsigned> temp_counter{0};
+
+}  // namespace
+
+std::optional<std::string> PosixFiles::Read(const std::string& path) {
+  Fd fd(OpenRetrying(path.c_str(), O_RDONLY));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    Throw(path);
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Throw(path);
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  return content;
+}
+
+void PosixFiles::Append(const std::string& path, std::string_view bytes) {
+  Fd fd(OpenRetrying(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666));
+  if (fd.get() < 0) Throw(path);
+  if (bytes.empty()) return;
+  ssize_t n;
+  do {
+    n = ::write(fd.get(), bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) Throw(path);
+  // A part of an entry is no entry: the caller reports the failure. The
+  // bytes that did reach the file cannot be taken back by a write of ours.
+  if (static_cast<size_t>(n) != bytes.size()) Throw(path, ENOSPC);
+  if (fd.Close() != 0) Throw(path);
+}
+
+void PosixFiles::Replace(const std::string& path, std::string_view bytes) {
+  const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(temp_counter++);
+  Fd fd(OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+  if (fd.get() < 0) Throw(path);
+  try {
+    WriteAll(fd.get(), bytes, path);
+    SyncOrThrow(fd.get(), path);
+    if (fd.Close() != 0) Throw(path);
+    if (::rename(temp.c_str(), path.c_str()) != 0) Throw(path);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  // The rename itself reaches the disk only with its directory.
+  const std::string dir = DirectoryOf(path);
+  Fd dir_fd(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
+  if (dir_fd.get() < 0) Throw(dir);
+  SyncOrThrow(dir_fd.get(), dir);
+}
+
+void PosixFiles::Remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) Throw(path);
+}
+
+std::unique_ptr<FileLock> PosixFiles::Lock(const std::string& path) {
+  int fd = OpenRetrying(path.c_str(), O_RDWR | O_CREAT, 0666);
+  if (fd < 0) Throw(path);
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int e = errno;
+    ::close(fd);
+    Throw(path, e);
+  }
+  return std::make_unique<FlockLock>(fd);
+}
+
+std::string PosixFiles::Resolve(const std::string& path) {
+  if (path.empty() || Exists(path)) return path;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  std::string resolved = path[0] == '/' ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part.empty()) continue;  // a leading or doubled "/"
+    std::string dir = resolved.empty() ? "." : resolved;
+    std::string candidate = (resolved.empty() || resolved.back() == '/') ? resolved + part : resolved + "/" + part;
+    if (!Exists(candidate)) {
+      std::string match;
+      if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+          if (::strcasecmp(e->d_name, part.c_str()) == 0) {
+            match = e->d_name;
+            break;
+          }
+        }
+        ::closedir(d);
+      }
+      if (match.empty()) {
+        // The rest does not exist yet (a file about to be created): it
+        // stays as written, under the directories found so far.
+        for (size_t j = i; j < parts.size(); ++j) {
+          if (parts[j].empty()) continue;
+          if (!resolved.empty() && resolved.back() != '/') resolved += '/';
+          resolved += parts[j];
+        }
+        return resolved;
+      }
+      candidate = (resolved.empty() || resolved.back() == '/') ? resolved + match : resolved + "/" + match;
+    }
+    resolved = candidate;
+  }
+  return resolved;
+}
+
+}  // namespace flan

@@ -1,0 +1,41 @@
+// The game directory's files on Linux. Paths are relative to the current
+// directory (or absolute), "/" separated. Every failure throws FileError
+// with the system's errno. Replace is atomic (temporary file beside the
+// target, fsync, rename, fsync of the directory); Lock is an flock on a
+// separate file, tied to its own open file description, so closing any
+// other descriptor of that file cannot drop it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/env.h"
+
+namespace flan {
+
+class PosixFiles : public Files {
+ public:
+  PosixFiles() = default;
+  PosixFiles(const PosixFiles&) = delete;
+  PosixFiles& operator=(const PosixFiles&) = delete;
+
+  // The whole file; nullopt when it does not exist.
+  std::optional<std::string> Read(const std::string& path) override;
+  // One write of all bytes with O_APPEND; a short write throws FileError.
+  void Append(const std::string& path, std::string_view bytes) override;
+  // Old content or new content for every reader, never a mix or nothing.
+  void Replace(const std::string& path, std::string_view bytes) override;
+  // Unlinks the file; a missing file is no error.
+  void Remove(const std::string& path) override;
+  // Blocks until the exclusive lock is held; released when the returned
+  // object is destroyed.
+  std::unique_ptr<FileLock> Lock(const std::string& path) override;
+  // The path as written if it exists, else the first case-insensitive match
+  // of each component; from the first component that matches nothing on,
+  // the rest stays as written (a file about to be created keeps its name).
+  std::string Resolve(const std::string& path) override;
+};
+
+}  // namespace flan
