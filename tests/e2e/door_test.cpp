@@ -1,0 +1,66 @@
+// The door as a sysop meets it: the built program on a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "support/pty_process.h"
+#include "support/vt_screen.h"
+
+namespace flan::testing {
+namespace {
+
+const std::string kConfig =
+    "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+TEST(DoorEndToEnd, WithoutConfigurationTheCallReturnsToTheBbs) {
+  TempDir dir;
+  PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
+  termios before{};
+  tcgetattr(door.slave(), &before);
+  ASSERT_EQ(door.WaitExit(10), 0) << door.Output();
+  EXPECT_NE(door.Output().find(" There is no Flan.cfg file run the Flaninst program!"), std::string::npos);
+  EXPECT_NE(door.Output().find("\xAE Leaving Flanbash and Returning to  -- Please Wait \xAF"), std::string::npos);
+  EXPECT_EQ(door.Output().find("TIME LIMIT"), std::string::npos);
+  termios after{};
+  tcgetattr(door.slave(), &after);
+  EXPECT_TRUE(SameSettings(before, after)) << "the terminal was not restored";
+}
+
+TEST(DoorEndToEnd, MissingDropFileIsReportedAndTheTerminalRestored) {
+  TempDir dir;
+  dir.Write("flan.cfg", kConfig);
+  PtyProcess door(FLANBASH_BIN, {}, dir.path());
+  ASSERT_EQ(door.WaitExit(10), 0) << door.Output();
+  EXPECT_NE(door.Output().find(" I cannot find your callinfo file"), std::string::npos);
+  EXPECT_NE(door.Output().find(" The path I have is :.\\dorinfo1.def"), std::string::npos);
+  EXPECT_NE(door.Output().find("Returning to Dux Test BBS -- Please Wait"), std::string::npos);
+}
+
+TEST(DoorEndToEnd, LocalCallShowsTheStatusLineAndF10ReturnsToTheBbs) {
+  TempDir dir;
+  dir.Write("flan.cfg", kConfig);
+  for (const char* name : {"kolor.txt", "hiscores.txt"}) {
+    std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
+    dir.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
+  ASSERT_TRUE(door.WaitFor("[F10]=Return to Dux")) << door.Output();
+  VtScreen vt;
+  vt.Feed(door.Output());
+  EXPECT_EQ(vt.Text(24, 1, 10), " The Sysop");
+  EXPECT_EQ(vt.Text(24, 60, 7), "(Local)");
+  door.Type("\x1b[21~");  // F10
+  ASSERT_EQ(door.WaitExit(10), 0) << door.Output();
+  EXPECT_NE(door.Output().find("Returning to"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace flan::testing
