@@ -1,0 +1,39 @@
+// Code page 437 on a UTF-8 terminal: the screen bytes of the door become
+// the characters a PC screen shows, and keys typed as UTF-8 come back as
+// code page 437 bytes. Pure functions; the console applies them only when
+// the locale's character set is UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace flan {
+
+// True when the first non-empty of LC_ALL, LC_CTYPE and LANG names UTF-8
+// ("UTF-8" or "utf8", in any case).
+bool LocaleIsUtf8(std::string_view lc_all, std::string_view lc_ctype, std::string_view lang);
+
+// The Unicode character code page 437 shows for `byte` (1 is the smiling
+// face, 219 the full block). Byte 0 gives 0.
+char32_t Cp437Glyph(unsigned char byte);
+
+// The code page 437 byte that shows `c`, or nullopt when it has none.
+// Only characters from 32 up are mapped back (no control glyphs).
+std::optional<unsigned char> Cp437FromUnicode(char32_t c);
+
+// Turns a stream of code page 437 screen bytes into UTF-8. ESC, CR, LF, BS
+// and BEL keep their meaning, and the bytes of ANSI sequences (ESC "[" ...
+// final letter) pass unchanged, also when a sequence is split between two
+// calls; every other byte becomes the UTF-8 of its glyph.
+class Cp437ToUtf8 {
+ public:
+  // Returns the UTF-8 of `bytes`, continuing any sequence begun before.
+  std::string Translate(std::string_view bytes);
+
+ private:
+  enum class State { kText, kEscape, kSequence };
+  State state_ = State::kText;
+};
+
+}  // namespace flan

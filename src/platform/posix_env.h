@@ -1,0 +1,77 @@
+// The outside world of the door on Linux: the local console on the standard
+// streams, the caller's line (a serial device, a pseudo-terminal or the
+// standard streams themselves), the clocks, the random generator and the
+// game directory's files. main builds one PosixEnv for the run; its
+// destructor gives the terminals back as they were found, whichever way
+// the door ended.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "platform/env.h"
+
+namespace flan {
+
+class PosixConsole;
+class PosixLine;
+class SignalWatch;
+
+// Local time from the system clock; Monotonic from CLOCK_MONOTONIC.
+class PosixClock : public Clock {
+ public:
+  LocalTime Now() override;
+  double Monotonic() override;
+};
+
+// A 64-bit Mersenne Twister; the same seed gives the same draws.
+class PosixRandom : public Random {
+ public:
+  PosixRandom();
+  void Seed(double seed) override;
+  double Next() override;
+
+ private:
+  std::mt19937_64 generator_;
+};
+
+// The descriptors of the standard streams and the console's character set;
+// main keeps the defaults, tests hand in a pseudo-terminal.
+struct StandardStreams {
+  int in = 0;
+  int out = 1;
+  std::optional<bool> utf8;  // nullopt: from LC_ALL, LC_CTYPE or LANG
+};
+
+class PosixEnv : public Env {
+ public:
+  // Game files in the current directory, the console on descriptors 0 and 1.
+  PosixEnv();
+  // `files` must outlive the env.
+  PosixEnv(Files& files, StandardStreams streams);
+  ~PosixEnv() override;
+  PosixEnv(const PosixEnv&) = delete;
+  PosixEnv& operator=(const PosixEnv&) = delete;
+
+  Console& console() override;
+  Clock& clock() override { return clock_; }
+  Random& random() override { return random_; }
+  Files& files() override { return *files_; }
+  Line& OpenLine(const LineSettings& settings) override;
+  Line* line() override;
+  void WaitForInput(std::optional<double> deadline) override;
+  bool HangupSignalled() override;
+
+ private:
+  std::unique_ptr<Files> owned_files_;
+  Files* files_;
+  StandardStreams streams_;
+  PosixClock clock_;
+  PosixRandom random_;
+  std::unique_ptr<SignalWatch> signals_;
+  std::unique_ptr<PosixConsole> console_;
+  std::unique_ptr<PosixLine> line_;
+};
+
+}  // namespace flan
