@@ -1,0 +1,249 @@
+// History files: every entry kind byte for byte, appends under the slot's
+// lock, the review's screens, paging and keys, and a delete that keeps what
+// other lines appended while the player read.
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "gamefiles/history.h"
+#include "gamefiles/roster.h"
+#include "support/fake_env.h"
+#include "support/vt_screen.h"
+
+namespace flan::testing {
+namespace {
+
+const std::string kDash(40, '-');
+
+TEST(HistoryEntries, EveryKindByteForByte) {
+  struct {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string bytes;
+  } cases[] = {
+      {"hit", ThrowLine("Jane", kStraightHit), "Jane  hit you right on the face. Hahahahaha....\r\n"},
+      {"miss", ThrowLine("Jane", kMissed), "Jane  completely missed you !!!   Phew...\r\n"},
+      {"duck", ThrowLine("Jane", kDucked), "Jane  threw a pie at you and you just had enough time to duck\r\n"},
+      {"remark",
+       RemarkBlock("Jane Doe", {"You, sir,", "", "are a pie."}),
+       "\r\n" + kDash + "\r\n\r\n>> Snide remark from : Jane Doe\r\n\"You, sir,\"\r\n\"are a pie.\"\r\n\r\n" +
+           kDash + "\r\n"},
+      {"theft",
+       TheftBlock("Jane Doe"),
+       "\r\n" + kDash + "\r\n>Jane Doe<  stole 5  pies  from you and is\r\nlaughing and rolling on the floor.\r\n"
+                        "Good idea to watch your pies better!\r\nHow does that make you feel?   Real dumb, right? \r\n" +
+           kDash + "\r\n"},
+      {"failed theft",
+       FailedTheftBlock("Jane Doe"),
+       "\r\n" + kDash + "\r\n*** Jane Doe tried to take your pies! \r\n You fooled 'em. You got 5 extra pies from him! \r\n"
+                        " Just let 'em try it again\r\n" + kDash + "\r\n"},
+      {"trap",
+       TrapBlock("Jane Doe"),
+       "\r\n" + kDash + "\r\n You remember that trap you set for Jane Doe\r\n"
+                        " Well the dummy took the bait!  Got 'em for -20 points\r\n"
+                        " Maybe they will think better next time. Very good! \r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Readable(EntryBytes(c.lines)), Readable(c.bytes));
+  }
+  EXPECT_EQ(HistoryFileName(1), "FLAN1.HST");
+  EXPECT_EQ(HistoryFileName(20), "FLAN20.HST");
+}
+
+TEST(HistoryEntries, ReviewItemsFollowTheItemForm) {
+  std::string text = EntryBytes(RemarkBlock("Jane Doe", {"You, sir, are a pie."})) + EntryBytes(TheftBlock("Bob")) +
+                     "  Jane  has, two parts\r\n";
+  std::vector<std::string> want = {kDash,
+                                   ">> Snide remark from : Jane Doe",
+                                   "You, sir, are a pie.",
+                                   kDash,
+                                   kDash,
+                                   ">Bob<  stole 5  pies  from you and is",
+                                   "laughing and rolling on the floor.",
+                                   "Good idea to watch your pies better!",
+                                   "How does that make you feel?   Real dumb",
+                                   "right? ",
+                                   kDash,
+                                   "Jane  has",
+                                   "two parts"};
+  EXPECT_EQ(HistoryItems(text), want);
+  EXPECT_TRUE(HistoryItems("\r\n  \r\n").empty());
+}
+
+TEST(HistoryAppend, AppendsWholeEntriesUnderTheSlotsLock) {
+  FakeEnv env;
+  AppendEntry(env.disk(), 3, ThrowLine("Jane", kMissed));
+  AppendEntry(env.disk(), 3, TrapBlock("Bob"));
+  EXPECT_EQ(env.disk().Get("FLAN3.HST"), EntryBytes(ThrowLine("Jane", kMissed)) + EntryBytes(TrapBlock("Bob")));
+  EXPECT_TRUE(env.disk().locks_taken.count("FLAN3.LCK"));
+}
+
+TEST(HistoryAppend, FailedWriteGoesToTheErrorTrapAndSlotsOutsideTheRosterAreRefused) {
+  FakeEnv env;
+  env.disk().fail_write["FLAN3.HST"] = ENOSPC;
+  try {
+    AppendEntry(env.disk(), 3, ThrowLine("Jane", kMissed));
+    ADD_FAILURE();
+  } catch (const DoorError& e) {
+    EXPECT_EQ(e.number, kDiskFull);
+    EXPECT_EQ(e.step, 211);
+  }
+  EXPECT_EQ(env.disk().Get("FLAN3.HST"), "<missing>");
+  for (int slot : {0, 21, -1}) {
+    SCOPED_TRACE(slot);
+    EXPECT_THROW(AppendEntry(env.disk(), slot, ThrowLine("Jane", kMissed)), DoorError);
+  }
+}
+
+// Files that let another line append to a history file right after the
+// review has read it.
+class AppendAfterFirstRead : public FakeFiles {
+ public:
+  std::optional<std::string> Read(const std::string& path) override {
+    auto content = FakeFiles::Read(path);
+    if (path == inject_path && !inject.empty()) {
+      FakeFiles::Append(path, inject);
+      inject.clear();
+    }
+    return content;
+  }
+  std::string inject_path, inject;
+};
+
+class ReviewEnv : public FakeEnv {
+ public:
+  Files& files() override { return files_; }
+  AppendAfterFirstRead files_;
+};
+
+class Review : public ::testing::Test {
+ protected:
+  Review() {
+    call.CallerSlot = 2;
+    roster[2] = {"Jane Doe", 135, 0, 15, 0, 0, 0};
+  }
+  void Put(const std::string& text) { env.files_.Put("FLAN2.HST", text); }
+  std::string File() { return env.files_.Get("FLAN2.HST"); }
+  void Run() { HistoryReview(door, call, roster); }
+  std::string Screen() { return Readable(env.keyboard().output); }
+  size_t Count(const std::string& what) {
+    size_t n = 0;
+    for (size_t at = env.keyboard().output.find(what); at != std::string::npos;
+         at = env.keyboard().output.find(what, at + 1))
+      ++n;
+    return n;
+  }
+
+  ReviewEnv env;
+  Door door{env};
+  CallState call;
+  PlayerRoster roster;
+};
+
+TEST_F(Review, ShowsItemsThenScoreAndKeepsTheFileOnN) {
+  const std::string text = EntryBytes(ThrowLine("Bob", kStraightHit)) + EntryBytes(TheftBlock("Bob Roe"));
+  Put(text);
+  env.keyboard().Type("xqN");
+  Run();
+  const std::string& out = env.keyboard().output;
+  size_t opening = out.find("Well...well.. looks like you've been the target for some");
+  size_t item = out.find("Bob  hit you right on the face. Hahahahaha....\r\r\n");
+  size_t split = out.find("How does that make you feel?   Real dumb\r\r\nright? \r\r\n");
+  size_t score = out.find("\n            Your current score is  135\r\r\n"
+                          "            Do you Want to Delete this file ? (Y/N)\r\r\n");
+  ASSERT_NE(opening, std::string::npos);
+  ASSERT_NE(item, std::string::npos);
+  ASSERT_NE(split, std::string::npos);
+  ASSERT_NE(score, std::string::npos);
+  EXPECT_LT(opening, item);
+  EXPECT_LT(item, split);
+  EXPECT_LT(split, score);
+  EXPECT_EQ(Count(" << Press Any Key >>"), 0u);
+  EXPECT_NE(out.find("of the users.  Let's take a look at your adventures.    "), std::string::npos);
+  EXPECT_NE(out.find("<<Press any Key>>"), std::string::npos);
+  EXPECT_EQ(File(), text);
+  EXPECT_TRUE(env.keyboard().keys.empty());  // "q" is no answer; "N" is
+}
+
+TEST_F(Review, PausesAfterEveryTwentyOneItems) {
+  struct {
+    int items;
+    size_t pauses;
+  } cases[] = {{20, 0}, {21, 1}, {22, 1}, {42, 2}, {45, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items);
+    std::string text;
+    for (int i = 1; i <= c.items; ++i) text += "item" + std::to_string(i) + "\r\n";
+    Put(text);
+    env.keyboard().output.clear();
+    env.keyboard().Type(std::string(1 + c.pauses, ' ') + "n");
+    Run();
+    EXPECT_EQ(Count(" << Press Any Key >>"), c.pauses);
+    EXPECT_TRUE(env.keyboard().keys.empty());
+    if (c.items >= 22) {
+      // Item 22 comes after the first pause, on a cleared page.
+      size_t pause = env.keyboard().output.find(" << Press Any Key >>");
+      EXPECT_LT(pause, env.keyboard().output.find("item22\r"));
+      EXPECT_GT(pause, env.keyboard().output.find("item21\r"));
+    }
+  }
+}
+
+TEST_F(Review, YesRemovesOnlyWhatWasShown) {
+  const std::string shown = EntryBytes(ThrowLine("Bob", kMissed));
+  const std::string later = EntryBytes(RemarkBlock("Ann Poe", {"Too slow!"}));
+  Put(shown);
+  env.files_.inject_path = "FLAN2.HST";
+  env.files_.inject = later;
+  env.keyboard().Type(" y");
+  Run();
+  EXPECT_EQ(File(), later);
+  EXPECT_EQ(env.keyboard().output.find("Too slow!"), std::string::npos);
+  env.keyboard().Type(" Y");
+  Run();
+  EXPECT_EQ(File(), "<missing>");
+  EXPECT_TRUE(env.files_.locks_taken.count("FLAN2.LCK"));
+}
+
+TEST_F(Review, MissingFileShowsTheEmptyHistoryScreen) {
+  env.keyboard().Type("k");
+  Run();
+  VtScreen vt;
+  vt.Feed(env.keyboard().output);
+  EXPECT_EQ(vt.Text(9, 11, 65), "                   Looks like your lucky day                     ");
+  EXPECT_EQ(vt.Text(10, 11, 65), "                   No one has thrown pies at you                 ");
+  EXPECT_EQ(vt.Text(11, 11, 65), "                   Since last night!                             ");
+  EXPECT_EQ(vt.Text(13, 11, 65), "                        Hit any key                              ");
+  // The blank rows are 65 blanks each, written over whatever was there.
+  for (int row : {7, 8, 12, 14, 15}) {
+    SCOPED_TRACE(row);
+    const std::string at = "\x1b[" + std::to_string(row) + "H\x1b[10C" + std::string(65, ' ');
+    size_t found = env.keyboard().output.find(at);
+    ASSERT_NE(found, std::string::npos);
+    EXPECT_NE(env.keyboard().output[found + at.size()], ' ');
+  }
+  EXPECT_EQ(File(), "<missing>");
+  EXPECT_TRUE(env.keyboard().keys.empty());
+}
+
+TEST_F(Review, CallerNotOnTheRosterSeesNothing) {
+  call.CallerSlot = 0;
+  Put("something\r\n");
+  Run();
+  EXPECT_EQ(env.keyboard().output, "");
+}
+
+TEST_F(Review, UnreadableFileGoesToTheErrorTrap) {
+  Put("x\r\n");
+  env.files_.fail_read["FLAN2.HST"] = EACCES;
+  try {
+    Run();
+    ADD_FAILURE();
+  } catch (const DoorError& e) {
+    EXPECT_EQ(e.number, kPermissionDenied);
+    EXPECT_EQ(e.step, 212);
+  }
+}
+
+}  // namespace
+}  // namespace flan::testing
