@@ -20,6 +20,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/posix_files.h"
+#include "platform/posix_termios.h"
 
 namespace flan {
 
@@ -60,29 +61,6 @@ int MsFor(double seconds) {
 }
 
 bool IsTty(int fd) { return fd >= 0 && isatty(fd) == 1; }
-
-std::optional<speed_t> SpeedFor(const std::string& rate) {
-  static const std::pair<long, speed_t> kSpeeds[] = {
-      {50, B50},           {75, B75},           {110, B110},         {134, B134},
-      {150, B150},         {200, B200},         {300, B300},         {600, B600},
-      {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
-      {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
-      {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-      {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-      {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-      {3500000, B3500000}, {4000000, B4000000},
-  };
-  size_t first = rate.find_first_not_of(' ');
-  size_t last = rate.find_last_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  std::string digits = rate.substr(first, last - first + 1);
-  if (digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  long value = std::stol(digits);
-  for (const auto& [bits, speed] : kSpeeds) {
-    if (bits == value) return speed;
-  }
-  return std::nullopt;
-}
 
 bool TrimmedEmpty(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
@@ -160,12 +138,7 @@ class PosixConsole : public Console {
       : in_(in), out_(out), signals_(signals), clock_(clock), translate_(utf8 && IsTty(out)),
         decoder_(translate_) {
     if (IsTty(in) && tcgetattr(in, &saved_) == 0) {
-      termios raw = saved_;
-      raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-      raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | PARMRK);
-      raw.c_oflag &= ~OPOST;
-      raw.c_cc[VMIN] = 1;
-      raw.c_cc[VTIME] = 0;
+      termios raw = ConsoleTermios(saved_);
       raw_ = tcsetattr(in, TCSANOW, &raw) == 0;
     }
     // Without a terminal to look at there is nobody at the keyboard either.
@@ -293,28 +266,17 @@ class PosixLine : public Line {
   // Raw mode at `settings`' speed and framing on every terminal among the
   // descriptors. Throws FileError when the settings cannot be applied.
   void Configure(const LineSettings& settings) {
-    std::optional<speed_t> speed;
-    if (!TrimmedEmpty(settings.rate)) {
-      speed = SpeedFor(settings.rate);
-      if (!speed) throw FileError{EINVAL, name_};
-    }
     for (int fd : {in_, out_}) {
       if (!IsTty(fd)) continue;
       bool known = false;
       for (const Saved& s : terminals_) known = known || s.fd == fd || SameTerminal(s.fd, fd);
       if (known) continue;
-      termios t{};
-      if (tcgetattr(fd, &t) != 0) throw FileError{errno, name_};
-      terminals_.push_back({fd, t});
-      t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
-      t.c_oflag &= ~OPOST;
-      t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-      t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
-      t.c_cflag |= CLOCAL | CREAD | (settings.even_parity_7_bits ? (CS7 | PARENB) : CS8);
-      t.c_cc[VMIN] = 1;
-      t.c_cc[VTIME] = 0;
-      if (speed && (cfsetispeed(&t, *speed) != 0 || cfsetospeed(&t, *speed) != 0)) throw FileError{errno, name_};
-      if (tcsetattr(fd, TCSANOW, &t) != 0) throw FileError{errno, name_};
+      termios found{};
+      if (tcgetattr(fd, &found) != 0) throw FileError{errno, name_};
+      std::optional<termios> raw = LineTermios(found, settings);
+      if (!raw) throw FileError{EINVAL, name_};
+      terminals_.push_back({fd, found});
+      if (tcsetattr(fd, TCSANOW, &*raw) != 0) throw FileError{errno, name_};
     }
     int bits = 0;
     modem_lines_ = IsTty(in_) && ioctl(in_, TIOCMGET, &bits) == 0;
@@ -393,11 +355,21 @@ class PosixLine : public Line {
 
   // The descriptor to watch for bytes, or -1 once the line hung up.
   int InputFd() const { return hung_up_ ? -1 : in_; }
+  // True once for a hang-up that no wait has reported yet: that wait ends
+  // at once, later ones block as usual (a dead line cannot wake them).
+  bool TakeNewHangUp() {
+    if (!hung_up_ || hangup_reported_) return false;
+    hangup_reported_ = true;
+    return true;
+  }
   bool HasInput() const { return next_ < input_.size(); }
   // Carrier detect cannot wake poll: a wait on such a line looks every
   // tenth of a second.
   bool WatchesModemLines() const { return modem_lines_ && !hung_up_; }
-  void MarkHungUp() { hung_up_ = true; }
+  void MarkHungUp() {
+    hung_up_ = true;
+    hangup_reported_ = true;
+  }
 
  private:
   struct Saved {
@@ -420,6 +392,7 @@ class PosixLine : public Line {
   std::vector<Saved> terminals_;
   bool modem_lines_ = false;
   bool hung_up_ = false;
+  bool hangup_reported_ = false;
   std::string buffer_;
   std::string input_;
   size_t next_ = 0;
@@ -490,7 +463,7 @@ Line* PosixEnv::line() { return line_.get(); }
 
 Line& PosixEnv::OpenLine(const LineSettings& settings) {
   if (line_) return *line_;
-  if (!TrimmedEmpty(settings.rate) && !SpeedFor(settings.rate)) {
+  if (!TrimmedEmpty(settings.rate) && !SpeedForRate(settings.rate)) {
     throw FileError{EINVAL, settings.device.empty() ? "standard streams" : settings.device};
   }
   if (settings.device.empty()) {
@@ -510,7 +483,10 @@ Line& PosixEnv::OpenLine(const LineSettings& settings) {
 
 void PosixEnv::WaitForInput(std::optional<double> deadline) {
   console_->Flush();
-  if (line_) line_->Flush();
+  if (line_) {
+    line_->Flush();
+    if (line_->TakeNewHangUp()) return;
+  }
   double now = clock_.Monotonic();
   int timeout = -1;
   auto at_most = [&timeout](double seconds) {

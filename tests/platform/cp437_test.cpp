@@ -1,0 +1,90 @@
+#include "platform/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "support/fake_env.h"
+
+namespace flan {
+namespace {
+
+using testing::Readable;
+
+TEST(LocaleIsUtf8, FirstSetVariableDecides) {
+  struct {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool want;
+  } cases[] = {
+      {"", "", "en_US.UTF-8", true},   {"", "", "de_DE.utf8", true},      {"", "", "fr_FR.Utf-8", true},
+      {"C", "", "en_US.UTF-8", false}, {"", "C.UTF-8", "C", true},       {"", "POSIX", "en_US.UTF-8", false},
+      {"en_GB.UTF8", "C", "C", true},  {"", "", "ja_JP.eucJP", false},    {"", "", "", false},
+      {"", "", "C", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lc_all) + " | " + c.lc_ctype + " | " + c.lang);
+    EXPECT_EQ(LocaleIsUtf8(c.lc_all, c.lc_ctype, c.lang), c.want);
+  }
+}
+
+TEST(Cp437ToUtf8, ShowsGlyphsAndKeepsControlsAndSequences) {
+  struct {
+    const char* name;
+    std::string in;
+    std::string want;
+  } cases[] = {
+      {"smiling faces", "\x01\x02", "\u263A\u263B"},
+      {"shades and block", "\xB0\xB1\xB2\xDB", "\u2591\u2592\u2593\u2588"},
+      {"double frame", "\xC9\xCD\xBB\xBA\xC8\xBC", "\u2554\u2550\u2557\u2551\u255A\u255D"},
+      {"guillemets of the leaving line", "\xAE Leaving \xAF", "\u00AB Leaving \u00BB"},
+      {"accents", "\x80\x81\x82\x9F", "\u00C7\u00FC\u00E9\u0192"},
+      {"greek and maths", "\xE0\xE1\xE3\xFB\xFE", "\u03B1\u00DF\u03C0\u221A\u25A0"},
+      {"house and blank", "\x7F\xFF", "\u2302\u00A0"},
+      {"arrows and note", "\x18\x19\x1A\x0E", "\u2191\u2193\u2192\u266B"},
+      {"tab and form feed are glyphs", "\x09\x0C", "\u25CB\u2640"},
+      {"controls keep their meaning", "a\r\nb\b\a", "a\r\nb\b\a"},
+      {"byte 0 stays", std::string("\0x", 2), std::string("\0x", 2)},
+      {"plain text", "Flanbash 2.00", "Flanbash 2.00"},
+      {"colour code", "\x1b[1;33;40m\x01", "\x1b[1;33;40m\u263A"},
+      {"private mode sequence", "\x1b[?25h\xDB", "\x1b[?25h\u2588"},
+      {"cursor code", "\x1b[13H\x1b[5C\xB3", "\x1b[13H\x1b[5C\u2502"},
+      {"two-byte escape", "\x1b" "7\x01", "\x1b" "7\u263A"},
+      {"sequence broken off by a graphic", "\x1b[1\xDB", "\x1b[1\u2588"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Cp437ToUtf8 translator;
+    EXPECT_EQ(Readable(translator.Translate(c.in)), Readable(c.want));
+  }
+}
+
+TEST(Cp437ToUtf8, SequenceSplitBetweenWritesStaysWhole) {
+  Cp437ToUtf8 translator;
+  std::string out = translator.Translate("\x1b");
+  out += translator.Translate("[1;3");
+  out += translator.Translate("3m\x01");
+  EXPECT_EQ(Readable(out), Readable("\x1b[1;33m\u263A"));
+  // The letter that ends the sequence is not a glyph; the same letter
+  // after it is plain text.
+  EXPECT_EQ(translator.Translate("\x1b[2J"), "\x1b[2J");
+}
+
+TEST(Cp437Glyph, EveryHighByteHasItsOwnCharacterAndMapsBack) {
+  std::set<char32_t> seen;
+  for (int b = 127; b <= 255; ++b) {
+    SCOPED_TRACE(b);
+    char32_t glyph = Cp437Glyph(static_cast<unsigned char>(b));
+    EXPECT_GE(glyph, 0xA0u);
+    EXPECT_TRUE(seen.insert(glyph).second) << "glyph used twice";
+    EXPECT_EQ(Cp437FromUnicode(glyph), std::optional<unsigned char>(static_cast<unsigned char>(b)));
+  }
+  EXPECT_EQ(Cp437FromUnicode(U'A'), std::optional<unsigned char>('A'));
+  EXPECT_EQ(Cp437FromUnicode(U'\u20AC'), std::nullopt);  // no euro sign
+  EXPECT_EQ(Cp437FromUnicode(U'\u263A'), std::nullopt);  // control glyphs are not typed back
+}
+
+}  // namespace
+}  // namespace flan

@@ -1,0 +1,402 @@
+// The POSIX env over pseudo-terminals: the test holds the master side (the
+// sysop's terminal emulator, or the caller's modem) and a descriptor of the
+// slave to read its settings.
+#include "platform/posix_env.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "support/fake_env.h"
+
+namespace flan {
+namespace {
+
+using testing::FakeFiles;
+using testing::Readable;
+
+class Pty {
+ public:
+  Pty() {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) ADD_FAILURE() << "openpty failed";
+  }
+  ~Pty() {
+    CloseMaster();
+    if (slave_ >= 0) close(slave_);
+  }
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+  std::string name() const { return ttyname(slave_); }
+  void CloseMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+  void Type(const std::string& bytes) const { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  // What reached the master side: bytes until `count` arrived or nothing
+  // came for a while.
+  std::string Read(size_t count) const {
+    std::string got;
+    char buf[4096];
+    while (got.size() < count) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0) break;
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  // Bytes already waiting on the master side, without waiting.
+  std::string Pending() const {
+    std::string got;
+    char buf[4096];
+    pollfd p{master_, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  termios Settings() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+void ExpectSameSettings(const termios& a, const termios& b) {
+  EXPECT_EQ(a.c_iflag, b.c_iflag);
+  EXPECT_EQ(a.c_oflag, b.c_oflag);
+  EXPECT_EQ(a.c_cflag, b.c_cflag);
+  EXPECT_EQ(a.c_lflag, b.c_lflag);
+  EXPECT_EQ(0, std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc));
+  EXPECT_EQ(cfgetispeed(&a), cfgetispeed(&b));
+  EXPECT_EQ(cfgetospeed(&a), cfgetospeed(&b));
+}
+
+// Waits for input as the door does, at most `seconds`; true when the wait
+// ended before its deadline.
+bool WaitEndsEarly(PosixEnv& env, double seconds = 30) {
+  double deadline = env.clock().Monotonic() + seconds;
+  env.WaitForInput(deadline);
+  return env.clock().Monotonic() < deadline;
+}
+
+// Keys read from the console, waiting for each as the door does.
+std::string ReadKeys(PosixEnv& env, size_t count) {
+  std::string keys;
+  for (size_t n = 0; n < count; ++n) {
+    std::string key = env.console().ReadKey();
+    for (int tries = 0; key.empty() && tries < 20; ++tries) {
+      if (!WaitEndsEarly(env, 5)) break;
+      key = env.console().ReadKey();
+    }
+    keys += "[" + key + "]";
+  }
+  return keys;
+}
+
+class PosixEnvTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<PosixEnv> Console(bool utf8) {
+    return std::make_unique<PosixEnv>(files_, StandardStreams{console_.slave(), console_.slave(), utf8});
+  }
+  FakeFiles files_;
+  Pty console_;
+};
+
+TEST_F(PosixEnvTest, ConsoleIsRawWhileOpenAndRestoredExactly) {
+  termios before = console_.Settings();
+  int flags_before = fcntl(console_.slave(), F_GETFL);
+  ASSERT_TRUE(before.c_lflag & ECHO);
+  {
+    auto env = Console(false);
+    termios raw = console_.Settings();
+    EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
+    EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
+    EXPECT_FALSE(raw.c_oflag & OPOST);
+    EXPECT_TRUE(env->console().HasScreen());
+    // No echo, and LF is not turned into CR LF.
+    console_.Type("q");
+    env->console().Write("a\nb");
+    env->console().Flush();
+    EXPECT_EQ(Readable(console_.Read(3)), "a<0A>b");
+  }
+  ExpectSameSettings(console_.Settings(), before);
+  EXPECT_EQ(fcntl(console_.slave(), F_GETFL), flags_before);
+}
+
+TEST_F(PosixEnvTest, ConsoleKeysAreDecoded) {
+  auto env = Console(false);
+  console_.Type("a\x1b[21~\x1bOA\x7f\x03\r\x1b[6~");
+  EXPECT_EQ(Readable(ReadKeys(*env, 7)),
+            Readable("[a][" + std::string("\0D", 2) + "][" + std::string("\0H", 2) + "][\b][\x03][\r][" +
+                     std::string("\0Q", 2) + "]"));
+  EXPECT_EQ(env->console().ReadKey(), "");
+}
+
+TEST_F(PosixEnvTest, LoneEscapeIsAKeyOnceTheWaitIsOver) {
+  auto env = Console(false);
+  console_.Type("\x1b");
+  EXPECT_TRUE(WaitEndsEarly(*env));
+  std::string key = env->console().ReadKey();
+  // The wait may end when the byte arrives; the next one ends when the
+  // decoder has waited long enough, not at the deadline.
+  if (key.empty()) {
+    EXPECT_TRUE(WaitEndsEarly(*env));
+    key = env->console().ReadKey();
+  }
+  EXPECT_EQ(Readable(key), "\\e");
+}
+
+TEST_F(PosixEnvTest, ConsoleShowsCodePage437ByLocale) {
+  struct {
+    bool utf8;
+    std::string want;
+  } cases[] = {
+      {true, "\x1b[1;33m\u263A\u2588\u00AB\r\n"},
+      {false, "\x1b[1;33m\x01\xDB\xAE\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    auto env = Console(c.utf8);
+    env->console().Write("\x1b[1;33m\x01\xDB\xAE\r\n");
+    env->WaitForInput(env->clock().Monotonic());  // every wait flushes first
+    EXPECT_EQ(Readable(console_.Read(c.want.size())), Readable(c.want));
+  }
+}
+
+TEST_F(PosixEnvTest, WithoutATerminalOutputIsAsWrittenAndNoKeysCome) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  {
+    PosixEnv env(files_, StandardStreams{console_.slave(), out[1], true});
+    console_.Type("k");
+    env.console().Write("\x01\xDB");
+    env.console().Flush();
+    char buf[8];
+    ASSERT_EQ(read(out[0], buf, sizeof buf), 2);
+    EXPECT_EQ(std::string(buf, 2), "\x01\xDB");
+    EXPECT_EQ(env.console().ReadKey(), "");
+  }
+  close(out[0]);
+  close(out[1]);
+}
+
+TEST_F(PosixEnvTest, BigBurstIsWrittenBeforeTheFlush) {
+  auto env = Console(false);
+  env->console().Write(std::string(5000, 'x'));
+  EXPECT_GE(console_.Read(4096).size(), 4096u);
+}
+
+class LineTest : public PosixEnvTest {
+ protected:
+  Pty modem_;
+};
+
+TEST_F(LineTest, DeviceOpensRawAtTheSpeedAndFramingAndIsRestored) {
+  termios before = modem_.Settings();
+  before.c_cflag |= HUPCL;
+  ASSERT_EQ(tcsetattr(modem_.slave(), TCSANOW, &before), 0);
+  // (A pseudo-terminal always reports 8 data bits without parity, so the
+  // framing is checked in posix_termios_test.)
+  struct {
+    const char* rate;
+    bool seven_even;
+    speed_t want_speed;
+  } cases[] = {
+      {"2400", true, B2400},
+      {"19200", false, B19200},
+      {"", false, cfgetospeed(&before)},  // no speed: keeps the current one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    {
+      auto env = Console(false);
+      Line& line = env->OpenLine({modem_.name(), c.rate, c.seven_even});
+      EXPECT_EQ(env->line(), &line);
+      EXPECT_TRUE(env->console().HasScreen());  // the sysop keeps the screen
+      termios t = modem_.Settings();
+      EXPECT_EQ(cfgetospeed(&t), c.want_speed);
+      EXPECT_EQ(cfgetispeed(&t), c.want_speed);
+      EXPECT_FALSE(t.c_cflag & (CSTOPB | CRTSCTS | HUPCL));
+      EXPECT_TRUE(t.c_cflag & CLOCAL);
+      EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP));
+      EXPECT_FALSE(t.c_lflag & (ECHO | ICANON | ISIG));
+      EXPECT_FALSE(t.c_oflag & OPOST);
+
+      line.Write("\xDB\r\n");
+      EXPECT_TRUE(line.Flush());
+      EXPECT_EQ(Readable(modem_.Read(3)), "<DB><0D><0A>");  // code page 437 untouched
+      modem_.Type("y\r");
+      std::string got;
+      while (got.size() < 2 && WaitEndsEarly(*env, 5)) {
+        while (line.ByteWaiting()) got += static_cast<char>(line.ReadByte());
+      }
+      EXPECT_EQ(Readable(got), "y<0D>");
+      EXPECT_TRUE(line.Carrier());
+      line.RaiseDtr();  // a pseudo-terminal has no modem lines: nothing happens
+    }
+    // Given back as found, except that closing it must never drop DTR.
+    termios after = modem_.Settings();
+    EXPECT_FALSE(after.c_cflag & HUPCL);
+    after.c_cflag |= HUPCL;
+    ExpectSameSettings(after, before);
+  }
+}
+
+TEST_F(LineTest, OpenFailuresThrowTheErrnoAndThePath) {
+  auto env = Console(false);
+  struct {
+    std::string device;
+    std::string rate;
+    int want_errno;
+  } cases[] = {
+      {"/dev/no-such-modem", "2400", ENOENT},
+      {modem_.name(), "12345", EINVAL},
+      {modem_.name(), "fast", EINVAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device + " " + c.rate);
+    try {
+      env->OpenLine({c.device, c.rate, false});
+      ADD_FAILURE() << "opened";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.errno_value, c.want_errno);
+      EXPECT_EQ(e.path, c.device);
+    }
+    EXPECT_EQ(env->line(), nullptr);
+  }
+}
+
+TEST_F(LineTest, HangUpIsNoticedAndNeverSpins) {
+  auto env = Console(false);
+  Line& line = env->OpenLine({modem_.name(), "2400", false});
+  line.Write(std::string(100, 'x'));
+  modem_.CloseMaster();
+  EXPECT_FALSE(line.Flush());
+  EXPECT_FALSE(line.Carrier());
+  EXPECT_FALSE(line.ByteWaiting());
+  // The hung-up line no longer wakes the wait: a short wait runs to its
+  // end in one or two polls instead of returning at once again and again.
+  double until = env->clock().Monotonic() + 0.05;
+  int waits = 0;
+  while (env->clock().Monotonic() < until && waits < 100) {
+    env->WaitForInput(until);
+    ++waits;
+  }
+  EXPECT_LE(waits, 3);
+  line.Write("more");
+  EXPECT_FALSE(line.Flush());
+}
+
+TEST_F(LineTest, WaitEndsWhenTheCallerHangsUp) {
+  auto env = Console(false);
+  Line& line = env->OpenLine({modem_.name(), "", false});
+  EXPECT_TRUE(line.Carrier());
+  modem_.CloseMaster();
+  EXPECT_TRUE(WaitEndsEarly(*env));
+  line.ByteWaiting();
+  EXPECT_FALSE(line.Carrier());
+}
+
+TEST_F(LineTest, StandardStreamsCarryTheCallerAndAreGivenBack) {
+  // A BBS hands the caller over on the door's standard streams: a terminal
+  // in its normal mode, echo on.
+  termios before = console_.Settings();
+  ASSERT_TRUE(before.c_lflag & ECHO);
+  {
+    auto env = Console(true);
+    Line& line = env->OpenLine({"", "38400", false});
+    EXPECT_FALSE(env->console().HasScreen());
+    termios t = console_.Settings();
+    EXPECT_FALSE(t.c_lflag & (ECHO | ICANON));
+    EXPECT_FALSE(t.c_oflag & OPOST);
+    EXPECT_EQ(cfgetospeed(&t), B38400);
+    // The local copy is dropped; the caller gets code page 437 as it is.
+    env->console().Write("local");
+    line.Write("\xDB\n");
+    env->WaitForInput(env->clock().Monotonic());
+    EXPECT_EQ(Readable(console_.Read(2)), "<DB><0A>");
+    // Typed bytes are the caller's, not keys, and are not echoed.
+    console_.Type("n");
+    EXPECT_TRUE(WaitEndsEarly(*env, 5));
+    EXPECT_EQ(env->console().ReadKey(), "");
+    ASSERT_TRUE(line.ByteWaiting());
+    EXPECT_EQ(line.ReadByte(), 'n');
+    EXPECT_EQ(console_.Pending(), "");
+  }
+  ExpectSameSettings(console_.Settings(), before);
+}
+
+TEST_F(LineTest, LineOnAPipeEndsOnEndOfFileAndBrokenPipe) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  {
+    PosixEnv env(files_, StandardStreams{in[0], out[1], false});
+    Line& line = env.OpenLine({"", "", false});
+    EXPECT_TRUE(line.Carrier());
+    close(in[1]);
+    close(out[0]);
+    line.Write("bye");
+    EXPECT_FALSE(line.Flush());  // EPIPE, and SIGPIPE did not end the test
+    EXPECT_FALSE(line.Carrier());
+  }
+  close(in[0]);
+  close(out[1]);
+}
+
+TEST_F(LineTest, SignalsEndTheWaitAndAreGivenBack) {
+  {
+    auto env = Console(false);
+    Line& line = env->OpenLine({modem_.name(), "", false});
+    EXPECT_FALSE(env->HangupSignalled());
+    raise(SIGTERM);
+    EXPECT_TRUE(env->HangupSignalled());
+    EXPECT_TRUE(WaitEndsEarly(*env));
+    EXPECT_TRUE(line.Carrier());  // a terminate request is not a hang-up
+    raise(SIGHUP);
+    EXPECT_FALSE(line.Carrier());
+    EXPECT_TRUE(WaitEndsEarly(*env));
+  }
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST(PosixRandom, SameSeedSameDrawsInRange) {
+  PosixRandom a, b;
+  a.Seed(43210.25);
+  b.Seed(43210.25);
+  bool differs = false;
+  PosixRandom c;
+  c.Seed(43210.5);
+  for (int i = 0; i < 1000; ++i) {
+    double x = a.Next();
+    EXPECT_EQ(x, b.Next());
+    EXPECT_GE(x, 0.0);
+    EXPECT_LT(x, 1.0);
+    differs = differs || x != c.Next();
+  }
+  EXPECT_TRUE(differs);
+}
+
+}  // namespace
+}  // namespace flan
