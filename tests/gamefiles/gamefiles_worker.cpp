@@ -1,0 +1,129 @@
+// A small program linked to the real game files, run as many processes at
+// once by the multi-process tests (multiprocess_test.cpp). Each mode is one
+// line's behaviour, repeated:
+//   roster <id> <cycles> <seed>   load, change points and adjustments, save;
+//                                 prints "slot points adjustment" sums
+//   saves                         load, every row +1 point and -7 pies, save,
+//                                 until killed
+//   append <id> <count>           appends multi-line remarks to slot 1
+//   review <out>                  reads slot 1, copies what it read to
+//                                 <out>, removes it; ends once
+//                                 "appenders.done" exists and all is read
+//   bulletin <count>              rewrites the bulletin, alternating two
+//                                 screens
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "door/door_error.h"
+#include "gamefiles/history.h"
+#include "gamefiles/hero_bulletin.h"
+#include "gamefiles/roster.h"
+#include "platform/posix_files.h"
+
+namespace flan {
+namespace {
+
+int Roster(int id, int cycles, unsigned seed) {
+  PosixFiles files;
+  std::mt19937 random(seed);
+  std::array<long long, kRosterSlots + 1> points{}, adjustments{};
+  for (int i = 0; i < cycles; ++i) {
+    CallState call;
+    call.CallerName = "Player " + std::to_string(id);
+    PlayerRoster roster;
+    LoadRoster(files, 15, call, roster);
+    for (int change = 0; change < 2; ++change) {
+      int slot = 1 + static_cast<int>(random() % kRosterSlots);
+      int delta = static_cast<int>(random() % 41) - 20;
+      int adjustment = static_cast<int>(random() % 3) * 5 - 5;
+      roster[slot].PlayerPoints += delta;
+      roster[slot].PieAdjustment += adjustment;
+      points[slot] += delta;
+      adjustments[slot] += adjustment;
+    }
+    if (call.CallerSlot > 0) roster[call.CallerSlot].LastPlayDay = 15;
+    call.PiesInHand = i % 15;
+    SaveRoster(files, roster, call);
+  }
+  for (int n = 1; n <= kRosterSlots; ++n) std::printf("%d %lld %lld\n", n, points[n], adjustments[n]);
+  return 0;
+}
+
+int Saves() {
+  PosixFiles files;
+  for (;;) {
+    CallState call;
+    PlayerRoster roster;
+    LoadRoster(files, 15, call, roster);
+    for (int n = 1; n <= kRosterSlots; ++n) {
+      roster[n].PlayerPoints += 1;
+      roster[n].PieAdjustment -= 7;
+    }
+    SaveRoster(files, roster, call);
+  }
+}
+
+int Append(int id, int count) {
+  PosixFiles files;
+  for (int seq = 1; seq <= count; ++seq) {
+    std::string tag = std::to_string(id) + " " + std::to_string(seq);
+    AppendEntry(files, 1, RemarkBlock("Writer " + std::to_string(id), {tag + " first, with a comma", tag + " second"}));
+  }
+  return 0;
+}
+
+int Review(const char* out_path) {
+  PosixFiles files;
+  std::ofstream out(out_path, std::ios::binary);
+  for (;;) {
+    struct stat st;
+    bool done = ::stat("appenders.done", &st) == 0;
+    std::optional<std::string> text = ReadHistoryForReview(files, 1);
+    if (text) {
+      out << *text;
+      out.flush();
+      RemoveShownHistory(files, 1, *text);
+    }
+    // Everything appended before "done" appeared was in this read.
+    if (done) return out ? 0 : 3;
+  }
+}
+
+int Bulletin(int count) {
+  PosixFiles files;
+  for (int i = 0; i < count; ++i) {
+    HeroScreenLines lines;
+    for (auto& line : lines) line = std::string(80, i % 2 ? 'B' : 'A');
+    StoreHeroBulletin(files, "HERO.BUL", lines);
+  }
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "roster" && argc == 5) return Roster(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  if (mode == "saves") return Saves();
+  if (mode == "append" && argc == 4) return Append(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (mode == "review" && argc == 3) return Review(argv[2]);
+  if (mode == "bulletin" && argc == 3) return Bulletin(std::atoi(argv[2]));
+  std::fprintf(stderr, "usage: see the top of gamefiles_worker.cpp\n");
+  return 2;
+}
+
+}  // namespace
+}  // namespace flan
+
+int main(int argc, char** argv) {
+  try {
+    return flan::Run(argc, argv);
+  } catch (const flan::DoorError& e) {
+    std::fprintf(stderr, "DoorError %d at step %d\n", e.number, e.step);
+    return 1;
+  }
+}
