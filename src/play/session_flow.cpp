@@ -1,7 +1,58 @@
 #include "play/session_flow.h"
 
+#include "gamefiles/colour_scheme.h"
+#include "gamefiles/history.h"
+#include "play/board.h"
+#include "play/joining.h"
+#include "play/name_entry.h"
+#include "play/steps.h"
+#include "play/throwing.h"
+#include "screens/title.h"
+#include "screens/winner_screen.h"
+
 namespace flan {
 
-void RunGameSession(Door& door) { door.DrawStatusLine(); }
+void RunGameSession(Door& door) {
+  Game game(door);
+  PlayCall(game);
+}
+
+void PlayCall(Game& game) {
+  Door& door = game.door;
+  CallState& call = game.call;
+  AtStage(kStepFlowSetup, [&] {
+    door.DrawStatusLine();
+    door.UseColourCodes();
+    call = CallState{};
+    // The seconds of the time of day, 0 to 59, replace start-up's seed.
+    door.env().random().Seed(door.env().clock().Now().second);
+    call.Colours = LoadColourScheme(door.files());
+    call.CallerName = door.Session.CallerName;
+    call.UseColour = door.Session.GraphicsMode == "COLOR" ? 1 : 0;
+  });
+  if (call.CallerName.find(' ') == std::string::npos) AtStage(kStepNameEntry, [&] { EnterCallerName(game); });
+  call.CallerFirstName = call.CallerName.substr(0, call.CallerName.find(' '));
+
+  AtStage(kStepTitle, [&] { ShowTitle(door, call); });
+
+  AtStage(kStepRosterLoad, [&] { LoadRoster(door.files(), door.Today(), call, game.roster); });
+  if (call.GameWon == 1) AtStage(kStepWinnerScreen, [&] { WinnerScreen(door, call, game.roster); });
+  AtStage(kStepJoining, [&] { JoinStep(game); });
+
+  if (call.ActivePlayers >= door.Config.MinimumPlayers)
+    AtStage(kStepHistory, [&] { HistoryReview(door, call, game.roster); });
+  else
+    AtStage(kStepTooFew, [&] { TooFewPlayers(game); });
+
+  AtStage(kStepBoard, [&] {
+    DrawPlayBoard(game);
+    ListThrowers(game);
+  });
+  AtStage(kStepThrowing, [&] { StartPlay(game); });
+  AtStage(kStepEndTurn, [&] { EndTurn(game); });
+  // Every stage above ends the call; the guard only hides that from the
+  // compiler.
+  door.ReturnToBbs();
+}
 
 }  // namespace flan

@@ -1,12 +1,18 @@
 // The game session flow: everything a call does between start-up and the
-// return to the BBS.
+// return to the BBS, in its order: set-up, the caller's name, the title,
+// the roster with joining (or the winner's screen), the history review,
+// the board, the throwing loop and the end of the turn.
 #pragma once
 
 #include "door/door.h"
+#include "play/game.h"
 
 namespace flan {
 
 // Runs the call; ends through one of the door's exits.
 void RunGameSession(Door& door);
+
+// The same for a game already set up (tests start here with their own).
+[[noreturn]] void PlayCall(Game& game);
 
 }  // namespace flan

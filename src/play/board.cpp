@@ -1,0 +1,131 @@
+#include "play/board.h"
+
+#include "gamefiles/colour_scheme.h"
+#include "play/outcomes.h"
+
+namespace flan {
+
+namespace {
+
+const char kShade = '\xB0';       // 176 light shade
+const char kRule = '\xC4';        // 196 horizontal line
+const char kLowerHalf = '\xDC';   // 220
+const char kLeftHalf = '\xDD';    // 221
+const char kRightHalf = '\xDE';   // 222
+const char kUpperHalf = '\xDF';   // 223
+
+std::string Run(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+
+// The left panel's text of rows 2 to 16, 31 characters each.
+std::string PanelText(int r) {
+  switch (r) {
+    case 2: return "  You Have    Pies             ";
+    case 3: return std::string(31, ' ');
+    case 4: return "  From the List of Throwers    ";
+    case 5: return " Choose a Victim to throw at.  ";
+    case 6: return " ****> 0 = EXIT TO BBS <*****  ";
+    case 7: return "      Results :                ";
+    case 8: return "      Victim       Results Pts ";
+    case 14: return "   " + Run(kRule, 26) + "  ";
+    case 15: return "      TOTAL POINTS =           ";
+    case 16: return " ***** 0 = RETURN TO BBS ***** ";
+    default: return std::string(" ") + static_cast<char>('0' + (r - 8)) + std::string(29, ' ');  // 9..13
+  }
+}
+
+bool SolidGap(int r) { return r == 4 || r == 6 || r == 8 || r == 13 || r == 15; }
+
+std::string Letter(int r) { return std::string(1, static_cast<char>(63 + r)); }
+
+}  // namespace
+
+std::string FrameLine(int r) {
+  const std::string shade36 = Run(kShade, 36);
+  if (r == 1)
+    return kShade + Run(kLowerHalf, 33) + Run(kShade, 3) + Run(kLowerHalf, 11) + "  Throwers & points " +
+           Run(kLowerHalf, 9) + Run(kShade, 2);
+  if (r >= 2 && r <= 16) {
+    const std::string gap = SolidGap(r) ? Run(kShade, 3) : Run(kShade, 2) + " ";
+    const std::string end = SolidGap(r) ? Run(kShade, 2) : std::string(" ") + kShade;
+    return std::string(1, kShade) + kRightHalf + PanelText(r) + kLeftHalf + gap + kLeftHalf + Letter(r) + " " +
+           shade36 + kLeftHalf + end;
+  }
+  switch (r) {
+    case 17: return Run(kShade, 3) + Run(kUpperHalf, 29) + Run(kShade, 5) + kLeftHalf + "P " + shade36 + kLeftHalf + Run(kShade, 2);
+    case 19: return Run(kShade, 37) + kLeftHalf + "R " + shade36 + kLeftHalf + Run(kShade, 2);
+    case 18:
+    case 20:
+    case 21: return shade36 + " " + kLeftHalf + Letter(r) + " " + shade36 + kLeftHalf + " " + kShade;
+    case 22: return shade36 + " " + kLeftHalf + Run(kUpperHalf, 38) + kLeftHalf + " " + kShade;
+    default: return Run(kShade, kFrameWidth);
+  }
+}
+
+std::string PointsText(double p) {
+  std::string marker = p < 100 ? " " : "";
+  if (p == 0) marker = "  ";
+  if (p < 0 && p > -100) marker = " ";
+  if (p < -100) marker.clear();
+  return marker + NumberText(p);
+}
+
+std::string AlignedPoints(double p) {
+  std::string text = NumberText(p);
+  if (text.size() < 4) text.insert(0, 4 - text.size(), ' ');
+  return text;
+}
+
+std::string PiesText(double pies) { return (pies < 10 ? " " : "") + NumberText(pies); }
+
+void DrawPlayBoard(Game& game) {
+  game.door.ClearScreen();
+  SelectColourPair(game.door, game.call, 4);
+  for (int r = 1; r <= kFrameLines; ++r) game.door.ShowAt(r, 1, FrameLine(r));
+}
+
+void ListThrowers(Game& game) {
+  CallState& call = game.call;
+  call.TrapsSetForCaller = 0;
+  for (int s = 1; s <= kRosterSlots; ++s) {
+    const PlayerRow& row = game.roster[s];
+    if (row.PlayerName.empty()) continue;
+    // A longer name is cut so that it never runs into the points column.
+    std::string name = row.PlayerName.substr(0, kBoardNameWidth);
+    name.resize(kBoardNameWidth, ' ');
+    game.door.ShowAt(s + 1, 42, name);
+    game.door.ShowAt(s + 1, 73, PointsText(row.PlayerPoints));
+    if (call.CallerSlot != 0 && row.TrapTarget == call.CallerSlot) ++call.TrapsSetForCaller;
+  }
+  ShowPies(game);
+}
+
+void ShowPies(Game& game) {
+  Door& door = game.door;
+  door.ShowAt(2, 13, PiesText(game.call.PiesInHand));
+  door.CursorRow = 7;
+  door.CursorColumn = 20;
+  door.PositionCursor();
+  door.PendingText = door.CursorCode + "\n";
+  door.SendText();
+}
+
+void ShowResultLabel(Game& game, std::string_view label) {
+  game.door.ShowAt(7, 19, kBlankLabel);
+  game.door.ShowAt(7, 19, label);
+}
+
+void ShowResultRow(Game& game, int n, int v, std::string_view points_text) {
+  int k = n % 5;
+  if (k == 0) k = 5;
+  SelectColourPair(game.door, game.call, 4);
+  game.door.ShowAt(8 + k, 4, std::string(25, ' '));
+  std::string text = NumberText(n) + (n < 10 ? " " : "") + "  " + game.roster[v].PlayerName;
+  game.door.ShowAt(8 + k, 4, text);
+  game.door.ShowAt(8 + k, 30, points_text);
+}
+
+void ShowSlotPoints(Game& game, int s) { game.door.ShowAt(s + 1, 73, AlignedPoints(game.roster[s].PlayerPoints)); }
+
+void ShowVisitTotal(Game& game) { game.door.ShowAt(15, 24, AlignedPoints(game.call.VisitTotal)); }
+
+}  // namespace flan

@@ -1,0 +1,19 @@
+// One call's game: the door it talks through, the call state and the
+// in-memory roster. The session flow owns the Game for the whole call;
+// every play step reads and changes it.
+#pragma once
+
+#include "door/door.h"
+#include "gamefiles/call_state.h"
+#include "gamefiles/roster.h"
+
+namespace flan {
+
+struct Game {
+  explicit Game(Door& d) : door(d) {}
+  Door& door;
+  CallState call;
+  PlayerRoster roster;
+};
+
+}  // namespace flan

@@ -1,0 +1,106 @@
+#include "play/joining.h"
+
+#include <string>
+
+#include "gamefiles/colour_scheme.h"
+
+namespace flan {
+
+namespace {
+
+void RosterFullScreen(Game& game) {
+  Door& door = game.door;
+  door.ShowAt(5, 1);
+  door.ClearScreen();
+  SelectColourPair(door, game.call, 2);
+  door.Line(" * Sorry, There are the 20 maximum players playing already.");
+  door.Line(" * It is possible a new game will start soon or someone will get knocked out.");
+  door.Line(" * Check back often to get in should openings come up.");
+  door.Line(" * Check with sysop to see if he can kick some one off..hehe");
+  door.ShowAt(13, 15, "Press ANY key to continue");
+  door.GetKey();
+}
+
+void Join(Game& game) {
+  CallState& call = game.call;
+  game.door.ClearScreen();
+  call.ActivePlayers += 1;
+  if (call.ActivePlayers >= game.door.Config.MinimumPlayers) call.PiesInHand = kDailyRation;
+  call.CallerSlot = call.FreeSlot;
+  PlayerRow& row = game.roster[call.CallerSlot];
+  row.PlayerName = call.CallerName;
+  row.PlayerPoints = kJoiningPoints;
+  row.PiesLeft = call.PiesInHand;
+  row.LastPlayDay = game.door.Today();
+  row.StealAttempted = 0;
+  row.PieAdjustment = 0;
+}
+
+void Decline(Game& game) {
+  SelectColourPair(game.door, game.call, 2);
+  game.door.ShowAt(5, 1, "... welp, this game's not for everyone...");
+  game.door.Send(" bye " + game.call.CallerName);
+  game.door.Pause(3);
+  game.call.PiesInHand = 0;
+}
+
+}  // namespace
+
+void JoinStep(Game& game) {
+  Door& door = game.door;
+  CallState& call = game.call;
+  if (call.CallerSlot != 0) {
+    // The load has already added the adjustment to a new day's ration; on a
+    // second call of the day it lapses unused.
+    PlayerRow& mine = game.roster[call.CallerSlot];
+    mine.PieAdjustment = 0;
+    if (mine.LastPlayDay != door.Today()) call.PlayedToday = 0;
+    return;
+  }
+  call.PlayedToday = 0;
+  if (call.FreeSlot == 0) {
+    RosterFullScreen(game);
+    return;
+  }
+  door.ClearScreen();
+  door.ForeColour = 1;
+  door.BackColour = 7;
+  door.SetColour();
+  const std::string colour = door.ColourCode;
+  door.CursorRow = 13;
+  door.CursorColumn = 10;
+  door.PositionCursor();
+  door.PendingText = colour + door.CursorCode + "        Do you want to register to Play : ";
+  door.SendText();
+  const std::string answer = door.AskYesNo();
+  call.PiesInHand = 0;
+  if (answer == "Y")
+    Join(game);
+  else
+    Decline(game);
+}
+
+void TooFewPlayers(Game& game) {
+  Door& door = game.door;
+  CallState& call = game.call;
+  door.ClearScreen();
+  SelectColourPair(door, call, 2);
+  const std::string blank71(71, ' ');
+  door.ShowAt(5, 5, blank71);
+  door.ShowAt(6, 5, "        Well it seems there are only " + NumberText(call.ActivePlayers) + " players." +
+                        std::string(23, ' '));
+  door.ShowAt(7, 5, "        We need " + NumberText(door.Config.MinimumPlayers) + " to begin so if you are" +
+                        std::string(30, ' '));
+  door.ShowAt(8, 5, "        Anxious tell someone else" + std::string(38, ' '));
+  door.ShowAt(9, 5, "        So we can get this game under way!" + std::string(29, ' '));
+  door.ShowAt(10, 5, blank71);
+  door.ShowAt(11, 5, std::string(16, ' ') + "Hit any key to continue" + std::string(32, ' '));
+  door.ShowAt(12, 5, blank71);
+  door.GetKey();
+  if (call.CallerSlot != 0) game.roster[call.CallerSlot].LastPlayDay = 0;
+  SaveRoster(door.files(), game.roster, call);
+  call.PiesInHand = 0;
+  door.ReturnToBbs();
+}
+
+}  // namespace flan

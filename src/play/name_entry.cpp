@@ -1,0 +1,67 @@
+#include "play/name_entry.h"
+
+namespace flan {
+
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return text;
+}
+
+// One name, asked for on a clear screen until it can be stored.
+std::string AskName(Door& door, std::string_view prompt) {
+  for (;;) {
+    door.ClearScreen();
+    door.ShowAt(6, 10, prompt);
+    door.InputLine();
+    if (NameIsStorable(door.TypedLine)) return Capitalise(door.TypedLine);
+  }
+}
+
+}  // namespace
+
+std::string Capitalise(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 32);
+  return out;
+}
+
+void EnterCallerName(Game& game) {
+  Door& door = game.door;
+  std::string first, last;
+  for (bool confirmed = false; !confirmed;) {
+    first = AskName(door, "Please type your First name : ");
+    last = AskName(door, " Now type you last name please : ");
+    for (;;) {
+      door.ClearScreen();
+      door.CursorRow = 6;
+      door.CursorColumn = 10;
+      door.PositionCursor();
+      door.PendingText = door.CursorCode + first + " " + last + " " + " < Do I have it right (y/n) ";
+      door.InputLine();
+      const std::string answer = Upper(door.TypedLine);
+      if (answer == "N") break;
+      if (answer == "Y") {
+        confirmed = true;
+        break;
+      }
+    }
+  }
+  game.call.CallerName = first + " " + last;
+  for (;;) {
+    door.ClearScreen();
+    door.ShowAt(6, 10, "Do you want color : ");
+    door.InputLine();
+    const std::string answer = Upper(door.TypedLine);
+    if (answer == "N" || answer == "Y") {
+      game.call.UseColour = answer == "Y" ? 1 : 0;
+      return;
+    }
+  }
+}
+
+}  // namespace flan

@@ -1,0 +1,22 @@
+// Step numbers of the play stages, as the error trap shows and logs them
+// ("Error 17 in line 308"); the guard AtStage (screens/steps.h) gives each
+// stage of the session flow its number. docs/steps-play.md lists them.
+#pragma once
+
+#include "screens/steps.h"
+
+namespace flan {
+
+enum PlayStep : int {
+  kStepFlowSetup = 301,   // status line, tables, re-seeding, colour scheme
+  kStepNameEntry = 302,   // the caller types a name
+  kStepRosterLoad = 303,  // loading the roster for the call
+  kStepJoining = 304,     // join prompt, decline, roster full
+  kStepHistory = 305,     // the caller's history review
+  kStepTooFew = 306,      // the not-enough-players screen and its save
+  kStepBoard = 307,       // drawing the play board and the throwers
+  kStepThrowing = 308,    // the throwing loop
+  kStepEndTurn = 309,     // the save and the throw lines
+};
+
+}  // namespace flan

@@ -1,0 +1,124 @@
+#include "play/throwing.h"
+
+#include <cmath>
+
+#include "gamefiles/colour_scheme.h"
+#include "gamefiles/history.h"
+#include "play/board.h"
+#include "play/outcomes.h"
+#include "screens/game_over.h"
+
+namespace flan {
+
+namespace {
+
+const std::string kSmile = "\x01";
+constexpr double kWinningTotal = 500;
+
+}  // namespace
+
+int SlotFromKey(std::string_view key, const PlayerRoster& roster) {
+  if (key.empty()) return 0;
+  int c = static_cast<unsigned char>(key[0]);
+  if (key >= "a" && key <= "z") c -= 32;
+  const int n = c - 64;
+  if (n < 1 || n > kRosterSlots || roster[n].PlayerName.empty()) return 0;
+  return n;
+}
+
+double ThrowDraw(double r, double range) {
+  if (!(range >= 1)) range = 1;
+  return std::floor(r * range) + 1;
+}
+
+int OutcomeOfDraw(double draw) {
+  if (draw == 1) return kDucked;
+  if (draw == 2) return kMissed;
+  return kStraightHit;
+}
+
+std::string ThrowPointsText(int code) {
+  if (code == kTrapped) return "-20";
+  const std::string text = NumberText(Outcome(code).ThrowerPoints);
+  return text.size() == 2 ? " " + text : text;
+}
+
+void Throw(Game& game, int v) {
+  Door& door = game.door;
+  CallState& call = game.call;
+  PlayerRoster& roster = game.roster;
+  call.ThrowCount += 1;
+  call.PiesInHand -= 1;
+  int code = OutcomeOfDraw(ThrowDraw(door.env().random().Next(), door.Config.ThrowRange));
+  if (code == kDucked && call.CallerSlot != 0 && roster[v].TrapTarget == call.CallerSlot) code = kTrapped;
+
+  door.ShowAt(20, 5);
+  const std::string points_text = ThrowPointsText(code);
+  double thrower_change = Outcome(code).ThrowerPoints;
+  switch (code) {
+    case kDucked:
+      door.Line("   THE RASCLE DUCKED    ");
+      door.ShowAt(21, 5, "  THAT COST -5 POINTS   ");
+      call.VisitTotal -= 5;
+      ShowVisitTotal(game);
+      break;
+    case kMissed:
+      door.Line(" HOW COULD YOU MISS ??? ");
+      door.ShowAt(21, 5, "  NO POINTS FOR YOU !   ");
+      break;
+    case kStraightHit:
+      door.Line(" !! SPLAT +10 POINTS !! ");
+      door.ShowAt(21, 5, kSmile + "   WAY TO GO !!!!!    " + kSmile);
+      call.VisitTotal += 10;
+      ShowVisitTotal(game);
+      break;
+    default:  // kTrapped: from here on a duck that costs 20
+      door.Line("Doomsday!   You fell!   ");
+      door.ShowAt(21, 5, kSmile + " In the Trap! -20 pts " + kSmile);
+      code = kDucked;
+      thrower_change = kTrapThrowerPoints;
+      call.VisitTotal -= 20;
+      ShowVisitTotal(game);
+      AppendEntry(door.files(), v, TrapBlock(roster[call.CallerSlot].PlayerName));
+      break;
+  }
+  if (call.VisitTotal >= kWinningTotal) door.Send("You have won better quit!!!!!!");
+  ShowResultRow(game, call.ThrowCount, v, points_text);
+  ShowResultLabel(game, Outcome(code).ResultLabel);
+  call.ThrowLog.push_back({v, code});
+  roster[call.CallerSlot].PlayerPoints += thrower_change;
+  ShowSlotPoints(game, call.CallerSlot);
+  roster[v].PlayerPoints += Outcome(code).VictimPoints;
+  ShowSlotPoints(game, v);
+}
+
+void StartPlay(Game& game) {
+  Door& door = game.door;
+  SelectColourPair(door, game.call, 4);
+  game.call.ThrowCount = 0;
+  for (;;) {
+    door.GetKey();
+    const std::string key = door.PendingText;
+    if (key == "0") return;
+    const int v = SlotFromKey(key, game.roster);
+    if (v == 0) continue;
+    if (game.call.PiesInHand > 0) Throw(game, v);
+    ShowPies(game);
+  }
+}
+
+void EndTurn(Game& game) {
+  Door& door = game.door;
+  CallState& call = game.call;
+  if (call.CallerSlot != 0) game.roster[call.CallerSlot].LastPlayDay = door.Today();
+  SaveRoster(door.files(), game.roster, call);
+  // The throw lines go out before anything is sent again: a caller who
+  // hangs up now has had their points saved, and the victims must hear of
+  // every throw that earned them.
+  for (const ThrowEntry& entry : call.ThrowLog)
+    AppendEntry(door.files(), entry.victim, ThrowLine(call.CallerFirstName, entry.outcome));
+  SelectColourPair(door, call, 5);
+  GameOver(door, game.roster);
+}
+
+}  // namespace flan

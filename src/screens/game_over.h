@@ -1,0 +1,25 @@
+// Game over for a completed call: the current leader and the hall of fame
+// become the All Time Hero Screen bulletin, unless the sysop switched it
+// off; then the call returns to the BBS.
+#pragma once
+
+#include <string>
+
+#include "door/door.h"
+#include "gamefiles/roster.h"
+
+namespace flan {
+
+// The slot with the most points, the lowest on a tie; 0 when nobody has
+// more than 0.
+int LeaderSlot(const PlayerRoster& roster);
+// The leader's name padded with blanks to 21 characters (never cut).
+std::string LeaderName(const PlayerRoster& roster, int slot);
+// The leader's points with their leading blank, one blank more below 100.
+std::string LeaderScore(const PlayerRoster& roster, int slot);
+
+// Writes the hero bulletin (unless BulletinOption is "N" or "n") and
+// returns to the BBS.
+[[noreturn]] void GameOver(Door& door, const PlayerRoster& roster);
+
+}  // namespace flan

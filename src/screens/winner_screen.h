@@ -1,0 +1,25 @@
+// The winner's screen: once some player holds 500 points the game is over,
+// and every call sees only this cup with the winner's name in it before it
+// returns to the BBS.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "gamefiles/call_state.h"
+#include "gamefiles/roster.h"
+
+namespace flan {
+
+inline constexpr int kCupPieces = 12;
+
+// The cup drawing as the twelve pieces it is sent in: fixed ANSI text that
+// places every run itself, carries its own colours and ends with a reset.
+std::vector<std::string> CupDrawing();
+
+// Shows the cup with PlayerName[WinnerSlot] on row 8 from screen column 34,
+// waits for a key and returns to the BBS.
+[[noreturn]] void WinnerScreen(Door& door, const CallState& call, const PlayerRoster& roster);
+
+}  // namespace flan

@@ -1,0 +1,90 @@
+// Whole calls in-process: a game directory in memory with flan.cfg, the
+// drop file of a remote caller (Jane Doe, colour), kolor.txt, hiscores.txt
+// and a roster of the test's own; verbs to script the caller's keys and the
+// draws, and to read the roster, the history files and the caller's screen
+// afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gamefiles/roster.h"
+#include "play/session_flow.h"
+#include "support/door_fixture.h"
+
+namespace flan::testing {
+
+inline const std::string kKolor = "1,0 14,1 11,0 15,1 10,0 12,0 13,0 9,0 14,4 7,1 2,0 15,4\r\n";
+inline std::string FameText() {
+  std::string text;
+  for (int k = 1; k <= 10; ++k) text += "Master " + std::to_string(k) + ",01-0" + std::to_string(k % 10) + "-25\r\n";
+  return text;
+}
+
+struct Player {
+  int slot;
+  std::string name;
+  double points = 100;
+  double pies = 0;
+  double day = 15;
+  double adjustment = 0;
+  double trap = 0;
+};
+
+class PlayCall : public DoorFixture {
+ protected:
+  void SetUp() override {
+    // Twelve o'clock and 17 seconds on the 15th: the game's seed is 17.
+    env.fake_clock().Set(12, 0, 17, 15);
+    Settings(4, 2);
+    WriteDropFile();
+    env.disk().Put("kolor.txt", kKolor);
+    env.disk().Put("hiscores.txt", FameText());
+  }
+
+  // flan.cfg with ThrowRange, MinimumPlayers and the bulletin switch.
+  void Settings(double range, double minimum, const std::string& bulletin = "Y") {
+    env.disk().Put("flan.cfg", "Dux BBS\r\nC:\\DOOR\r\n" + bulletin + "\r\nC:\\BULL\r\nHERO.ANS\r\n6\r\n7\r\nSysop Name\r\n9\r\n" +
+                                   NumberText(range) + "," + NumberText(minimum) + ",NO\r\n");
+  }
+
+  void Roster(const std::vector<Player>& players) {
+    RosterRows rows{};
+    for (const Player& p : players) rows[p.slot] = {p.name, p.points, p.pies, p.day, 0, p.adjustment, p.trap};
+    env.disk().Put("players.txt", FormatRoster(rows));
+  }
+
+  RosterRows Stored() { return ParseRoster(env.disk().Get("players.txt"), 0); }
+  std::string History(int slot) { return env.disk().Get("FLAN" + std::to_string(slot) + ".HST"); }
+
+  // Keys the caller types, in order, from the start of the call.
+  void Keys(const std::string& keys, double after = 0) { env.caller().Type(keys, after); }
+  void Draws(std::initializer_list<double> values) { env.draws().Draw(values); }
+
+  ExitReason Call() { return Run({}, RunGameSession); }
+
+  // The caller's screen as it stood just before the leaving screen cleared
+  // it (the whole output when the call ended without one).
+  VtScreen& ScreenBeforeLeaving() {
+    const std::string& out = Caller();
+    const std::string leaving = "\xAE Leaving Flanbash";
+    size_t end = out.rfind(leaving);
+    if (end != std::string::npos) end = out.rfind("\x1b[2J", end);
+    screen_.Feed(end == std::string::npos ? out : out.substr(0, end));
+    return screen_;
+  }
+
+  bool Sent(const std::string& bytes) { return Caller().find(bytes) != std::string::npos; }
+  int CountSent(const std::string& bytes) {
+    int n = 0;
+    for (size_t at = Caller().find(bytes); at != std::string::npos; at = Caller().find(bytes, at + 1)) ++n;
+    return n;
+  }
+
+ private:
+  VtScreen screen_;
+};
+
+}  // namespace flan::testing

@@ -1,0 +1,143 @@
+// The winner's screen on a terminal, the leader of a game and the bulletin
+// switch of game over.
+#include <gtest/gtest.h>
+
+#include "gamefiles/colour_scheme.h"
+#include "screens/game_over.h"
+#include "screens/winner_screen.h"
+#include "support/fake_env.h"
+#include "support/vt_screen.h"
+
+namespace flan::testing {
+namespace {
+
+PlayerRoster RosterOf(std::initializer_list<std::pair<int, double>> points) {
+  PlayerRoster roster;
+  for (auto [slot, p] : points) roster[slot] = {"Player " + std::to_string(slot), p};
+  return roster;
+}
+
+TEST(Leader, MostPointsLowestSlotOnATieAndNobodyAtZeroOrBelow) {
+  struct {
+    const char* name;
+    PlayerRoster roster;
+    int slot;
+    std::string score;
+  } cases[] = {
+      {"tie keeps the lower slot", RosterOf({{3, 240}, {7, 240}, {9, 10}}), 3, " 240"},
+      {"two digits get a blank", RosterOf({{2, 95}, {4, -50}}), 2, " 95 "},
+      {"three digits get none", RosterOf({{5, 105}}), 5, " 105"},
+      {"nobody above zero", RosterOf({{1, 0}, {2, -5}}), 0, " 0 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LeaderSlot(c.roster), c.slot);
+    EXPECT_EQ(LeaderScore(c.roster, c.slot), c.score);
+  }
+  EXPECT_EQ(LeaderName(RosterOf({}), 0), std::string(21, ' '));
+  PlayerRoster long_name;
+  long_name[1].PlayerName = std::string(30, 'x');
+  EXPECT_EQ(LeaderName(long_name, 1), std::string(30, 'x'));
+  EXPECT_EQ(LeaderName(RosterOf({{2, 1}}), 2), "Player 2             ");
+}
+
+class Screens : public ::testing::Test {
+ protected:
+  Screens() {
+    door.Config.BbsName = "Dux BBS";
+    door.OpenSerialLine({"", "", "", "COM1", "2400 BAUD,N,8,1"});
+    call.UseColour = 1;
+    call.Colours = ParseColourScheme("1 0 14 1 3 0 7 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 12 4");
+  }
+  // Runs a screen that ends the call; returns how.
+  template <typename F>
+  ExitReason Ends(F&& screen) {
+    try {
+      screen();
+    } catch (const DoorExit& e) {
+      return e.reason;
+    }
+    ADD_FAILURE() << "the screen returned";
+    return ExitReason::kErrorTrap;
+  }
+  // The caller's screen before the leaving message cleared it.
+  void RenderBeforeLeaving() {
+    const std::string& out = env.caller().output;
+    vt.Feed(out.substr(0, out.rfind("\x1b[2J", out.rfind("\xAE Leaving"))));
+  }
+  FakeEnv env;
+  Door door{env};
+  CallState call;
+  VtScreen vt;
+};
+
+TEST_F(Screens, WinnersCupWithTheNameOnRowEightAndTheTextsInTheirPlaces) {
+  PlayerRoster roster = RosterOf({{3, 500}, {5, 520}});
+  roster[5].PlayerName = "Twenty Characters Xy";  // 20 characters: over the right wall
+  call.WinnerSlot = 5;
+  env.caller().Type("x");
+  EXPECT_EQ(Ends([&] { WinnerScreen(door, call, roster); }), ExitReason::kReturned);
+  RenderBeforeLeaving();
+  EXPECT_EQ(vt.Text(8, 34, 20), "Twenty Characters Xy");
+  EXPECT_EQ(vt.Fore(8, 34), 3);  // pair 2: bright yellow on blue
+  EXPECT_TRUE(vt.Bold(8, 34));
+  EXPECT_EQ(vt.Back(8, 34), 4);
+  EXPECT_EQ(vt.Text(2, 32, 13), "To the Winner");
+  EXPECT_EQ(vt.Text(4, 37, 3), "The");
+  EXPECT_EQ(vt.Text(6, 35, 7), "Spoils!");
+  EXPECT_EQ(vt.Text(11, 15, 8), "Victory!");
+  EXPECT_EQ(vt.Text(11, 54, 8), "Victory!");
+  EXPECT_EQ(vt.Fore(11, 15), 7);
+  EXPECT_TRUE(vt.Bold(11, 15));
+  EXPECT_EQ(vt.Back(11, 54), 1);
+  EXPECT_EQ(vt.Text(18, 37, 4), "Hero");
+  EXPECT_EQ(vt.Text(22, 25, 28), " Press any key to continue  ");
+  // Row 1 holds the two walls' outer bands in bright cyan; rows 22 to 25
+  // hold nothing of the cup.
+  EXPECT_EQ(vt.Fore(1, 19), 6);
+  EXPECT_EQ(vt.Fore(1, 58), 6);
+  EXPECT_TRUE(vt.Bold(1, 19));
+  EXPECT_EQ(vt.Text(1, 25, 28), std::string(28, ' '));
+  EXPECT_EQ(vt.Text(23, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(Screens, CupIsTwelvePiecesEachGoingOnWhereThePreviousStopped) {
+  std::vector<std::string> pieces = CupDrawing();
+  ASSERT_EQ(pieces.size(), 12u);
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(pieces[p].rfind("\x1b[u", 0) == 0, p > 0);
+    const std::string end = p + 1 < pieces.size() ? "\x1b[s" : "\x1b[0m";
+    EXPECT_EQ(pieces[p].substr(pieces[p].size() - end.size()), end);
+  }
+}
+
+TEST_F(Screens, GameOverWritesTheBulletinUnlessSwitchedOff) {
+  struct {
+    std::string option;
+    bool written;
+  } cases[] = {{"Y", true}, {"N", false}, {"n", false}};
+  std::string fame;
+  for (int k = 1; k <= 10; ++k) fame += "Master,01-01-25\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    env.disk().files.clear();
+    env.disk().Put("hiscores.txt", fame);
+    door.Config.BulletinOption = c.option;
+    door.Config.BulletinDir = "C:\\BULL";
+    door.Config.BulletinFile = "HERO.ANS";
+    EXPECT_EQ(Ends([&] { GameOver(door, RosterOf({{2, 95}})); }), ExitReason::kReturned);
+    const std::string bulletin = env.disk().Get("C:/BULL/HERO.ANS");
+    if (!c.written) {
+      EXPECT_EQ(bulletin, "<missing>");
+      continue;
+    }
+    ASSERT_EQ(bulletin.size(), 1680u);
+    EXPECT_EQ(bulletin.substr(12 * 80 + 64, 16), "Player 2        ");
+    EXPECT_EQ(bulletin.substr(16 * 80 + 67, 4), " 95 ");
+    EXPECT_EQ(bulletin.substr(20 * 80 + 66, 10), "06-15-2026");
+  }
+}
+
+}  // namespace
+}  // namespace flan::testing
