@@ -14,6 +14,8 @@ const char kLeftHalf = '\xDD';    // 221
 const char kRightHalf = '\xDE';   // 222
 const char kUpperHalf = '\xDF';   // 223
 
+constexpr size_t kResultRowWidth = 30;
+
 std::string Run(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
 // The left panel's text of rows 2 to 16, 31 characters each.
@@ -118,9 +120,12 @@ void ShowResultRow(Game& game, int n, int v, std::string_view points_text) {
   int k = n % 5;
   if (k == 0) k = 5;
   SelectColourPair(game.door, game.call, 4);
-  game.door.ShowAt(8 + k, 4, std::string(25, ' '));
+  // The row is the panel from screen column 5 to 34: a long name stops at
+  // its edge instead of running over the frame into another player's row,
+  // and the whole row is cleared so that no end of an earlier name stays.
+  game.door.ShowAt(8 + k, 4, std::string(kResultRowWidth, ' '));
   std::string text = NumberText(n) + (n < 10 ? " " : "") + "  " + game.roster[v].PlayerName;
-  game.door.ShowAt(8 + k, 4, text);
+  game.door.ShowAt(8 + k, 4, text.substr(0, kResultRowWidth));
   game.door.ShowAt(8 + k, 30, points_text);
 }
 
