@@ -1,0 +1,35 @@
+// The roster parser: any bytes give twenty rows or DoorError 62 / 13 at the
+// given step; rows it accepts are written and read back unchanged, and a
+// load of them never names a slot outside the roster.
+#include <string_view>
+
+#include "door/door_error.h"
+#include "fuzz_target.h"
+#include "gamefiles/roster.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  flan::RosterRows rows;
+  try {
+    rows = flan::ParseRoster(text, 202);
+  } catch (const flan::DoorError& e) {
+    FLAN_FUZZ_CHECK(e.step == 202);
+    FLAN_FUZZ_CHECK(e.number == flan::kReadPastEnd || e.number == flan::kBadData);
+    return 0;
+  }
+  std::string written = flan::FormatRoster(rows);
+  flan::RosterRows again = flan::ParseRoster(written, 0);
+  FLAN_FUZZ_CHECK(flan::FormatRoster(again) == written);
+  for (int n = 1; n <= flan::kRosterSlots; ++n) {
+    FLAN_FUZZ_CHECK(again[n].PlayerPoints == rows[n].PlayerPoints);
+    FLAN_FUZZ_CHECK(again[n].TrapTarget >= 0 && again[n].TrapTarget <= flan::kRosterSlots);
+  }
+  flan::CallState call;
+  call.CallerName = rows[1].PlayerName;
+  flan::PlayerRoster roster;
+  flan::ApplyLoadedRoster(rows, 15, call, roster);
+  FLAN_FUZZ_CHECK(call.CallerSlot >= 1 && call.CallerSlot <= flan::kRosterSlots);
+  FLAN_FUZZ_CHECK(call.FreeSlot >= 0 && call.FreeSlot <= flan::kRosterSlots);
+  FLAN_FUZZ_CHECK(call.ActivePlayers >= 0 && call.ActivePlayers <= flan::kRosterSlots);
+  return 0;
+}
