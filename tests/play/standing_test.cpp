@@ -1,0 +1,147 @@
+// Whole calls about the caller's standing: throwing at one's own letter,
+// the daily ration, the onlooker of a full roster, the decline, the game
+// with too few players and the won game.
+#include <gtest/gtest.h>
+
+#include "play_fixture.h"
+
+namespace flan::testing {
+namespace {
+
+const std::string kTitleNo = "N";
+const std::string kAnyKey = " ";
+
+TEST_F(PlayCall, ThrowingAtOwnLetterAppliesBothChangesToTheCaller) {
+  Roster({{1, "Al Pha"}, {2, "JANE DOE", 100, 5}});
+  Draws({0.5, 0.0});  // a hit, then a duck
+  Keys(kTitleNo + kAnyKey + "Bb0");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  // Each throw rewrites the caller's cell twice: thrower's change, victim's.
+  EXPECT_TRUE(Sent("\x1b[3H\x1b[73C 110\x1b[3H\x1b[73C 105"));
+  EXPECT_TRUE(Sent("\x1b[3H\x1b[73C 100\x1b[3H\x1b[73C 105"));
+  EXPECT_EQ(Stored()[2].PlayerPoints, 105);
+  EXPECT_EQ(Stored()[2].PiesLeft, 3);
+  EXPECT_EQ(History(2), "JANE  hit you right on the face. Hahahahaha....\r\n"
+                        "JANE  threw a pie at you and you just had enough time to duck\r\n");
+  EXPECT_EQ(History(1), "<missing>");
+}
+
+struct RationCase {
+  const char* name;
+  double last_day, pies_left, adjustment;
+  double in_hand;
+  std::string shown;
+};
+
+class Ration : public PlayCall, public ::testing::WithParamInterface<RationCase> {};
+
+TEST_P(Ration, PiesInHandAndWhatTheRowKeeps) {
+  const RationCase& c = GetParam();
+  Roster({{1, "Al Pha"}, {2, "JANE DOE", 120, c.pies_left, c.last_day, c.adjustment}});
+  Keys(kTitleNo + kAnyKey + "0");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(ScreenBeforeLeaving().Text(2, 14, 3), c.shown);
+  // The pies go back unthrown; the adjustment is used up or lapses; the
+  // call counts as today's.
+  EXPECT_EQ(Stored()[2], (PlayerRow{"JANE DOE", 120, c.in_hand, 15, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDay, Ration,
+    ::testing::Values(RationCase{"second_call_of_the_day", 15, 7, -5, 7, "  7"},
+                      RationCase{"new_day_with_theft_suffered", 14, 7, -5, 10, " 10"},
+                      RationCase{"new_day_with_failed_thefts", 14, 0, 10, 25, " 25"},
+                      RationCase{"same_day_next_month", 15, 3, 10, 3, "  3"},
+                      RationCase{"after_the_waiting_screen", 0, 0, 0, 15, " 15"},
+                      RationCase{"in_debt", 14, 0, -20, -5, " -5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayCall, OnlookerOfAFullRosterCanOnlyLookAndLeave) {
+  std::vector<Player> players;
+  for (int s = 1; s <= 20; ++s) players.push_back({s, "Player " + std::to_string(s), 100.0 + s});
+  Roster(players);
+  const std::string before = env.disk().Get("players.txt");
+  // A letter with no pies only redraws the count; no draw is made.
+  Keys(kTitleNo + kAnyKey + "Ab0");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_TRUE(Sent(" * Sorry, There are the 20 maximum players playing already.\r\n"
+                   " * It is possible a new game will start soon or someone will get knocked out.\r\n"
+                   " * Check back often to get in should openings come up.\r\n"
+                   " * Check with sysop to see if he can kick some one off..hehe\r\n"));
+  EXPECT_TRUE(Sent("\x1b[13H\x1b[15CPress ANY key to continue"));
+  EXPECT_FALSE(Sent("register to Play"));
+  EXPECT_FALSE(Sent("Looks like your lucky day"));
+  VtScreen& s = ScreenBeforeLeaving();
+  EXPECT_EQ(s.Text(2, 14, 3), "  0");
+  EXPECT_EQ(s.Text(21, 43, 9), "Player 20");
+  EXPECT_EQ(env.disk().Get("players.txt"), before);
+  EXPECT_EQ(History(1), "<missing>");
+  EXPECT_EQ(env.disk().Get("C:/BULL/HERO.ANS").size(), 1680u);
+}
+
+TEST_F(PlayCall, DeclineWaitsThreeSecondsAndLeavesTheCallerOffTheRoster) {
+  WriteDropFile("COM1", "2400 BAUD,N,8,1", "JANE", "DOE", "0");  // no colour
+  Roster({{1, "Al Pha"}, {2, "Bo Beta"}});
+  const std::string before = env.disk().Get("players.txt");
+  Keys(kTitleNo + "n" + "A0");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  // Blue on white all the same; nothing of the scheme.
+  EXPECT_TRUE(Sent("\x1b[0;34;47m\x1b[13H\x1b[10C        Do you want to register to Play : "));
+  EXPECT_TRUE(Sent("\x1b[5H\x1b[1C... welp, this game's not for everyone... bye JANE DOE"));
+  EXPECT_FALSE(Sent("\x1b[1;37;44m"));
+  EXPECT_GE(env.now, 3);
+  EXPECT_EQ(env.disk().Get("players.txt"), before);
+}
+
+TEST_F(PlayCall, NewcomerToAGameWithTooFewPlayersIsStoredForANewDay) {
+  Settings(4, 5);
+  Roster({{1, "Al Pha"}, {2, "Bo Beta"}, {4, "Di Delta"}});
+  Keys(kTitleNo + "Y" + kAnyKey);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  VtScreen& s = ScreenBeforeLeaving();
+  EXPECT_EQ(s.Row(6), std::string(5, ' ') + "        Well it seems there are only  4 players.");
+  EXPECT_EQ(s.Row(7), std::string(5, ' ') + "        We need  5 to begin so if you are");
+  EXPECT_EQ(s.Row(11), std::string(21, ' ') + "Hit any key to continue");
+  EXPECT_EQ(Stored()[3], (PlayerRow{"JANE DOE", 100, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Stored()[4].PlayerName, "Di Delta");
+  // The call never reached the board or game over.
+  EXPECT_FALSE(Sent("Throwers & points"));
+  EXPECT_EQ(env.disk().Get("C:/BULL/HERO.ANS"), "<missing>");
+}
+
+TEST_F(PlayCall, PlayerOfAGameWithTooFewPlayersGetsANewDayNextTime) {
+  Settings(4, 5);
+  Roster({{1, "Al Pha"}, {2, "JANE DOE", 130, 4, 15, -5}});
+  Keys(kTitleNo + kAnyKey);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_TRUE(Sent("only  2 players."));
+  // The ration of the call is stored with the day cleared.
+  EXPECT_EQ(Stored()[2], (PlayerRow{"JANE DOE", 130, 4, 0, 0, 0, 0}));
+}
+
+TEST_F(PlayCall, FifthPlayerOfAFivePlayerGameJoinsWithFifteenPies) {
+  Settings(4, 5);
+  Roster({{1, "Al Pha"}, {2, "Bo Beta"}, {3, "Cy Gamma"}, {5, "Ed Epsilon"}});
+  Keys(kTitleNo + "Y" + kAnyKey + "0");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_TRUE(Sent("Looks like your lucky day"));
+  EXPECT_EQ(ScreenBeforeLeaving().Text(2, 14, 3), " 15");
+  EXPECT_EQ(Stored()[4], (PlayerRow{"JANE DOE", 100, 15, 15, 0, 0, 0}));
+}
+
+TEST_F(PlayCall, WonGameShowsEveryCallerTheWinnersCupAndStoresNothing) {
+  Roster({{1, "Al Pha"}, {3, "Cy Gamma", 500}, {5, "Ed Epsilon", 520}, {6, "JANE DOE"}});
+  const std::string before = env.disk().Get("players.txt");
+  Keys(kTitleNo + "x");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  VtScreen& s = ScreenBeforeLeaving();
+  EXPECT_EQ(s.Text(8, 34, 10), "Ed Epsilon");
+  EXPECT_EQ(s.Text(2, 32, 13), "To the Winner");
+  EXPECT_FALSE(Sent("register to Play"));
+  EXPECT_FALSE(Sent("Throwers & points"));
+  EXPECT_EQ(env.disk().Get("players.txt"), before);
+  EXPECT_EQ(env.disk().Get("C:/BULL/HERO.ANS"), "<missing>");
+}
+
+}  // namespace
+}  // namespace flan::testing
