@@ -1,0 +1,230 @@
+// Remote calls end to end: the built program with a caller on a serial
+// line (a pseudo-terminal named in the drop file, the test playing the
+// caller's modem on the master side) or on its standard streams as a BBS
+// hands the caller over.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/pty_process.h"
+#include "support/vt_screen.h"
+
+namespace flan::testing {
+namespace {
+
+const std::string kConfig =
+    "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
+const std::string kRoster = [] {
+  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,1,0,0,0\r\n";
+  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
+  return rows;
+}();
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string DropFile(const std::string& port, const std::string& rate, const std::string& first,
+                     const std::string& last) {
+  return "DUX BBS\r\nThe\r\nSysop\r\n" + port + "\r\n" + rate + "\r\n0\r\n" + first + "\r\n" + last +
+         "\r\nTOWN\r\n2\r\n100\r\n45\r\n";
+}
+
+// The caller's modem: the master side of a pseudo-terminal whose slave
+// the door opens by name.
+class Modem {
+ public:
+  Modem() {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) ADD_FAILURE() << "openpty failed";
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // The door must not inherit the modem's side, or hanging up here
+    // would leave the line up through the door's own copy.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  }
+  ~Modem() {
+    HangUp();
+    close(slave_);
+  }
+  std::string device() const { return ttyname(slave_); }
+  void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void HangUp() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+  void Read() {
+    char buf[4096];
+    ssize_t n;
+    while (master_ >= 0 && (n = read(master_, buf, sizeof buf)) > 0) output_.append(buf, static_cast<size_t>(n));
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string output_;
+};
+
+// Reads both screens until the caller's shows `text` (after `from`).
+bool CallerSees(PtyProcess& door, Modem& modem, const std::string& text, size_t from = 0, double seconds = 10) {
+  double until = Now() + seconds;
+  for (;;) {
+    modem.Read();
+    if (modem.output().find(text, from) != std::string::npos) return true;
+    if (Now() > until) return false;
+    door.WaitFor("\x01\x02\x03\x04", 0.02);  // keeps the local screen read
+  }
+}
+
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class LineCall : public ::testing::Test {
+ protected:
+  LineCall() {
+    dir_.Write("flan.cfg", kConfig);
+    dir_.Write("players.txt", kRoster);
+    for (const char* name : {"kolor.txt", "hiscores.txt"}) {
+      std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
+      dir_.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+  }
+  TempDir dir_;
+};
+
+TEST_F(LineCall, CallerOnADeviceSeesNoStatusLineAndTheSysopDoes) {
+  Modem modem;
+  dir_.Write("DORINFO1.DEF", DropFile(modem.device(), "2400 BAUD,N,8,1", "JOE", "CALLER"));
+  PtyProcess door(FLANBASH_BIN, {}, dir_.path());
+  ASSERT_TRUE(CallerSees(door, modem, "Do You Need Instructions (Y/N)?")) << modem.output();
+  ASSERT_TRUE(door.WaitFor("Do You Need Instructions (Y/N)?")) << door.Output();
+
+  VtScreen caller;
+  caller.Feed(modem.output());
+  EXPECT_EQ(caller.Text(23, 23, 33), "Do You Need Instructions (Y/N)? :");
+  EXPECT_EQ(caller.Row(24), "");
+  EXPECT_EQ(caller.Row(25), "");
+  EXPECT_EQ(modem.output().find("[F10]"), std::string::npos);
+
+  VtScreen local;
+  local.Feed(door.Output());
+  EXPECT_EQ(local.Text(23, 23, 33), "Do You Need Instructions (Y/N)? :");
+  EXPECT_EQ(local.Text(24, 1, 11), " JOE CALLER");
+  EXPECT_EQ(local.Text(24, 60, 6), "(2400)");
+  EXPECT_EQ(local.Text(25, 24, 19), "[F10]=Return to Dux");
+
+  // The sysop's F10 sends the caller back; the line's leaving lines reach
+  // the caller.
+  door.Type("\x1b[21~");
+  EXPECT_EQ(door.WaitExit(10), 0) << door.Output();
+  EXPECT_TRUE(CallerSees(door, modem, "Sysop has requested that you return to ", 0, 2)) << modem.output();
+}
+
+TEST_F(LineCall, HangUpWhileWaitingEndsTheCallAtOnceAndSavesNothing) {
+  struct Step {
+    std::string caller_sees;
+    std::string then_type;
+  };
+  struct {
+    const char* name;
+    const char* first;
+    const char* last;
+    std::vector<Step> steps;
+    std::string waiting_at;
+  } cases[] = {
+      {"a yes-or-no key", "JOE", "CALLER", {}, "Do You Need Instructions (Y/N)?"},
+      {"any key after the history", "JOE", "CALLER", {{"Do You Need Instructions", "N"}}, "Hit any key"},
+      {"a key on the board", "JOE", "CALLER",
+       {{"Do You Need Instructions", "N"}, {"Hit any key", "\r"}}, "MARY SMITH"},
+      {"the pause after declining", "NEW", "PERSON",
+       {{"Do You Need Instructions", "N"}, {"register to Play", "N"}}, " bye NEW PERSON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Modem modem;
+    dir_.Write("DORINFO1.DEF", DropFile(modem.device(), "2400 BAUD,N,8,1", c.first, c.last));
+    double cpu_before = ChildrenCpuSeconds();
+    PtyProcess door(FLANBASH_BIN, {}, dir_.path());
+    size_t from = 0;
+    for (const Step& step : c.steps) {
+      ASSERT_TRUE(CallerSees(door, modem, step.caller_sees, from)) << modem.output();
+      from = modem.output().size();
+      modem.Type(step.then_type);
+    }
+    ASSERT_TRUE(CallerSees(door, modem, c.waiting_at, from)) << modem.output();
+
+    modem.HangUp();
+    int status = door.WaitExit(1.0);
+    EXPECT_EQ(status, 0) << "still running a second after the hang-up";
+    if (status == -1) continue;
+    EXPECT_LT(ChildrenCpuSeconds() - cpu_before, 0.25) << "CPU of the whole call";
+    EXPECT_EQ(dir_.Read("players.txt"), kRoster);
+
+    // The screen as the message left it, before the door gave the
+    // terminal back (which moves the cursor to the last row).
+    VtScreen local;
+    local.Feed(door.Output().substr(0, door.Output().rfind("\x1b[r\x1b[25;1H")));
+    // (51 - 12 letters of the BBS's name) / 2: the message starts in column 19.
+    EXPECT_EQ(local.Text(5, 19, 43), "Carrier Dropped - Returning to Dux Test BBS");
+    EXPECT_EQ(local.Text(5, 1, 18), std::string(18, ' '));
+    EXPECT_EQ(local.Fore(5, 19), 9);  // bright red
+  }
+}
+
+TEST_F(LineCall, CallerOnTheStandardStreamsAsABbsHandsItOver) {
+  // The BBS leaves its terminal in the normal line mode with echo on; the
+  // drop file names COM1 at a rate that gives no rate of its own.
+  dir_.Write("DORINFO1.DEF", DropFile("COM1", "38400 BAUD,N,8,1", "JOE", "CALLER"));
+  PtyProcess door(FLANBASH_BIN, {}, dir_.path());
+  termios before{};
+  ASSERT_EQ(tcgetattr(door.slave(), &before), 0);
+  ASSERT_TRUE(before.c_lflag & ECHO);
+
+  ASSERT_TRUE(door.WaitFor("Do You Need Instructions (Y/N)? :")) << door.Output();
+  size_t asked = door.Output().size();
+  // A key the question ignores and the answer: neither is echoed, by the
+  // terminal or by the door.
+  door.Type("x");
+  door.Type("N");
+  ASSERT_TRUE(door.WaitFor("Hit any key")) << door.Output();
+  std::string after_question = door.Output().substr(asked, door.Output().find("Hit any key", asked) - asked);
+  EXPECT_EQ(after_question.find('x'), std::string::npos);
+  EXPECT_NE(after_question.find("No one has thrown pies at you"), std::string::npos);
+
+  // Nothing of the local side reaches the caller.
+  EXPECT_EQ(door.Output().find("[F10]"), std::string::npos);
+  EXPECT_EQ(door.Output().find("\x1b[24;1H"), std::string::npos);
+
+  door.Type("\r");
+  ASSERT_TRUE(door.WaitFor("MARY SMITH")) << door.Output();
+  door.Type("0");
+  ASSERT_EQ(door.WaitExit(10), 0) << door.Output();
+  EXPECT_NE(door.Output().find("Leaving Flanbash and Returning to Dux Test BBS"), std::string::npos);
+
+  termios after{};
+  ASSERT_EQ(tcgetattr(door.slave(), &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(0, std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc));
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+}  // namespace
+}  // namespace flan::testing
