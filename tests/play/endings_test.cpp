@@ -1,0 +1,119 @@
+// How calls end: early ends that must leave the game files as they were
+// (apart from trap blocks already appended), a long call past the throw
+// log's old size and the win message, and a LOCAL call's name entry.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "play_fixture.h"
+
+namespace flan::testing {
+namespace {
+
+const std::string kTitleNo = "N";
+const std::string kAnyKey = " ";
+
+struct EarlyEnd {
+  const char* name;
+  ExitReason reason;
+  std::function<void(FakeEnv&)> arrange;
+};
+
+class EarlyEnds : public PlayCall, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(EarlyEnds, LeaveTheRosterByteIdenticalAndWriteNoThrowLines) {
+  // Al's trap is set for Jane: the second throw falls into it.
+  Roster({{1, "Al Pha", 100, 0, 15, 0, 2}, {2, "JANE DOE", 100, 0, 14}, {3, "Cy Gamma", 100, 0, 15, 0, 2}});
+  const std::string before = env.disk().Get("players.txt");
+  Draws({0.5, 0.0});
+  env.caller().Type(kTitleNo + kAnyKey + "ca");
+  GetParam().arrange(env);
+  EXPECT_EQ(Call(), GetParam().reason);
+  EXPECT_EQ(env.disk().Get("players.txt"), before);
+  EXPECT_EQ(History(3), "<missing>");
+  // Only the trap block, appended at the moment of the throw, stays.
+  EXPECT_EQ(History(1), "\r\n----------------------------------------\r\n"
+                        " You remember that trap you set for JANE DOE\r\n"
+                        " Well the dummy took the bait!  Got 'em for -20 points\r\n"
+                        " Maybe they will think better next time. Very good! \r\n");
+  EXPECT_EQ(env.disk().Get("C:/BULL/HERO.ANS"), "<missing>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Every, EarlyEnds,
+    ::testing::Values(
+        EarlyEnd{"carrier_lost", ExitReason::kCarrierLost,
+                 [](FakeEnv& env) { env.caller().HangUp(10); }},
+        EarlyEnd{"input_timeout", ExitReason::kInputTimeout, [](FakeEnv&) {}},
+        EarlyEnd{"sysop_f10", ExitReason::kSysopReturn,
+                 [](FakeEnv& env) { env.keyboard().Press(kF10, 20); }},
+        // Two minutes: the limit falls one minute in; the next throw's
+        // caption notices it.
+        EarlyEnd{"time_limit", ExitReason::kTimeLimit,
+                 [](FakeEnv& env) {
+                   std::string drop = env.disk().Get("C:/DOOR/dorinfo1.def");
+                   env.disk().Put("C:/DOOR/dorinfo1.def", drop.replace(drop.find("\r\n30\r\n"), 6, "\r\n2\r\n"));
+                   env.draws().Draw({0.5});
+                   env.caller().Type("c", 90);
+                 }},
+        // The save fails: the trap's error, and no throw line follows.
+        EarlyEnd{"save_fails", ExitReason::kErrorTrap,
+                 [](FakeEnv& env) {
+                   env.caller().Type("0");
+                   env.disk().fail_write["players.txt"] = ENOSPC;
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayCall, LongCallLogsEveryThrowAndWarnsOfTheWinFromFiveHundredOn) {
+  // A new day with 40 pies of failed thefts: 55 pies.
+  Roster({{1, "Al Pha", 100, 0, 15}, {2, "JANE DOE", 100, 0, 14, 40}});
+  Keys(kTitleNo + kAnyKey + std::string(56, 'a') + "0");
+  for (int i = 0; i < 55; ++i) Draws({0.9});
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  // Totals 500 to 550: throws 50 to 55.
+  EXPECT_EQ(CountSent("You have won better quit!!!!!!"), 6);
+  EXPECT_TRUE(Sent("\x1b[15H\x1b[24C 500You have won better quit!!!!!!"));
+  std::string lines;
+  for (int i = 0; i < 55; ++i) lines += "JANE  hit you right on the face. Hahahahaha....\r\n";
+  EXPECT_EQ(History(1), lines);
+  EXPECT_EQ(Stored()[2], (PlayerRow{"JANE DOE", 650, 0, 15, 0, 0, 0}));
+  EXPECT_EQ(Stored()[1].PlayerPoints, 100 - 55 * 5);
+  VtScreen& s = ScreenBeforeLeaving();
+  EXPECT_EQ(s.Text(13, 5, 10), " 55  Al Ph");
+  EXPECT_EQ(s.Text(2, 14, 3), "  0");
+}
+
+TEST_F(PlayCall, LocalCallAsksTheNamesUntilConfirmedAndTheColour) {
+  Roster({{1, "Al Pha"}});
+  FakeConsole& keys = env.keyboard();
+  keys.Type("jOHN\r");
+  keys.Type("sM\"ITH\r");  // a double quote could not be stored: asked again
+  keys.Type("sMITH\r");
+  keys.Type("x\r");        // neither yes nor no: the same names again
+  keys.Type("n\r");        // no: both names again
+  keys.Type("jOHN\r");
+  keys.Type("o'brien\r");
+  keys.Type("y\r");
+  keys.Type("yes\r");      // not an answer
+  keys.Type("y\r");
+  keys.Type(kTitleNo + "Y" + kAnyKey + "0");
+  EXPECT_EQ(Run({"LOCAL"}, RunGameSession), ExitReason::kReturned);
+  const std::string& out = Local();
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\x1b[6H\x1b[10CPlease type your First name : "), 2);
+  EXPECT_EQ(count("\x1b[6H\x1b[10C Now type you last name please : "), 3);
+  EXPECT_EQ(count("\x1b[6H\x1b[10CJohn Smith  < Do I have it right (y/n) "), 2);
+  EXPECT_EQ(count("\x1b[6H\x1b[10CJohn O'brien  < Do I have it right (y/n) "), 1);
+  EXPECT_EQ(count("\x1b[6H\x1b[10CDo you want color : "), 2);
+  EXPECT_EQ(Stored()[2], (PlayerRow{"John O'brien", 100, 15, 15, 0, 0, 0}));
+  // Colour was chosen: the board comes in pair 4.
+  EXPECT_NE(out.find("\x1b[1;37;44m"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace flan::testing
