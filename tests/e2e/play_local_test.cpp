@@ -1,0 +1,83 @@
+// A whole LOCAL call of the built program on a pseudo-terminal: the sysop
+// types a name, joins, throws three pies with ThrowRange 1 (every throw a
+// duck) and leaves; the roster, the victims' history and the bulletin are
+// then checked on disk.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/pty_process.h"
+
+namespace flan::testing {
+namespace {
+
+const std::string kConfig =
+    "Dux Test BBS\r\n.\r\nY\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1\r\n2\r\nNO\r\n";
+
+std::string Sample(const std::string& name) {
+  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The roster file with these rows first and free slots after them.
+std::string Roster(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\r\n";
+  for (size_t n = rows.size(); n < 20; ++n) text += "\"\",0,0,0,0,0,0\r\n";
+  return text;
+}
+
+int Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_mday;
+}
+
+TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
+  TempDir dir;
+  dir.Write("flan.cfg", kConfig);
+  dir.Write("kolor.txt", Sample("kolor.txt"));
+  dir.Write("hiscores.txt", Sample("hiscores.txt"));
+  dir.Write("players.txt", Roster({"\"Al Pha\",100,15,0,0,0,0", "\"Bo Beta\",120,15,0,0,0,0"}));
+  PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
+
+  struct {
+    const char* prompt;
+    const char* keys;
+  } script[] = {
+      {"Please type your First name : ", "aNN\r"},
+      {"Now type you last name please : ", "lee\r"},
+      {"Ann Lee  < Do I have it right (y/n) ", "y\r"},
+      {"Do you want color : ", "n\r"},
+      {"Do You Need Instructions (Y/N)? :", "n"},
+      {"Do you want to register to Play : ", "y"},
+      {"Hit any key", " "},
+      {"Throwers & points", "a"},
+      {"THAT COST -5 POINTS", "A"},
+      {" 2   Al Pha", "b"},
+      {" 3   Bo Beta", "0"},
+  };
+  for (const auto& step : script) {
+    SCOPED_TRACE(step.prompt);
+    ASSERT_TRUE(door.WaitFor(step.prompt)) << door.Output();
+    door.Type(step.keys);
+  }
+  ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
+  EXPECT_NE(door.Output().find("Returning to Dux Test BBS -- Please Wait"), std::string::npos);
+
+  const std::string day = std::to_string(Today());
+  EXPECT_EQ(dir.Read("players.txt"), Roster({"\"Al Pha\",110,15,0,0,0,0", "\"Bo Beta\",125,15,0,0,0,0",
+                                             "\"Ann Lee\",85,12," + day + ",0,0,0"}));
+  const std::string duck = "Ann  threw a pie at you and you just had enough time to duck\r\n";
+  EXPECT_EQ(dir.Read("FLAN1.HST"), duck + duck);
+  EXPECT_EQ(dir.Read("FLAN2.HST"), duck);
+  EXPECT_EQ(dir.Read("HEROS.ANS").size(), 1680u);
+}
+
+}  // namespace
+}  // namespace flan::testing
