@@ -123,9 +123,16 @@ void PosixFiles::Append(const std::string& path, std::string_view bytes) {
     n = ::write(fd.get(), bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
   if (n < 0) Throw(path);
-  // A part of an entry is no entry: the caller reports the failure. The
-  // bytes that did reach the file cannot be taken back by a write of ours.
-  if (static_cast<size_t>(n) != bytes.size()) Throw(path, ENOSPC);
+  if (static_cast<size_t>(n) != bytes.size()) {
+    // A part of an entry is no entry: it is cut off again, unless someone
+    // has written after it meanwhile, and the caller reports the failure.
+    off_t end = ::lseek(fd.get(), 0, SEEK_CUR);
+    struct stat st;
+    if (end >= n && ::fstat(fd.get(), &st) == 0 && st.st_size == end) {
+      if (::ftruncate(fd.get(), end - n) != 0) Throw(path);
+    }
+    Throw(path, ENOSPC);
+  }
   if (fd.Close() != 0) Throw(path);
 }
 

@@ -23,7 +23,8 @@ class PosixFiles : public Files {
 
   // The whole file; nullopt when it does not exist.
   std::optional<std::string> Read(const std::string& path) override;
-  // One write of all bytes with O_APPEND; a short write throws FileError.
+  // One write of all bytes with O_APPEND. A short write throws FileError;
+  // the part written is cut off again when nothing was written after it.
   void Append(const std::string& path, std::string_view bytes) override;
   // Old content or new content for every reader, never a mix or nothing.
   void Replace(const std::string& path, std::string_view bytes) override;

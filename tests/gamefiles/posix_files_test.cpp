@@ -1,7 +1,9 @@
 // The real files in a temporary directory: missing files, atomic replace,
 // appends, locks that exclude another process, and case-insensitive paths.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +74,41 @@ TEST_F(PosixFilesTest, FailuresCarryTheSystemsErrno) {
       EXPECT_EQ(e.errno_value, c.errno_value);
     }
   }
+}
+
+// A file-size limit makes the kernel write only part of the bytes: an
+// append must report that, and a replace must keep the old file.
+TEST_F(PosixFilesTest, ShortWritesAreFailuresAndReplaceKeepsTheOldFile) {
+  files.Replace("roster", std::string(50, 'o'));
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int result = 0;
+    try {
+      files.Append("hist", std::string(60, 'a'));
+      files.Append("hist", std::string(60, 'b'));
+      result |= 1;  // the second append was cut at byte 100 without a failure
+    } catch (const FileError&) {
+    }
+    try {
+      files.Replace("roster", std::string(150, 'n'));
+      result |= 2;
+    } catch (const FileError&) {
+    }
+    _exit(result);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "short append taken as success";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "replace beyond the limit succeeded";
+  EXPECT_EQ(files.Read("roster"), std::string(50, 'o'));
+  EXPECT_EQ(files.Read("hist"), std::string(60, 'a')) << "the cut entry stayed in the file";
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(".")) entries += e.path().filename().string().find("tmp") != std::string::npos;
+  EXPECT_EQ(entries, 0) << "a temporary file was left behind";
 }
 
 TEST_F(PosixFilesTest, LockExcludesAnotherProcessUntilReleased) {
