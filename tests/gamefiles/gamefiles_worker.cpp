@@ -8,7 +8,8 @@
 //   append <id> <count>           appends multi-line remarks to slot 1
 //   review <out>                  reads slot 1, copies what it read to
 //                                 <out>, removes it; ends once
-//                                 "appenders.done" exists and all is read
+//                                 "appenders.done" exists and all is read,
+//                                 printing how many reads found entries
 //   bulletin <count>              rewrites the bulletin, alternating two
 //                                 screens
 #include <sys/stat.h>
@@ -81,6 +82,7 @@ int Append(int id, int count) {
 int Review(const char* out_path) {
   PosixFiles files;
   std::ofstream out(out_path, std::ios::binary);
+  int passes = 0;
   for (;;) {
     struct stat st;
     bool done = ::stat("appenders.done", &st) == 0;
@@ -89,9 +91,13 @@ int Review(const char* out_path) {
       out << *text;
       out.flush();
       RemoveShownHistory(files, 1, *text);
+      ++passes;
     }
     // Everything appended before "done" appeared was in this read.
-    if (done) return out ? 0 : 3;
+    if (done) {
+      std::printf("%d\n", passes);
+      return out ? 0 : 3;
+    }
   }
 }
 

@@ -125,7 +125,7 @@ TEST_F(ManyLines, SavesKilledAtRandomMomentsLeaveACompletedSave) {
 }
 
 TEST_F(ManyLines, TenAppendersAndADeletingReviewerLoseAndTearNothing) {
-  pid_t reviewer = Start({"review", "seen.txt"});
+  pid_t reviewer = Start({"review", "seen.txt"}, "passes.txt");
   std::vector<pid_t> appenders;
   for (int id = 1; id <= 10; ++id) appenders.push_back(Start({"append", std::to_string(id), "500"}));
   for (pid_t pid : appenders) ASSERT_EQ(Wait(pid), 0);
@@ -155,6 +155,9 @@ TEST_F(ManyLines, TenAppendersAndADeletingReviewerLoseAndTearNothing) {
     ++entries;
   }
   EXPECT_EQ(entries, 5000);
+  int passes = std::atoi(Slurp("passes.txt").c_str());
+  EXPECT_GT(passes, 1) << "the reviewer never deleted while appenders ran";
+  std::cout << "[ figures  ] the reviewer removed entries in " << passes << " passes\n";
   for (int id = 1; id <= 10; ++id) EXPECT_EQ(last_seq[id], 500);
 }
 
