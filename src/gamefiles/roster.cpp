@@ -142,6 +142,11 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, CallState& 
   if (c > 0) {
     const PlayerRow mine = roster.rows[c];
     int slot = c;
+    if (roster.NameAtLoad[c].empty() && file[c].PlayerName == mine.PlayerName && !mine.PlayerName.empty()) {
+      // The same caller joined into this slot on another line and saved
+      // first: that row already holds the joining points.
+      merged[c].PlayerPoints -= kNewcomerPoints;
+    }
     if (!file[c].PlayerName.empty() && file[c].PlayerName != mine.PlayerName) {
       // Another line's newcomer took this slot first. Their row stays as
       // the file holds it; the caller moves to the lowest slot free now,

@@ -22,6 +22,8 @@ inline constexpr char kRosterFile[] = "players.txt";
 // re-read, merge and write.
 inline constexpr char kRosterLockFile[] = "players.lck";
 inline constexpr double kWinningPoints = 500;
+// Points of a newcomer's row when joining.
+inline constexpr double kNewcomerPoints = 100;
 
 struct PlayerRow {
   std::string PlayerName;  // empty: a free slot

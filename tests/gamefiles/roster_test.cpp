@@ -268,6 +268,20 @@ TEST_F(RosterCall, NewcomerWhoseSlotAnotherLineTookMovesToTheLowestFreeSlot) {
   EXPECT_EQ(roster[2].PlayerName, "Ann Poe");
 }
 
+TEST_F(RosterCall, SameNewcomerJoiningOnTwoLinesIsCountedOnce) {
+  env.disk().Put(kRosterFile, Roster({Row("Bob Roe", "100,5,15,0,0,0")}));
+  Load("Jane Doe");
+  call.CallerSlot = 2;
+  roster[2] = {"Jane Doe", kNewcomerPoints, 15, 15, 0, 0, 0};
+  roster[2].PlayerPoints += 10;
+  // Her other line joined her into slot 2 too and lost 5 there.
+  env.disk().Put(kRosterFile, Roster({Row("Bob Roe", "100,5,15,0,0,0"), Row("Jane Doe", "95,14,15,0,0,0")}));
+  SaveResult result = SaveRoster(env.disk(), roster, call);
+  EXPECT_EQ(result.caller_slot, 2);
+  EXPECT_FALSE(result.moved);
+  EXPECT_EQ(FileRows()[2].PlayerPoints, 105);
+}
+
 TEST_F(RosterCall, NewcomerIsNotStoredWhenNoSlotIsLeft) {
   std::vector<std::string> nineteen(19, Row("X", "100,0,0,0,0,0"));
   env.disk().Put(kRosterFile, Roster(nineteen));
