@@ -2,6 +2,7 @@
 // fixed records.
 #include <gtest/gtest.h>
 
+#include "door/door.h"
 #include "door/door_error.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/hero_bulletin.h"
@@ -150,6 +151,24 @@ TEST(HeroBulletin, ReplacesTheFileWholeAndFailuresKeepTheOldOne) {
     EXPECT_EQ(e.step, 220);
   }
   EXPECT_EQ(env.disk().Get("BULL/HERO.ANS"), bytes);
+}
+
+TEST(HeroBulletin, WriteJoinsTheConfiguredPathThenReturnsToTheBbs) {
+  FakeEnv env;
+  env.disk().Put("BBS/bull/hero.ans", "old");
+  Door door(env);
+  door.Config.BulletinDir = "BBS\\BULL";
+  door.Config.BulletinFile = "HERO.ANS";
+  HeroScreenLines lines;
+  lines[20] = "last";
+  try {
+    WriteHeroBulletin(door, lines);
+    ADD_FAILURE() << "returned";
+  } catch (const DoorExit& exit) {
+    EXPECT_EQ(exit.reason, ExitReason::kReturned);
+  }
+  // The existing file is found whatever the case of the configured names.
+  EXPECT_EQ(env.disk().Get("BBS/bull/hero.ans"), BulletinBytes(lines));
 }
 
 }  // namespace
