@@ -33,7 +33,7 @@ void PlayCall(Game& game) {
   if (call.CallerName.find(' ') == std::string::npos) AtStage(kStepNameEntry, [&] { EnterCallerName(game); });
   call.CallerFirstName = call.CallerName.substr(0, call.CallerName.find(' '));
 
-  AtStage(kStepTitle, [&] { ShowTitle(door, call); });
+  AtStage(kStepTitle, [&] { ShowTitle(door); });
 
   AtStage(kStepRosterLoad, [&] { LoadRoster(door.files(), door.Today(), call, game.roster); });
   if (call.GameWon == 1) AtStage(kStepWinnerScreen, [&] { WinnerScreen(door, call, game.roster); });

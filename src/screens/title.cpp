@@ -4,7 +4,7 @@
 
 namespace flan {
 
-std::string ShowTitle(Door& door, const CallState&) {
+std::string ShowTitle(Door& door) {
   door.ClearScreen();
   door.ShowAt(23, 1, std::string(21, ' ') + "Do You Need Instructions (Y/N)? :" + std::string(24, ' '));
   return door.AskYesNo();

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "door/door.h"
-#include "gamefiles/call_state.h"
+#include <string>
 
 namespace flan {
 
 // Clears the screen and asks whether instructions are needed; returns
 // the answer, "Y" or "N".
-std::string ShowTitle(Door& door, const CallState& call);
+std::string ShowTitle(Door& door);
 
 }  // namespace flan

@@ -79,5 +79,35 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
   EXPECT_EQ(dir.Read("HEROS.ANS").size(), 1680u);
 }
 
+TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
+  TempDir dir;
+  for (const char* name : {"flan.cfg", "kolor.txt", "hiscores.txt", "players.txt"}) dir.Write(name, Sample(name));
+  PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
+  struct {
+    const char* prompt;
+    const char* keys;
+  } script[] = {
+      {"Please type your First name : ", "demo\r"},
+      {"Now type you last name please : ", "player\r"},
+      {"Do I have it right (y/n) ", "y\r"},
+      {"Do you want color : ", "y\r"},
+      {"Do You Need Instructions (Y/N)? :", "n"},
+      {"Do you want to register to Play : ", "y"},
+      {"Hit any key", " "},
+      {"Lola Meringue", "a"},
+      {" 1   Lola Meringue", "0"},
+  };
+  for (const auto& step : script) {
+    SCOPED_TRACE(step.prompt);
+    ASSERT_TRUE(door.WaitFor(step.prompt)) << door.Output();
+    door.Type(step.keys);
+  }
+  ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
+  const std::string roster = dir.Read("players.txt");
+  EXPECT_NE(roster.find("\"Demo Player\","), std::string::npos) << roster;
+  EXPECT_NE(roster.find(",14," + std::to_string(Today()) + ",0,0,0\r\n"), std::string::npos) << roster;
+  EXPECT_NE(dir.Read("FLAN1.HST").find("Demo  "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace flan::testing
