@@ -3,6 +3,7 @@
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/history.h"
 #include "play/board.h"
+#include "play/game.h"
 #include "play/joining.h"
 #include "play/name_entry.h"
 #include "play/steps.h"
@@ -12,12 +13,9 @@
 
 namespace flan {
 
-void RunGameSession(Door& door) {
-  Game game(door);
-  PlayCall(game);
-}
+namespace {
 
-void PlayCall(Game& game) {
+[[noreturn]] void PlayCall(Game& game) {
   Door& door = game.door;
   CallState& call = game.call;
   AtStage(kStepFlowSetup, [&] {
@@ -48,11 +46,21 @@ void PlayCall(Game& game) {
     DrawPlayBoard(game);
     ListThrowers(game);
   });
+  // The daily theft offer and the arrival animation belong here, between
+  // the board and the first throw; the game does not have them yet.
   AtStage(kStepThrowing, [&] { StartPlay(game); });
+  // And here, on the way out, the snide remarks and the trap offer.
   AtStage(kStepEndTurn, [&] { EndTurn(game); });
-  // Every stage above ends the call; the guard only hides that from the
-  // compiler.
+  // EndTurn ends the call; the guard only hides that from the compiler.
   door.ReturnToBbs();
+}
+
+}  // namespace
+
+void RunGameSession(Door& door) {
+  // The call state and the roster live for the whole call.
+  Game game(door);
+  PlayCall(game);
 }
 
 }  // namespace flan

@@ -5,14 +5,10 @@
 #pragma once
 
 #include "door/door.h"
-#include "play/game.h"
 
 namespace flan {
 
 // Runs the call; ends through one of the door's exits.
 void RunGameSession(Door& door);
-
-// The same for a game already set up (tests start here with their own).
-[[noreturn]] void PlayCall(Game& game);
 
 }  // namespace flan
