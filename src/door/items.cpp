@@ -17,9 +17,11 @@ void ItemReader::SkipLeading() {
 // After an item: blanks, then one comma or one line end.
 void ItemReader::SkipDelimiter() {
   while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+  after_comma_ = false;
   if (pos_ >= text_.size()) return;
   if (text_[pos_] == ',') {
     ++pos_;
+    after_comma_ = true;
   } else if (text_[pos_] == '\r') {
     ++pos_;
     if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
@@ -34,6 +36,15 @@ bool ItemReader::AtEnd() {
 }
 
 std::string ItemReader::ReadText() {
+  if (after_comma_) {
+    size_t p = pos_;
+    while (p < text_.size() && text_[p] == ' ') ++p;
+    if (p < text_.size() && IsLineEnd(text_[p])) {
+      pos_ = p;
+      SkipDelimiter();
+      return "";
+    }
+  }
   if (AtEnd()) Fail(kReadPastEnd, step_);
   std::string item;
   if (text_[pos_] == '"') {
@@ -53,6 +64,7 @@ std::string ItemReader::ReadText() {
 }
 
 double ItemReader::ReadNumber() {
+  after_comma_ = false;
   if (AtEnd()) Fail(kReadPastEnd, step_);
   size_t start = pos_;
   while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ' ' && !IsLineEnd(text_[pos_]))

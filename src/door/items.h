@@ -17,7 +17,8 @@ class ItemReader {
  public:
   ItemReader(std::string_view text, int step) : text_(text), step_(step) {}
 
-  // The next text item. Throws DoorError 62 past the end.
+  // The next text item. Throws DoorError 62 past the end. A comma that
+  // ends its line announces an empty item: "Name," gives "Name" and "".
   std::string ReadText();
   // The next number item. Throws DoorError 62 past the end, 13 when the
   // item is not a decimal number.
@@ -32,6 +33,7 @@ class ItemReader {
   void SkipDelimiter();
   std::string_view text_;
   size_t pos_ = 0;
+  bool after_comma_ = false;
   int step_;
 };
 

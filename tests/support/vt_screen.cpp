@@ -4,16 +4,19 @@
 
 namespace flan::testing {
 
-VtScreen::VtScreen(int rows, int cols, bool utf8) : rows_(rows), cols_(cols) {
+VtScreen::VtScreen(int rows, int cols, bool utf8) : cp437_(!utf8), rows_(rows), cols_(cols) {
   vt_ = vterm_new(rows, cols);
-  vterm_set_utf8(vt_, utf8 ? 1 : 0);
+  vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_reset(screen_, 1);
 }
 
 VtScreen::~VtScreen() { vterm_free(vt_); }
 
-void VtScreen::Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+void VtScreen::Feed(std::string_view bytes) {
+  std::string text = cp437_ ? translator_.Translate(bytes) : std::string(bytes);
+  vterm_input_write(vt_, text.data(), text.size());
+}
 
 namespace {
 VTermScreenCell CellAt(VTermScreen* screen, int row, int column) {
@@ -40,8 +43,8 @@ std::string VtScreen::Text(int row, int column, int length) const {
       out += ' ';
     } else if (ch < 0x80) {
       out += static_cast<char>(ch);
-    } else if (ch < 0x100) {
-      out += static_cast<char>(ch);  // a code page 437 byte fed as Latin-1
+    } else if (auto byte = Cp437FromUnicode(ch)) {
+      out += static_cast<char>(*byte);
     } else {
       out += '?';
     }

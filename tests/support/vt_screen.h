@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -11,8 +13,10 @@ namespace flan::testing {
 
 class VtScreen {
  public:
-  // `utf8` false: bytes are single characters (code page 437 bytes stay
-  // as they are; only ASCII text can be compared).
+  // `utf8` false: the bytes are code page 437, shown as a PC shows them;
+  // Text() gives the cells back as code page 437 bytes. `utf8` true: the
+  // bytes are UTF-8 (a console in a UTF-8 locale); cells outside ASCII
+  // come back as code page 437 bytes where one exists, else '?'.
   explicit VtScreen(int rows = 25, int cols = 80, bool utf8 = false);
   ~VtScreen();
   VtScreen(const VtScreen&) = delete;
@@ -34,6 +38,8 @@ class VtScreen {
   int CursorColumn() const;
 
  private:
+  bool cp437_;
+  Cp437ToUtf8 translator_;
   VTerm* vt_;
   VTermScreen* screen_;
   int rows_, cols_;

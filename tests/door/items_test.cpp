@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "door/door_error.h"
+#include "door/items.h"
+
+namespace flan {
+namespace {
+
+// Each case reads `kinds` ('t' text, 'n' number) and expects the items
+// joined by '|', or the error number when the reading fails.
+TEST(ItemReader, ReadsTheCommaSeparatedItemForm) {
+  struct { const char* name; std::string text; std::string kinds; std::string want; } cases[] = {
+      {"quoted text keeps its commas", "\"Smith, Jo\",12\r\n", "tn", "Smith, Jo|12"},
+      {"blanks and line ends before items", "  a ,\r\n\r\n  -5 ,b", "tnt", "a |-5|b"},
+      {"number ends at a blank", "10 20\n", "nn", "10|20"},
+      {"empty item between commas", "a,,b", "ttt", "a||b"},
+      {"comma before a line end announces an empty item", "Name,\r\nNext,x\r\n", "ttt", "Name||Next"},
+      {"text after a closing quote is dropped", "\"a\"junk,b", "tt", "a|b"},
+      {"unclosed quote runs to the end", "\"abc", "t", "abc"},
+      {"past the end", "1,2", "nnn", "error 62"},
+      {"not a number", "12x,3", "n", "error 13"},
+      {"empty number", ",3", "n", "error 13"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemReader reader(c.text, 250);
+    std::string got;
+    try {
+      for (size_t i = 0; i < c.kinds.size(); ++i) {
+        if (i > 0) got += "|";
+        if (c.kinds[i] == 't') {
+          got += reader.ReadText();
+        } else {
+          double v = reader.ReadNumber();
+          got += std::to_string(static_cast<long long>(v));
+        }
+      }
+    } catch (const DoorError& e) {
+      EXPECT_EQ(e.step, 250);
+      got = "error " + std::to_string(e.number);
+    }
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+TEST(SplitLines, CrLfOrLfAndALastLineWithoutEnd) {
+  struct { std::string text; std::vector<std::string> want; } cases[] = {
+      {"a\r\nb\nc", {"a", "b", "c"}},
+      {"", {}},
+      {"\r\n\r\n", {"", ""}},
+      {std::string(100000, 'x') + "\n", {std::string(100000, 'x')}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.want);
+}
+
+}  // namespace
+}  // namespace flan
