@@ -304,8 +304,10 @@ class PosixLine : public Line {
         hung_up_ = true;  // EPIPE, EIO: the caller is gone
       }
     }
+    // Stopped by a signal with bytes left: not delivered either.
+    bool delivered = done >= buffer_.size();
     buffer_.clear();
-    return Carrier();
+    return delivered && Carrier();
   }
 
   bool ByteWaiting() override {

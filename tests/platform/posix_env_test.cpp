@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "support/fake_env.h"
 
@@ -359,6 +360,44 @@ TEST_F(LineTest, LineOnAPipeEndsOnEndOfFileAndBrokenPipe) {
   }
   close(in[0]);
   close(out[1]);
+}
+
+TEST_F(LineTest, FlushStuckOnAFullLineEndsOnHangUpOrSignal) {
+  // The caller's side takes a few bytes and then hangs up, or the door is
+  // told to end, while the rest of a long screen waits for room.
+  struct {
+    const char* name;
+    bool by_signal;
+  } cases[] = {{"caller hangs up", false}, {"terminate signal", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    fcntl(out[1], F_SETPIPE_SZ, 4096);
+    {
+      PosixEnv env(files_, StandardStreams{in[0], out[1], false});
+      Line& line = env.OpenLine({"", "", false});
+      line.Write(std::string(12 * 1024, 'x'));
+      std::thread caller([&] {
+        char buf[16];
+        ssize_t got = read(out[0], buf, sizeof buf);  // blocks until the door writes
+        EXPECT_GT(got, 0);
+        if (c.by_signal) {
+          kill(getpid(), SIGTERM);
+        } else {
+          close(out[0]);
+          out[0] = -1;
+        }
+      });
+      EXPECT_FALSE(line.Flush());
+      caller.join();
+      EXPECT_EQ(env.HangupSignalled(), c.by_signal);
+    }
+    for (int fd : {in[0], in[1], out[0], out[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  }
 }
 
 TEST_F(LineTest, SignalsEndTheWaitAndAreGivenBack) {
