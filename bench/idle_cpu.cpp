@@ -49,6 +49,7 @@ class Run {
     size.ws_col = 80;
     int exec_pipe[2];
     if (pipe2(exec_pipe, O_CLOEXEC) != 0) return;
+    launch_at_ = Now();
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       close(exec_pipe[0]);
@@ -118,9 +119,16 @@ class Run {
     return false;
   }
 
-  std::optional<double> StartUpSeconds() const {
+  // From exec to the first byte. The moment of exec is seen when the
+  // pipe closes, which the parent may notice late, so this can come out
+  // too small; the time from before the fork is the upper bound.
+  std::optional<double> ExecToFirstByte() const {
     if (!first_byte_at_) return std::nullopt;
-    return *first_byte_at_ - exec_at_;
+    return std::max(0.0, *first_byte_at_ - exec_at_);
+  }
+  std::optional<double> LaunchToFirstByte() const {
+    if (!first_byte_at_) return std::nullopt;
+    return *first_byte_at_ - launch_at_;
   }
 
  private:
@@ -143,6 +151,7 @@ class Run {
 
   pid_t pid_ = -1;
   int master_ = -1;
+  double launch_at_ = 0;
   double exec_at_ = 0;
   std::optional<double> first_byte_at_;
   bool ended_ = false;
@@ -210,17 +219,22 @@ int main(int argc, char** argv) {
   std::printf("program   %s\ngame dir  %s\n", program.c_str(), dir.c_str());
 
   // Start-up: exec to the first byte on the screen, several runs.
-  std::vector<double> starts;
+  std::vector<double> from_exec, from_fork;
   for (int n = 0; n < runs; ++n) {
     Run run(program, dir);
     if (!run.started()) break;
     run.WaitQuiet(10);
-    if (auto s = run.StartUpSeconds()) starts.push_back(*s);
+    if (auto s = run.ExecToFirstByte()) from_exec.push_back(*s);
+    if (auto s = run.LaunchToFirstByte()) from_fork.push_back(*s);
   }
-  if (!starts.empty()) {
-    std::sort(starts.begin(), starts.end());
-    std::printf("start-up  exec to first byte: median %.2f ms (min %.2f, max %.2f, %zu runs)\n",
-                starts[starts.size() / 2] * 1000, starts.front() * 1000, starts.back() * 1000, starts.size());
+  auto show = [](const char* what, std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    std::printf("start-up  %s to first byte: median %.2f ms (min %.2f, max %.2f, %zu runs)\n", what,
+                v[v.size() / 2] * 1000, v.front() * 1000, v.back() * 1000, v.size());
+  };
+  if (!from_exec.empty()) {
+    show("exec", from_exec);
+    show("fork", from_fork);
   } else {
     std::printf("start-up  no byte reached the screen\n");
   }
