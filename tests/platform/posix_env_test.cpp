@@ -198,6 +198,25 @@ TEST_F(PosixEnvTest, WithoutATerminalOutputIsAsWrittenAndNoKeysCome) {
   close(out[1]);
 }
 
+TEST_F(PosixEnvTest, LocalTerminalThatHangsUpEndsALocalSession) {
+  auto env = Console(false);
+  console_.CloseMaster();
+  EXPECT_TRUE(WaitEndsEarly(*env));
+  EXPECT_EQ(env->console().ReadKey(), "");
+  EXPECT_TRUE(env->HangupSignalled());
+  // Writing to the gone terminal neither fails nor blocks.
+  env->console().Write(std::string(5000, 'x'));
+  env->console().Flush();
+  // The keyboard is no longer watched: a wait runs to its deadline.
+  double until = env->clock().Monotonic() + 0.05;
+  int waits = 0;
+  while (env->clock().Monotonic() < until && waits < 100) {
+    env->WaitForInput(until);
+    ++waits;
+  }
+  EXPECT_LE(waits, 3);
+}
+
 TEST_F(PosixEnvTest, BigBurstIsWrittenBeforeTheFlush) {
   auto env = Console(false);
   env->console().Write(std::string(5000, 'x'));
