@@ -137,12 +137,14 @@ class PosixConsole : public Console {
   PosixConsole(int in, int out, bool utf8, SignalWatch& signals, Clock& clock)
       : in_(in), out_(out), signals_(signals), clock_(clock), translate_(utf8 && IsTty(out)),
         decoder_(translate_) {
-    if (IsTty(in) && tcgetattr(in, &saved_) == 0) {
-      termios raw = ConsoleTermios(saved_);
-      raw_ = tcsetattr(in, TCSANOW, &raw) == 0;
-    }
-    // Without a terminal to look at there is nobody at the keyboard either.
+    // Without a terminal to look at there is nobody at the keyboard either;
+    // its terminal then keeps its normal mode, so that Ctrl-C there still
+    // ends the program.
     if (IsTty(out)) {
+      if (IsTty(in) && tcgetattr(in, &saved_) == 0) {
+        termios raw = ConsoleTermios(saved_);
+        raw_ = tcsetattr(in, TCSANOW, &raw) == 0;
+      }
       keyboard_ = in;
       keyboard_is_tty_ = IsTty(in);
       keyboard_mode_.emplace(in);

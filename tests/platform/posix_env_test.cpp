@@ -186,6 +186,10 @@ TEST_F(PosixEnvTest, WithoutATerminalOutputIsAsWrittenAndNoKeysCome) {
   ASSERT_EQ(pipe(out), 0);
   {
     PosixEnv env(files_, StandardStreams{console_.slave(), out[1], true});
+    // The keyboard is not read, so it keeps its normal mode: Ctrl-C there
+    // still ends the program.
+    EXPECT_TRUE(console_.Settings().c_lflag & ISIG);
+    EXPECT_TRUE(console_.Settings().c_lflag & ECHO);
     console_.Type("k");
     env.console().Write("\x01\xDB");
     env.console().Flush();
