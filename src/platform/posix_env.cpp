@@ -435,23 +435,25 @@ void PosixRandom::Seed(double seed) {
 
 double PosixRandom::Next() { return static_cast<double>(generator_() >> 11) * 0x1.0p-53; }
 
-PosixEnv::PosixEnv() : owned_files_(std::make_unique<PosixFiles>()), files_(owned_files_.get()) {
-  signals_ = std::make_unique<SignalWatch>();
+namespace {
+bool EnvironmentIsUtf8() {
   auto var = [](const char* name) {
     const char* v = std::getenv(name);
     return std::string_view(v == nullptr ? "" : v);
   };
-  bool utf8 = LocaleIsUtf8(var("LC_ALL"), var("LC_CTYPE"), var("LANG"));
-  console_ = std::make_unique<PosixConsole>(streams_.in, streams_.out, utf8, *signals_, clock_);
+  return LocaleIsUtf8(var("LC_ALL"), var("LC_CTYPE"), var("LANG"));
+}
+}  // namespace
+
+PosixEnv::PosixEnv() : PosixEnv(std::make_unique<PosixFiles>()) {}
+
+PosixEnv::PosixEnv(std::unique_ptr<Files> files) : PosixEnv(*files, StandardStreams{}) {
+  owned_files_ = std::move(files);
 }
 
-PosixEnv::PosixEnv(Files& files, StandardStreams streams) : files_(&files), streams_(streams) {
-  signals_ = std::make_unique<SignalWatch>();
-  auto var = [](const char* name) {
-    const char* v = std::getenv(name);
-    return std::string_view(v == nullptr ? "" : v);
-  };
-  bool utf8 = streams_.utf8 ? *streams_.utf8 : LocaleIsUtf8(var("LC_ALL"), var("LC_CTYPE"), var("LANG"));
+PosixEnv::PosixEnv(Files& files, StandardStreams streams)
+    : files_(&files), streams_(streams), signals_(std::make_unique<SignalWatch>()) {
+  bool utf8 = streams_.utf8 ? *streams_.utf8 : EnvironmentIsUtf8();
   console_ = std::make_unique<PosixConsole>(streams_.in, streams_.out, utf8, *signals_, clock_);
 }
 

@@ -64,6 +64,7 @@ class PosixEnv : public Env {
   bool HangupSignalled() override;
 
  private:
+  explicit PosixEnv(std::unique_ptr<Files> files);
   std::unique_ptr<Files> owned_files_;
   Files* files_;
   StandardStreams streams_;
