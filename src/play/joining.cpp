@@ -12,7 +12,6 @@ void RosterFullScreen(Game& game) {
   Door& door = game.door;
   door.ShowAt(5, 1);
   door.ClearScreen();
-  SelectColourPair(door, game.call, 2);
   door.Line(" * Sorry, There are the 20 maximum players playing already.");
   door.Line(" * It is possible a new game will start soon or someone will get knocked out.");
   door.Line(" * Check back often to get in should openings come up.");

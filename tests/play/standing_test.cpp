@@ -64,7 +64,9 @@ TEST_F(PlayCall, OnlookerOfAFullRosterCanOnlyLookAndLeave) {
   // A letter with no pies only redraws the count; no draw is made.
   Keys(kTitleNo + kAnyKey + "Ab0");
   EXPECT_EQ(Call(), ExitReason::kReturned);
-  EXPECT_TRUE(Sent(" * Sorry, There are the 20 maximum players playing already.\r\n"
+  // The lines follow the clear screen's last empty line in the terminal's
+  // colour of the moment: the scheme gives them none.
+  EXPECT_TRUE(Sent("\r\n\r\n * Sorry, There are the 20 maximum players playing already.\r\n"
                    " * It is possible a new game will start soon or someone will get knocked out.\r\n"
                    " * Check back often to get in should openings come up.\r\n"
                    " * Check with sysop to see if he can kick some one off..hehe\r\n"));
