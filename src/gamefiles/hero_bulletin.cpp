@@ -1,9 +1,32 @@
 #include "gamefiles/hero_bulletin.h"
 
+#include <cstdio>
+
 #include "door/door.h"
 #include "gamefiles/steps.h"
 
 namespace flan {
+
+namespace {
+
+// The bulletin comes after the roster save of a completed call, so its
+// failure does not turn the call into a failed one: the sysop finds it in
+// flan.err, in the error trap's own line form, and the caller goes back to
+// the BBS the normal way.
+void LogBulletinFailure(Door& door, const DoorError& failure) {
+  try {
+    LocalTime t = door.env().clock().Now();
+    char when[64];
+    std::snprintf(when, sizeof when, "on %02d-%02d-%04d at %02d:%02d:%02d\r\n", t.month, t.day, t.year, t.hour,
+                  t.minute, t.second);
+    door.files().Append("flan.err", door.Session.ProgramName + " ERROR" + NumberText(failure.number) +
+                                        " at line" + NumberText(failure.step) + " " + when);
+  } catch (const FileError&) {
+    // The log cannot be written either; the call still ends normally.
+  }
+}
+
+}  // namespace
 
 std::string BulletinBytes(const HeroScreenLines& lines) {
   std::string bytes;
@@ -22,7 +45,11 @@ void StoreHeroBulletin(Files& files, const std::string& path, const HeroScreenLi
 }
 
 void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
-  StoreHeroBulletin(door.files(), door.JoinPath(door.Config.BulletinDir, door.Config.BulletinFile), lines);
+  try {
+    StoreHeroBulletin(door.files(), door.JoinPath(door.Config.BulletinDir, door.Config.BulletinFile), lines);
+  } catch (const DoorError& failure) {
+    LogBulletinFailure(door, failure);
+  }
   door.ReturnToBbs();
 }
 

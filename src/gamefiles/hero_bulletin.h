@@ -25,7 +25,9 @@ std::string BulletinBytes(const HeroScreenLines& lines);
 void StoreHeroBulletin(Files& files, const std::string& path, const HeroScreenLines& lines);
 
 // Stores the bulletin at BulletinDir joined with BulletinFile, then ends the
-// call through ReturnToBbs. Never returns.
+// call through ReturnToBbs. A failed write (step 220) is logged in flan.err,
+// the old bulletin stays, and the call still ends through ReturnToBbs.
+// Never returns.
 [[noreturn]] void WriteHeroBulletin(Door& door, const HeroScreenLines& lines);
 
 }  // namespace flan

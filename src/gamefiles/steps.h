@@ -26,7 +26,7 @@ enum GameFileStep : int {
   kStepHistoryDelete = 213,    // removing what the review showed
   kStepHistorySlot = 214,      // a history file for a slot outside 1..20
 
-  kStepBulletinWrite = 220,    // writing the hero bulletin
+  kStepBulletinWrite = 220,    // writing the hero bulletin (logged; the call ends normally)
 
   kStepFameRead = 230,         // reading hiscores.txt
   kStepFameParse = 231,        // hiscores.txt is short
