@@ -226,6 +226,42 @@ TEST_F(Review, MissingFileShowsTheEmptyHistoryScreen) {
   EXPECT_TRUE(env.keyboard().keys.empty());
 }
 
+TEST_F(Review, OpeningTakesPairTwoAndTheEmptyScreenPairThree) {
+  call.UseColour = 1;
+  for (int k = 1; k <= 12; ++k) call.Colours.pairs[k] = {k, k % 8};
+  auto code_of = [](int pair) {
+    FakeEnv scratch;
+    Door d(scratch);
+    d.ForeColour = pair;
+    d.BackColour = pair % 8;
+    d.SetColour();
+    return d.ColourCode;
+  };
+  struct {
+    const char* name;
+    std::optional<std::string> file;
+    const char* keys;
+    int pair, other;
+    const char* text;
+  } cases[] = {
+      {"history", "x\r\n", " n", 2, 3, "Well...well.. looks like"},
+      {"no history", std::nullopt, "k", 3, 2, "Looks like your lucky day"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.files_.files.erase("FLAN2.HST");
+    if (c.file) Put(*c.file);
+    env.keyboard().output.clear();
+    env.keyboard().Type(c.keys);
+    Run();
+    const std::string& out = env.keyboard().output;
+    size_t code = out.find(code_of(c.pair));
+    ASSERT_NE(code, std::string::npos);
+    EXPECT_LT(code, out.find(c.text));
+    EXPECT_EQ(out.find(code_of(c.other)), std::string::npos);
+  }
+}
+
 TEST_F(Review, CallerNotOnTheRosterSeesNothing) {
   call.CallerSlot = 0;
   Put("something\r\n");
