@@ -1,6 +1,7 @@
 // The session clock, the time limit and the sysop's status line. Elapsed
 // time is measured on the monotonic clock from the start of the session, so
 // a call that runs past midnight keeps its deadline and its time-outs.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -21,8 +22,10 @@ int Door::Today() { return env_.clock().Now().day; }
 void Door::StartSessionClock() {
   Session.SessionStart = SecondsOfDay();
   mono_start_ = env_.clock().Monotonic();
-  Session.SessionDeadline =
-      Session.SessionStart + static_cast<long>(NumberValue(Session.MinutesText)) * 60 - 60;
+  // Minutes may carry a fraction; a number beyond any real allowance is
+  // held to a million minutes so that the deadline stays a number.
+  double minutes = std::clamp(NumberValue(Session.MinutesText), -1e6, 1e6);
+  Session.SessionDeadline = Session.SessionStart + static_cast<long>(std::floor(minutes * 60)) - 60;
   clock_started_ = true;
 }
 

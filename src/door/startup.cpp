@@ -37,7 +37,9 @@ std::string TrimLeft(std::string s) {
 }
 
 // Control bytes in a name would reach other callers' terminals, and a
-// double quote cannot be stored in the roster: both are replaced.
+// double quote cannot be stored in the roster: both are replaced. Names are
+// cleaned before their trailing blanks go, so a control byte at the end of
+// a name leaves no second blank before the last name.
 std::string CleanDropFileName(std::string name) {
   for (char& c : name) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -110,7 +112,7 @@ void Door::StartUp(const std::vector<std::string>& args) {
     if (!drop) MissingDropFileExit();
     std::vector<std::string> d = SplitLines(*drop);
     d.resize(13);
-    Session.CallerName = CleanDropFileName(TrimRight(d[6]) + " " + TrimRight(d[7]));
+    Session.CallerName = TrimRight(CleanDropFileName(d[6])) + " " + TrimRight(CleanDropFileName(d[7]));
     Session.StatusName = Session.CallerName;
     std::string graphics = TrimLeft(d[9]);
     if (graphics == "2") {

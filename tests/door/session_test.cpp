@@ -98,6 +98,7 @@ TEST_F(Session, DropFileDetails) {
       {"blank after 2", "A", "B", "2 ", "A B", ""},
       {"mono", "A", "B", "0", "A B", "MONO"},
       {"control bytes and a quote", "A\x1b[2J", "O\"NEIL", "1", "A [2J O'NEIL", "MONO"},
+      {"control byte at the end of a name", "JANE\t", "DOE\x7f", "2", "JANE DOE", "COLOR"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,6 +243,31 @@ TEST_F(Session, TimeLimitAndTheThreeWarnings) {
   EXPECT_TRUE(Has(caller, "g\r\n\x1b[1;31;40mTIME LIMIT EXCEEDED!\r\n\x1b[40m\x1b[2J\x1b[1H\r"));
   EXPECT_FALSE(Has(caller, "Leaving"));
   EXPECT_TRUE(Has(Local(), "b\r\r\n** You have 2 minutes remaining! **\r\n"));
+}
+
+TEST_F(Session, DeadlineIsTheBbsMinutesLessOne) {
+  struct { std::string minutes; long want_seconds; } cases[] = {
+      {"10", 540},
+      {"", -60},
+      {" 2.5 left", 90},
+      {"0.01", -60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("minutes \"" + c.minutes + "\"");
+    WriteConfig();
+    WriteDropFile("COM0", "2400 BAUD,N,8,1", "JANE", "DOE", "2", c.minutes);
+    Run({}, [&](Door& door) {
+      EXPECT_EQ(door.Session.SessionDeadline - door.Session.SessionStart, c.want_seconds);
+    });
+  }
+  // A number of minutes beyond any real allowance still gives a deadline
+  // far ahead, not one that ends the call with its first line.
+  WriteDropFile("COM0", "2400 BAUD,N,8,1", "JANE", "DOE", "2", "99999999999999999999");
+  EXPECT_EQ(Run({}, [&](Door& door) {
+              EXPECT_GT(door.Session.SessionDeadline - door.Session.SessionStart, 998 * 60);
+              door.Line("x");
+            }),
+            ExitReason::kReturned);
 }
 
 TEST_F(Session, ClockKeepsCountingPastMidnight) {
