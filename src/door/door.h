@@ -127,6 +127,9 @@ class Door {
   [[noreturn]] void LeaveDoor(ExitReason reason);
   [[noreturn]] void SysopReturn();
   [[noreturn]] void ErrorTrap(const DoorError& error);
+  // Appends the failure's record to flan.err without ending the call; a log
+  // that cannot be written is passed over.
+  void LogFailure(const DoorError& error);
   [[noreturn]] void MissingConfigExit();
   [[noreturn]] void MissingDropFileExit();
 
@@ -180,5 +183,10 @@ ExitReason RunDoor(const std::vector<std::string>& args, Env& env, const Session
 std::string NumberText(double value);
 // Number value of a text: the number it begins with, blanks skipped; 0 if none.
 double NumberValue(std::string_view text);
+// A name from the drop file made safe to show and store: control bytes
+// (below 32, and 127) would reach other callers' terminals and become
+// blanks; a double quote cannot be stored in the roster and becomes an
+// apostrophe.
+std::string SanitiseDropFileName(std::string_view name);
 
 }  // namespace flan

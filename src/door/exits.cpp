@@ -79,6 +79,15 @@ void Door::ErrorTrap(const DoorError& error) {
   if (const char* message = MessageLine(error.number)) Line(message);
   Line("Please notify SYSOP: Pgm failure in " + Session.ProgramName);
   Line("Error " + NumberText(error.number) + " in line " + NumberText(error.step));
+  LogFailure(error);
+  Line();
+  PendingText = kClosing;
+  SendWhiteLine();
+  Line();
+  LeaveDoor(ExitReason::kErrorTrap);
+}
+
+void Door::LogFailure(const DoorError& error) {
   try {
     LocalTime t = env_.clock().Now();
     char when[64];
@@ -87,13 +96,8 @@ void Door::ErrorTrap(const DoorError& error) {
     env_.files().Append("flan.err", Session.ProgramName + " ERROR" + NumberText(error.number) +
                                         " at line" + NumberText(error.step) + " " + when);
   } catch (...) {
-    // The log cannot be written; the rest of the exit still runs.
+    // The log cannot be written; whatever comes next still runs.
   }
-  Line();
-  PendingText = kClosing;
-  SendWhiteLine();
-  Line();
-  LeaveDoor(ExitReason::kErrorTrap);
 }
 
 void Door::MissingConfigExit() {

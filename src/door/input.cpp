@@ -165,6 +165,9 @@ void Door::Pause(double seconds) {
 }
 
 void Door::InputTimeout() {
+  // Like every exit, the time-out switches F10 and the time checks off, so
+  // its message is not followed by a second ending.
+  leaving_ = true;
   PendingText = "No input in 5 minutes!  Returning to BBS.";
   SendLine();
   LeaveDoor(ExitReason::kInputTimeout);

@@ -39,7 +39,7 @@ std::string ItemReader::ReadText() {
   if (after_comma_) {
     size_t p = pos_;
     while (p < text_.size() && text_[p] == ' ') ++p;
-    if (p < text_.size() && IsLineEnd(text_[p])) {
+    if (p >= text_.size() || IsLineEnd(text_[p])) {
       pos_ = p;
       SkipDelimiter();
       return "";

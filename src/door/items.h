@@ -18,7 +18,8 @@ class ItemReader {
   ItemReader(std::string_view text, int step) : text_(text), step_(step) {}
 
   // The next text item. Throws DoorError 62 past the end. A comma that
-  // ends its line announces an empty item: "Name," gives "Name" and "".
+  // ends its line (or the text) announces an empty item: "Name," gives
+  // "Name" and "".
   std::string ReadText();
   // The next number item. Throws DoorError 62 past the end, 13 when the
   // item is not a decimal number.

@@ -36,19 +36,6 @@ std::string TrimLeft(std::string s) {
   return s;
 }
 
-// Control bytes in a name would reach other callers' terminals, and a
-// double quote cannot be stored in the roster: both are replaced. Names are
-// cleaned before their trailing blanks go, so a control byte at the end of
-// a name leaves no second blank before the last name.
-std::string CleanDropFileName(std::string name) {
-  for (char& c : name) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) c = ' ';
-    if (c == '"') c = '\'';
-  }
-  return name;
-}
-
 std::string Chars(const std::string& s, size_t from, size_t count) {
   if (from < 1 || from > s.size()) return "";
   return s.substr(from - 1, count);
@@ -112,7 +99,9 @@ void Door::StartUp(const std::vector<std::string>& args) {
     if (!drop) MissingDropFileExit();
     std::vector<std::string> d = SplitLines(*drop);
     d.resize(13);
-    Session.CallerName = TrimRight(CleanDropFileName(d[6])) + " " + TrimRight(CleanDropFileName(d[7]));
+    // Names are cleaned before their trailing blanks go, so a control byte
+    // at the end of a name leaves no second blank before the last name.
+    Session.CallerName = TrimRight(SanitiseDropFileName(d[6])) + " " + TrimRight(SanitiseDropFileName(d[7]));
     Session.StatusName = Session.CallerName;
     std::string graphics = TrimLeft(d[9]);
     if (graphics == "2") {

@@ -55,6 +55,16 @@ double NumberValue(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::string SanitiseDropFileName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+    if (c == '"') c = '\'';
+  }
+  return out;
+}
+
 int ExitStatusFor(ExitReason reason) { return reason == ExitReason::kErrorTrap ? 1 : 0; }
 
 int ErrorNumberForErrno(int errno_value, bool parent_missing) {

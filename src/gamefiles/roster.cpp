@@ -209,16 +209,6 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call) {
   return result;
 }
 
-std::string SanitiseDropFileName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) c = ' ';
-    if (c == '"') c = '\'';
-  }
-  return out;
-}
-
 bool NameIsStorable(std::string_view name) {
   for (char c : name) {
     unsigned char u = static_cast<unsigned char>(c);

@@ -99,9 +99,6 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call);
 // Writes the empty roster of a new game, replacing any file there.
 void CreateEmptyRoster(Files& files);
 
-// A name from the drop file made safe to show and store: double quotes
-// become apostrophes, bytes below 32 and 127 become blanks.
-std::string SanitiseDropFileName(std::string_view name);
 // Whether the name entry may accept a typed name: the roster cannot store a
 // double quote, and control bytes would reach other callers' terminals.
 bool NameIsStorable(std::string_view name);

@@ -15,6 +15,7 @@ TEST(ItemReader, ReadsTheCommaSeparatedItemForm) {
       {"number ends at a blank", "10 20\n", "nn", "10|20"},
       {"empty item between commas", "a,,b", "ttt", "a||b"},
       {"comma before a line end announces an empty item", "Name,\r\nNext,x\r\n", "ttt", "Name||Next"},
+      {"so does a comma that ends the text", "Name,", "tt", "Name|"},
       {"text after a closing quote is dropped", "\"a\"junk,b", "tt", "a|b"},
       {"unclosed quote runs to the end", "\"abc", "t", "abc"},
       {"past the end", "1,2", "nnn", "error 62"},

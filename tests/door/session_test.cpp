@@ -270,6 +270,19 @@ TEST_F(Session, DeadlineIsTheBbsMinutesLessOne) {
             ExitReason::kReturned);
 }
 
+TEST_F(Session, TimeOutAfterTheTimeRanOutEndsAsATimeOutAlone) {
+  WriteConfig();
+  WriteDropFile("/dev/ttyS0", "2400 BAUD,N,8,1", "JANE", "DOE", "2", "10");
+  ExitReason how = Run({}, [&](Door& door) {
+    env.now += 5 * 60;
+    door.GetKey();  // times out ten minutes in, past the deadline
+  });
+  EXPECT_EQ(how, ExitReason::kInputTimeout);
+  EXPECT_TRUE(Has(Caller(), "No input in 5 minutes!  Returning to BBS.\r\n"));
+  EXPECT_FALSE(Has(Caller(), "TIME LIMIT"));
+  EXPECT_FALSE(Has(Caller(), "remaining"));
+}
+
 TEST_F(Session, ClockKeepsCountingPastMidnight) {
   WriteConfig();
   WriteDropFile("COM0", "2400 BAUD,N,8,1", "JANE", "DOE", "2", "10");

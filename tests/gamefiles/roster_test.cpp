@@ -3,6 +3,7 @@
 // line took), damaged files and the names the file cannot hold.
 #include <gtest/gtest.h>
 
+#include "door/door.h"
 #include "door/door_error.h"
 #include "gamefiles/roster.h"
 #include "support/fake_env.h"
