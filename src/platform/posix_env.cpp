@@ -80,6 +80,32 @@ class NonBlocking {
   int fd_;
   int flags_;
 };
+
+// Writes `bytes` to `fd` with as few write() calls as it takes them. While
+// the descriptor takes nothing, waits on it and on the signal pipe in slices
+// of kSliceMs and asks `keep_going` between slices. Returns how many bytes
+// went out; sets `gone` when the descriptor failed for good (EPIPE, EIO, a
+// hang-up).
+template <typename KeepGoing>
+size_t Drain(int fd, std::string_view bytes, int signal_fd, KeepGoing keep_going, bool& gone) {
+  size_t done = 0;
+  while (done < bytes.size() && !gone) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!keep_going()) break;
+      pollfd fds[2] = {{fd, POLLOUT, 0}, {signal_fd, POLLIN, 0}};
+      if (poll(fds, 2, kSliceMs) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) gone = true;
+    } else {
+      gone = true;
+    }
+  }
+  return done;
+}
+
 }  // namespace
 
 // Termination signals become a flag and a byte in a pipe, so that poll
@@ -161,23 +187,9 @@ class PosixConsole : public Console {
   }
 
   void Flush() override {
-    size_t done = 0;
-    while (done < buffer_.size() && !dead_) {
-      ssize_t n = write(out_, buffer_.data() + done, buffer_.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        // A terminal that takes nothing must not keep a signalled door
-        // from ending.
-        if (signals_.Terminate()) break;
-        pollfd fds[2] = {{out_, POLLOUT, 0}, {signals_.fd(), POLLIN, 0}};
-        poll(fds, 2, kSliceMs);
-      } else {
-        dead_ = true;  // the terminal is gone
-      }
-    }
+    // A terminal that takes nothing must not keep a signalled door from
+    // ending; one that is gone takes nothing more.
+    Drain(out_, buffer_, signals_.fd(), [&] { return !signals_.Terminate(); }, dead_);
     buffer_.clear();
   }
 
@@ -291,21 +303,8 @@ class PosixLine : public Line {
   }
 
   bool Flush() override {
-    size_t done = 0;
-    while (done < buffer_.size() && !hung_up_) {
-      ssize_t n = write(out_, buffer_.data() + done, buffer_.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (signals_.Terminate() || !Carrier()) break;
-        pollfd fds[2] = {{out_, POLLOUT, 0}, {signals_.fd(), POLLIN, 0}};
-        if (poll(fds, 2, kSliceMs) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up_ = true;
-      } else {
-        hung_up_ = true;  // EPIPE, EIO: the caller is gone
-      }
-    }
+    size_t done = Drain(out_, buffer_, signals_.fd(),
+                        [&] { return !signals_.Terminate() && Carrier(); }, hung_up_);
     // Stopped by a signal with bytes left: not delivered either.
     bool delivered = done >= buffer_.size();
     buffer_.clear();
