@@ -58,6 +58,9 @@ int Roster(int id, int cycles, unsigned seed) {
 
 int Saves() {
   PosixFiles files;
+  // Tells the test that start-up is over, so that its random moment to
+  // kill falls among the saves, however slowly this machine starts us.
+  std::fclose(std::fopen("worker.ready", "w"));
   for (;;) {
     CallState call;
     PlayerRoster roster;

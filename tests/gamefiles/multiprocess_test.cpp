@@ -101,9 +101,15 @@ TEST_F(ManyLines, SavesKilledAtRandomMomentsLeaveACompletedSave) {
   std::mt19937 random(42);
   double last = 0;
   int progressed = 0;
+  // The kill comes at a random moment within `window` microseconds after
+  // the worker's start-up; the window widens while kills keep coming before
+  // the first save is done (a slow disk, a loaded machine).
+  unsigned window = 6000;
   for (int round = 0; round < 300; ++round) {
+    fs::remove("worker.ready");
     pid_t pid = Start({"saves"});
-    usleep(500 + random() % 6000);
+    for (int i = 0; i < 100000 && !fs::exists("worker.ready"); ++i) usleep(100);
+    usleep(500 + random() % window);
     kill(pid, SIGKILL);
     ASSERT_EQ(Wait(pid), -SIGKILL);
     std::optional<std::string> text = files.Read(kRosterFile);
@@ -118,6 +124,7 @@ TEST_F(ManyLines, SavesKilledAtRandomMomentsLeaveACompletedSave) {
     }
     ASSERT_GE(k, last);
     progressed += k > last;
+    if (k == last && window < 200000) window *= 2;
     last = k;
   }
   EXPECT_GT(progressed, 100) << "few kills came after a completed save";
