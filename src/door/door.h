@@ -149,6 +149,9 @@ class Door {
  private:
   void WriteLocal(std::string_view bytes);
   void WriteLine(std::string_view bytes);
+  // A line or a prompt: both screens with their own ends, then the checks
+  // every line runs (carrier, time limit, the last minutes' warnings).
+  void SendWithChecks(std::string_view local_end, std::string_view line_end);
   bool Remote() const { return line_ != nullptr; }
   void ReadAhead();
   void WaitUntil(std::optional<double> deadline);

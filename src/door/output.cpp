@@ -62,28 +62,17 @@ void Door::SendText() {
   PendingPrefix.clear();
 }
 
-void Door::SendLine() {
-  CheckEvents();
-  WriteLocal(PendingText + "\r\r\n");
-  if (Remote()) {
-    WriteLine(PendingPrefix);
-    PendingPrefix.clear();
-    WriteLine(PendingText + "\r");
-    WriteLine("\n");
-    CheckCarrier();
-  }
-  CheckTimeLimit();
-  WarnTimeLeft();
-  PendingText.clear();
-}
+void Door::SendLine() { SendWithChecks("\r\r\n", "\r\n"); }
 
-void Door::SendLineWithoutEnd() {
+void Door::SendLineWithoutEnd() { SendWithChecks("", ""); }
+
+void Door::SendWithChecks(std::string_view local_end, std::string_view line_end) {
   CheckEvents();
-  WriteLocal(PendingText);
+  WriteLocal(PendingText + std::string(local_end));
   if (Remote()) {
     WriteLine(PendingPrefix);
     PendingPrefix.clear();
-    WriteLine(PendingText);
+    WriteLine(PendingText + std::string(line_end));
     CheckCarrier();
   }
   CheckTimeLimit();
@@ -128,18 +117,12 @@ void Door::ClearScreen() {
   DrawStatusLine();
 }
 
-void Door::ShowAt(int row, int column) {
-  CursorRow = row;
-  CursorColumn = column;
-  PositionCursor();
-  SendText();
-}
+void Door::ShowAt(int row, int column) { ShowAt(row, column, {}); }
 
 void Door::ShowAt(int row, int column, std::string_view text) {
   CursorRow = row;
   CursorColumn = column;
   PositionCursor();
-  PendingText = CursorCode;
   PendingText += text;
   SendText();
 }
