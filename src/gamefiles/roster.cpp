@@ -12,7 +12,6 @@ namespace flan {
 
 namespace {
 
-constexpr double kDailyPies = 15;
 // Whole numbers beyond this were never written by the game; they would
 // also stop adding up exactly.
 constexpr double kLargestNumber = 2147483647.0;

@@ -24,6 +24,8 @@ inline constexpr char kRosterLockFile[] = "players.lck";
 inline constexpr double kWinningPoints = 500;
 // Points of a newcomer's row when joining.
 inline constexpr double kNewcomerPoints = 100;
+// Pies of a new day, before the row's PieAdjustment is added.
+inline constexpr double kDailyPies = 15;
 
 struct PlayerRow {
   std::string PlayerName;  // empty: a free slot

@@ -24,11 +24,11 @@ void Join(Game& game) {
   CallState& call = game.call;
   game.door.ClearScreen();
   call.ActivePlayers += 1;
-  if (call.ActivePlayers >= game.door.Config.MinimumPlayers) call.PiesInHand = kDailyRation;
+  if (call.ActivePlayers >= game.door.Config.MinimumPlayers) call.PiesInHand = kDailyPies;
   call.CallerSlot = call.FreeSlot;
   PlayerRow& row = game.roster[call.CallerSlot];
   row.PlayerName = call.CallerName;
-  row.PlayerPoints = kJoiningPoints;
+  row.PlayerPoints = kNewcomerPoints;
   row.PiesLeft = call.PiesInHand;
   row.LastPlayDay = game.door.Today();
   row.StealAttempted = 0;

@@ -9,9 +9,6 @@
 
 namespace flan {
 
-inline constexpr double kJoiningPoints = 100;
-inline constexpr double kDailyRation = 15;
-
 // Settles the caller's standing (CallerSlot, PiesInHand, PlayedToday,
 // ActivePlayers and the new row in memory); always returns.
 void JoinStep(Game& game);

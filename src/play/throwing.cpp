@@ -13,7 +13,6 @@ namespace flan {
 namespace {
 
 const std::string kSmile = "\x01";
-constexpr double kWinningTotal = 500;
 
 }  // namespace
 
@@ -82,7 +81,7 @@ void Throw(Game& game, int v) {
       AppendEntry(door.files(), v, TrapBlock(roster[call.CallerSlot].PlayerName));
       break;
   }
-  if (call.VisitTotal >= kWinningTotal) door.Send("You have won better quit!!!!!!");
+  if (call.VisitTotal >= kWinningPoints) door.Send("You have won better quit!!!!!!");
   ShowResultRow(game, call.ThrowCount, v, points_text);
   ShowResultLabel(game, Outcome(code).ResultLabel);
   call.ThrowLog.push_back({v, code});
