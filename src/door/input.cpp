@@ -57,25 +57,19 @@ std::optional<unsigned char> Door::TakeLineByte() {
 }
 
 void Door::GetKey() {
-  double deadline = env_.clock().Monotonic() + kInputTimeoutSeconds;
+  // Only a caller on the line times out; the sysop's keyboard may take as
+  // long as it likes.
+  std::optional<double> deadline;
+  if (Remote()) deadline = env_.clock().Monotonic() + kInputTimeoutSeconds;
   CheckCarrier();
   ReadAhead();
   if (auto key = TakeLocalKey()) {
     PendingText = *key;
     return;
   }
-  if (!Remote()) {
-    for (;;) {
-      WaitUntil(std::nullopt);
-      if (auto key = TakeLocalKey()) {
-        PendingText = *key;
-        return;
-      }
-    }
-  }
   for (;;) {
     CheckCarrier();
-    if (env_.clock().Monotonic() >= deadline) InputTimeout();
+    if (deadline && env_.clock().Monotonic() >= *deadline) InputTimeout();
     ReadAhead();
     if (auto b = TakeLineByte()) {
       PendingText = std::string(1, static_cast<char>(*b));
