@@ -37,8 +37,7 @@ int OutcomeOfDraw(double draw) {
 }
 
 std::string ThrowPointsText(int code) {
-  if (code == kTrapped) return "-20";
-  const std::string text = NumberText(Outcome(code).ThrowerPoints);
+  const std::string text = NumberText(code == kTrapped ? kTrapThrowerPoints : Outcome(code).ThrowerPoints);
   return text.size() == 2 ? " " + text : text;
 }
 
@@ -53,13 +52,12 @@ void Throw(Game& game, int v) {
 
   door.ShowAt(20, 5);
   const std::string points_text = ThrowPointsText(code);
+  const bool trapped = code == kTrapped;
   double thrower_change = Outcome(code).ThrowerPoints;
   switch (code) {
     case kDucked:
       door.Line("   THE RASCLE DUCKED    ");
       door.ShowAt(21, 5, "  THAT COST -5 POINTS   ");
-      call.VisitTotal -= 5;
-      ShowVisitTotal(game);
       break;
     case kMissed:
       door.Line(" HOW COULD YOU MISS ??? ");
@@ -68,19 +66,20 @@ void Throw(Game& game, int v) {
     case kStraightHit:
       door.Line(" !! SPLAT +10 POINTS !! ");
       door.ShowAt(21, 5, kSmile + "   WAY TO GO !!!!!    " + kSmile);
-      call.VisitTotal += 10;
-      ShowVisitTotal(game);
       break;
     default:  // kTrapped: from here on a duck that costs 20
       door.Line("Doomsday!   You fell!   ");
       door.ShowAt(21, 5, kSmile + " In the Trap! -20 pts " + kSmile);
       code = kDucked;
       thrower_change = kTrapThrowerPoints;
-      call.VisitTotal -= 20;
-      ShowVisitTotal(game);
-      AppendEntry(door.files(), v, TrapBlock(roster[call.CallerSlot].PlayerName));
       break;
   }
+  // The call's total follows the thrower's points; a miss leaves both.
+  if (thrower_change != 0) {
+    call.VisitTotal += thrower_change;
+    ShowVisitTotal(game);
+  }
+  if (trapped) AppendEntry(door.files(), v, TrapBlock(roster[call.CallerSlot].PlayerName));
   if (call.VisitTotal >= kWinningPoints) door.Send("You have won better quit!!!!!!");
   ShowResultRow(game, call.ThrowCount, v, points_text);
   ShowResultLabel(game, Outcome(code).ResultLabel);
