@@ -471,18 +471,17 @@ Line& PosixEnv::OpenLine(const LineSettings& settings) {
   if (!TrimmedEmpty(settings.rate) && !SpeedForRate(settings.rate)) {
     throw FileError{EINVAL, settings.device.empty() ? "standard streams" : settings.device};
   }
+  std::unique_ptr<PosixLine> line;
   if (settings.device.empty()) {
     console_->Release();
-    auto line = std::make_unique<PosixLine>(streams_.in, streams_.out, false, *signals_, "standard streams");
-    line->Configure(settings);
-    line_ = std::move(line);
+    line = std::make_unique<PosixLine>(streams_.in, streams_.out, false, *signals_, "standard streams");
   } else {
     int fd = open(settings.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw FileError{errno, settings.device};
-    auto line = std::make_unique<PosixLine>(fd, fd, true, *signals_, settings.device);
-    line->Configure(settings);
-    line_ = std::move(line);
+    line = std::make_unique<PosixLine>(fd, fd, true, *signals_, settings.device);
   }
+  line->Configure(settings);
+  line_ = std::move(line);
   return *line_;
 }
 
