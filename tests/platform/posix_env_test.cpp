@@ -97,6 +97,18 @@ bool WaitEndsEarly(PosixEnv& env, double seconds = 30) {
   return env.clock().Monotonic() < deadline;
 }
 
+// How many waits it takes for `seconds` to run out, waiting as the door
+// does (at most 100): one or two when nothing wakes the waits early.
+int WaitsToRunOut(PosixEnv& env, double seconds) {
+  double until = env.clock().Monotonic() + seconds;
+  int waits = 0;
+  while (env.clock().Monotonic() < until && waits < 100) {
+    env.WaitForInput(until);
+    ++waits;
+  }
+  return waits;
+}
+
 // Keys read from the console, waiting for each as the door does.
 std::string ReadKeys(PosixEnv& env, size_t count) {
   std::string keys;
@@ -212,13 +224,7 @@ TEST_F(PosixEnvTest, LocalTerminalThatHangsUpEndsALocalSession) {
   env->console().Write(std::string(5000, 'x'));
   env->console().Flush();
   // The keyboard is no longer watched: a wait runs to its deadline.
-  double until = env->clock().Monotonic() + 0.05;
-  int waits = 0;
-  while (env->clock().Monotonic() < until && waits < 100) {
-    env->WaitForInput(until);
-    ++waits;
-  }
-  EXPECT_LE(waits, 3);
+  EXPECT_LE(WaitsToRunOut(*env, 0.05), 3);
 }
 
 TEST_F(PosixEnvTest, BigBurstIsWrittenBeforeTheFlush) {
@@ -317,13 +323,7 @@ TEST_F(LineTest, HangUpIsNoticedAndNeverSpins) {
   EXPECT_FALSE(line.ByteWaiting());
   // The hung-up line no longer wakes the wait: a short wait runs to its
   // end in one or two polls instead of returning at once again and again.
-  double until = env->clock().Monotonic() + 0.05;
-  int waits = 0;
-  while (env->clock().Monotonic() < until && waits < 100) {
-    env->WaitForInput(until);
-    ++waits;
-  }
-  EXPECT_LE(waits, 3);
+  EXPECT_LE(WaitsToRunOut(*env, 0.05), 3);
   line.Write("more");
   EXPECT_FALSE(line.Flush());
 }
