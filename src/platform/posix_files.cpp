@@ -183,11 +183,15 @@ std::string PosixFiles::Resolve(const std::string& path) {
     start = slash + 1;
   }
   std::string resolved = path[0] == '/' ? "/" : "";
+  // `name` in the directory resolved so far.
+  auto under_resolved = [&resolved](const std::string& name) {
+    return resolved.empty() || resolved.back() == '/' ? resolved + name : resolved + "/" + name;
+  };
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     if (part.empty()) continue;  // a leading or doubled "/"
     std::string dir = resolved.empty() ? "." : resolved;
-    std::string candidate = (resolved.empty() || resolved.back() == '/') ? resolved + part : resolved + "/" + part;
+    std::string candidate = under_resolved(part);
     if (!Exists(candidate)) {
       std::string match;
       if (DIR* d = ::opendir(dir.c_str())) {
@@ -203,13 +207,11 @@ std::string PosixFiles::Resolve(const std::string& path) {
         // The rest does not exist yet (a file about to be created): it
         // stays as written, under the directories found so far.
         for (size_t j = i; j < parts.size(); ++j) {
-          if (parts[j].empty()) continue;
-          if (!resolved.empty() && resolved.back() != '/') resolved += '/';
-          resolved += parts[j];
+          if (!parts[j].empty()) resolved = under_resolved(parts[j]);
         }
         return resolved;
       }
-      candidate = (resolved.empty() || resolved.back() == '/') ? resolved + match : resolved + "/" + match;
+      candidate = under_resolved(match);
     }
     resolved = candidate;
   }
