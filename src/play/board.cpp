@@ -104,11 +104,7 @@ void ListThrowers(Game& game) {
 void ShowPies(Game& game) {
   Door& door = game.door;
   door.ShowAt(2, 13, PiesText(game.call.PiesInHand));
-  door.CursorRow = 7;
-  door.CursorColumn = 20;
-  door.PositionCursor();
-  door.PendingText = door.CursorCode + "\n";
-  door.SendText();
+  door.ShowAt(7, 20, "\n");
 }
 
 void ShowResultLabel(Game& game, std::string_view label) {

@@ -65,12 +65,8 @@ void JoinStep(Game& game) {
   door.ForeColour = 1;
   door.BackColour = 7;
   door.SetColour();
-  const std::string colour = door.ColourCode;
-  door.CursorRow = 13;
-  door.CursorColumn = 10;
-  door.PositionCursor();
-  door.PendingText = colour + door.CursorCode + "        Do you want to register to Play : ";
   door.SendText();
+  door.ShowAt(13, 10, "        Do you want to register to Play : ");
   const std::string answer = door.AskYesNo();
   call.PiesInHand = 0;
   if (answer == "Y")

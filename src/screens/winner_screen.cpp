@@ -99,15 +99,9 @@ void WinnerScreen(Door& door, const CallState& call, const PlayerRoster& roster)
   SelectColourPair(door, call, 12);
   door.ClearScreen();
   door.ClearScreen();
-  door.CursorRow = 1;
-  door.CursorColumn = 1;
-  door.PositionCursor();
   const std::vector<std::string> pieces = CupDrawing();
-  std::string first = door.CursorCode;
-  for (size_t p = 0; p < pieces.size(); ++p) {
-    door.PendingText = (p == 0 ? first : std::string()) + pieces[p];
-    door.SendText();
-  }
+  door.ShowAt(1, 1, pieces[0]);
+  for (size_t p = 1; p < pieces.size(); ++p) door.Send(pieces[p]);
   SelectColourPair(door, call, 2);
   door.ShowAt(8, 33, roster[call.WinnerSlot].PlayerName);
   door.ShowAt(22, 24, " Press any key to continue  ");
