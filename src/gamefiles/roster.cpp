@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "door/door.h"
 #include "door/door_error.h"
 #include "door/items.h"
 #include "gamefiles/steps.h"
@@ -208,12 +209,6 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call) {
   return result;
 }
 
-bool NameIsStorable(std::string_view name) {
-  for (char c : name) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || u < 32 || u == 127) return false;
-  }
-  return true;
-}
+bool NameIsStorable(std::string_view name) { return SanitiseDropFileName(name) == name; }
 
 }  // namespace flan

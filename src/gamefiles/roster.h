@@ -102,7 +102,8 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call);
 void CreateEmptyRoster(Files& files);
 
 // Whether the name entry may accept a typed name: the roster cannot store a
-// double quote, and control bytes would reach other callers' terminals.
+// double quote, and control bytes would reach other callers' terminals;
+// true when the door's name cleaner (door/door.h) would change nothing.
 bool NameIsStorable(std::string_view name);
 
 }  // namespace flan
