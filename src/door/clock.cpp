@@ -36,9 +36,8 @@ int MinutesLeft(long deadline, long now) {
 }  // namespace
 
 void Door::CheckTimeLimit() {
-  if (!clock_started_ || !time_checks_on_ || leaving_) return;
+  if (!clock_started_ || leaving_) return;
   if (SecondsOfDay() <= Session.SessionDeadline) return;
-  time_checks_on_ = false;
   leaving_ = true;
   PendingText = "TIME LIMIT EXCEEDED!";
   SendRedLine();
@@ -47,7 +46,7 @@ void Door::CheckTimeLimit() {
 }
 
 void Door::WarnTimeLeft() {
-  if (!clock_started_ || !time_checks_on_ || leaving_) return;
+  if (!clock_started_ || leaving_) return;
   long now = SecondsOfDay();
   if (now <= Session.SessionDeadline - 180) return;
   int m = MinutesLeft(Session.SessionDeadline, now);

@@ -167,7 +167,8 @@ class Door {
   std::string red_code_, yellow_code_, white_code_;
   bool f10_enabled_ = false;
   bool clock_started_ = false;
-  bool time_checks_on_ = true;
+  // An exit has begun: F10, the time checks and a signalled hang-up no
+  // longer start a second one.
   bool leaving_ = false;
   bool trap_running_ = false;
   double mono_start_ = 0;
