@@ -1,5 +1,6 @@
 #include "gamefiles/history.h"
 
+#include <memory>
 #include <string>
 
 #include "door/door.h"
@@ -13,8 +14,11 @@ namespace flan {
 
 namespace {
 
-void CheckSlot(int slot) {
+// The slot's lock, held by every append and by the review's read and
+// removal.
+std::unique_ptr<FileLock> LockHistory(Files& files, int slot) {
   if (slot < 1 || slot > kRosterSlots) Fail(kCannotContinue, kStepHistorySlot);
+  return AtStep(kStepHistoryLock, true, [&] { return files.Lock(HistoryLockName(slot)); });
 }
 
 const std::string kBlank65(65, ' ');
@@ -85,9 +89,8 @@ std::string EntryBytes(const std::vector<std::string>& lines) {
 }
 
 void AppendEntry(Files& files, int slot, const std::vector<std::string>& lines) {
-  CheckSlot(slot);
   const std::string bytes = EntryBytes(lines);
-  auto lock = AtStep(kStepHistoryLock, true, [&] { return files.Lock(HistoryLockName(slot)); });
+  auto lock = LockHistory(files, slot);
   AtStep(kStepHistoryAppend, true, [&] { files.Append(HistoryFileName(slot), bytes); });
 }
 
@@ -99,15 +102,13 @@ std::vector<std::string> HistoryItems(std::string_view text) {
 }
 
 std::optional<std::string> ReadHistoryForReview(Files& files, int slot) {
-  CheckSlot(slot);
-  auto lock = AtStep(kStepHistoryLock, true, [&] { return files.Lock(HistoryLockName(slot)); });
+  auto lock = LockHistory(files, slot);
   return AtStep(kStepHistoryRead, false, [&] { return files.Read(HistoryFileName(slot)); });
 }
 
 void RemoveShownHistory(Files& files, int slot, std::string_view shown) {
-  CheckSlot(slot);
   const std::string path = HistoryFileName(slot);
-  auto lock = AtStep(kStepHistoryLock, true, [&] { return files.Lock(HistoryLockName(slot)); });
+  auto lock = LockHistory(files, slot);
   std::optional<std::string> now = AtStep(kStepHistoryDelete, false, [&] { return files.Read(path); });
   if (!now || now->compare(0, shown.size(), shown) != 0) return;
   AtStep(kStepHistoryDelete, true, [&] {
