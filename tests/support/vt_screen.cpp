@@ -26,10 +26,9 @@ VTermScreenCell CellAt(VTermScreen* screen, int row, int column) {
   return cell;
 }
 
-int ColourIndex(VTermScreen* screen, VTermColor c) {
+int ColourIndex(VTermColor c) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
   if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-  (void)screen;
   return -2;
 }
 }  // namespace
@@ -72,12 +71,12 @@ std::string VtScreen::Dump() const {
 
 int VtScreen::Fore(int row, int column) const {
   VTermScreenCell cell = CellAt(screen_, row, column);
-  return ColourIndex(screen_, cell.fg);
+  return ColourIndex(cell.fg);
 }
 
 int VtScreen::Back(int row, int column) const {
   VTermScreenCell cell = CellAt(screen_, row, column);
-  return ColourIndex(screen_, cell.bg);
+  return ColourIndex(cell.bg);
 }
 
 bool VtScreen::Bold(int row, int column) const { return CellAt(screen_, row, column).attrs.bold; }
