@@ -34,6 +34,17 @@ std::string StorableName(const std::string& name) {
   return out;
 }
 
+// Takes `rows` as the roster's rows and as the copies that the next save
+// measures this call's changes from.
+void KeepAsLoaded(const RosterRows& rows, PlayerRoster& roster) {
+  for (int n = 1; n <= kRosterSlots; ++n) {
+    roster.rows[n] = rows[n];
+    roster.PointsAtLoad[n] = rows[n].PlayerPoints;
+    roster.AdjustmentAtLoad[n] = rows[n].PieAdjustment;
+    roster.NameAtLoad[n] = rows[n].PlayerName;
+  }
+}
+
 }  // namespace
 
 PlayerRow& PlayerRoster::operator[](int slot) {
@@ -83,12 +94,9 @@ void ApplyLoadedRoster(const RosterRows& rows, int today, CallState& call, Playe
   call.ActivePlayers = 0;
   call.GameWon = 0;
   call.WinnerSlot = 0;
+  KeepAsLoaded(rows, roster);
   for (int n = 1; n <= kRosterSlots; ++n) {
     const PlayerRow& row = rows[n];
-    roster.rows[n] = row;
-    roster.PointsAtLoad[n] = row.PlayerPoints;
-    roster.AdjustmentAtLoad[n] = row.PieAdjustment;
-    roster.NameAtLoad[n] = row.PlayerName;
     if (row.PlayerName == call.CallerName) call.CallerSlot = n;
     if (row.PlayerPoints >= kWinningPoints) {
       call.GameWon = 1;
@@ -182,12 +190,7 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, CallState& 
     }
   }
 
-  for (int n = 1; n <= kRosterSlots; ++n) {
-    roster.rows[n] = merged[n];
-    roster.PointsAtLoad[n] = merged[n].PlayerPoints;
-    roster.AdjustmentAtLoad[n] = merged[n].PieAdjustment;
-    roster.NameAtLoad[n] = merged[n].PlayerName;
-  }
+  KeepAsLoaded(merged, roster);
   return result;
 }
 
