@@ -244,8 +244,7 @@ int main(int argc, char** argv) {
   {
     Run run(program, dir);
     if (!run.started() || !run.WaitQuiet(20)) {
-      std::printf("idle      not measured: flanbash %s before it waited for a key (exit status %d);\n"
-                  "          the game flow does not wait for the caller yet\n",
+      std::printf("idle      not measured: flanbash %s before it waited for a key (exit status %d)\n",
                   run.ended() ? "ended" : "kept writing", run.status());
       result = 2;
     } else {
