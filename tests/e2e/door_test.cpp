@@ -47,10 +47,7 @@ TEST(DoorEndToEnd, MissingDropFileIsReportedAndTheTerminalRestored) {
 TEST(DoorEndToEnd, LocalCallShowsTheStatusLineAndF10ReturnsToTheBbs) {
   TempDir dir;
   dir.Write("flan.cfg", kConfig);
-  for (const char* name : {"kolor.txt", "hiscores.txt"}) {
-    std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
-    dir.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
-  }
+  for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(SAMPLES_DIR, name);
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
   ASSERT_TRUE(door.WaitFor("[F10]=Return to Dux")) << door.Output();
   VtScreen vt;

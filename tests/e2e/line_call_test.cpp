@@ -99,10 +99,7 @@ class LineCall : public ::testing::Test {
   LineCall() {
     dir_.Write("flan.cfg", kConfig);
     dir_.Write("players.txt", kRoster);
-    for (const char* name : {"kolor.txt", "hiscores.txt"}) {
-      std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
-      dir_.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
-    }
+    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir_.CopyFrom(SAMPLES_DIR, name);
   }
   TempDir dir_;
 };

@@ -18,11 +18,6 @@ namespace {
 const std::string kConfig =
     "Dux Test BBS\r\n.\r\nY\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1\r\n2\r\nNO\r\n";
 
-std::string Sample(const std::string& name) {
-  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The roster file with these rows first and free slots after them.
 std::string Roster(const std::vector<std::string>& rows) {
   std::string text;
@@ -41,8 +36,8 @@ int Today() {
 TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
   TempDir dir;
   dir.Write("flan.cfg", kConfig);
-  dir.Write("kolor.txt", Sample("kolor.txt"));
-  dir.Write("hiscores.txt", Sample("hiscores.txt"));
+  dir.CopyFrom(SAMPLES_DIR, "kolor.txt");
+  dir.CopyFrom(SAMPLES_DIR, "hiscores.txt");
   dir.Write("players.txt", Roster({"\"Al Pha\",100,15,0,0,0,0", "\"Bo Beta\",120,15,0,0,0,0"}));
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
 
@@ -81,7 +76,7 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
 
 TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
   TempDir dir;
-  for (const char* name : {"flan.cfg", "kolor.txt", "hiscores.txt", "players.txt"}) dir.Write(name, Sample(name));
+  for (const char* name : {"flan.cfg", "kolor.txt", "hiscores.txt", "players.txt"}) dir.CopyFrom(SAMPLES_DIR, name);
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
   struct {
     const char* prompt;

@@ -138,6 +138,11 @@ void TempDir::Write(const std::string& name, const std::string& content) const {
   std::ofstream(p, std::ios::binary) << content;
 }
 
+void TempDir::CopyFrom(const std::string& from, const std::string& name) const {
+  std::filesystem::copy_file(std::filesystem::path(from) / name, std::filesystem::path(path_) / name,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 std::string TempDir::Read(const std::string& name) const {
   std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
   if (!in) return "<missing>";

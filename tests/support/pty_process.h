@@ -51,6 +51,8 @@ class TempDir {
   const std::string& path() const { return path_; }
   void Write(const std::string& name, const std::string& content) const;
   std::string Read(const std::string& name) const;
+  // Copies the file `name` of directory `from` into this one.
+  void CopyFrom(const std::string& from, const std::string& name) const;
 
  private:
   std::string path_;
