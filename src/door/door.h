@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "door/door_error.h"
-#include "platform/env.h"
+#include "env/env.h"
 
 namespace flan {
 

@@ -7,7 +7,7 @@
 #include "door/door_error.h"
 #include "door/items.h"
 #include "gamefiles/steps.h"
-#include "platform/env.h"
+#include "env/env.h"
 
 namespace flan {
 

@@ -6,7 +6,7 @@
 
 
 #include "door/door_error.h"
-#include "platform/env.h"
+#include "env/env.h"
 
 namespace flan {
 

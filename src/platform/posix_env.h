@@ -3,14 +3,15 @@
 // standard streams themselves), the clocks, the random generator and the
 // game directory's files. main builds one PosixEnv for the run; its
 // destructor gives the terminals back as they were found, whichever way
-// the door ended.
+// the door ended. The console and the line are in posix_console.h and
+// posix_line.h.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <random>
 
-#include "platform/env.h"
+#include "env/env.h"
 
 namespace flan {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/env.h"
+#include "env/env.h"
 
 namespace flan {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/env.h"
+#include "env/env.h"
 
 namespace flan {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/env.h"
+#include "env/env.h"
 
 namespace flan::testing {
 

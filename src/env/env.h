@@ -1,5 +1,6 @@
-// The outside world of the door, as small interfaces. Only main knows the
-// POSIX versions (posix_env.h); tests pass fakes (tests/support/fake_env.h).
+// The outside world of the door, as small interfaces that every layer uses.
+// Only main knows the POSIX versions (platform/posix_env.h); tests pass fakes
+// (tests/support/fake_env.h).
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,76 @@
+#include "platform/posix_console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix_termios.h"
+
+namespace flan {
+
+namespace {
+// A burst to the local screen is written once it grows this large, so that
+// a long screen does not pile up.
+constexpr size_t kConsoleFlushAt = 4096;
+}  // namespace
+
+PosixConsole::PosixConsole(int in, int out, bool utf8, SignalWatch& signals, Clock& clock)
+    : in_(in), out_(out), signals_(signals), clock_(clock), translate_(utf8 && IsTty(out)),
+      decoder_(translate_) {
+  // Without a terminal to look at there is nobody at the keyboard either;
+  // its terminal then keeps its normal mode, so that Ctrl-C there still
+  // ends the program.
+  if (IsTty(out)) {
+    if (IsTty(in) && tcgetattr(in, &saved_) == 0) {
+      termios raw = ConsoleTermios(saved_);
+      raw_ = tcsetattr(in, TCSANOW, &raw) == 0;
+    }
+    keyboard_ = in;
+    keyboard_is_tty_ = IsTty(in);
+    keyboard_mode_.emplace(in);
+  }
+}
+
+void PosixConsole::Write(std::string_view bytes) {
+  if (!has_screen_ || dead_) return;
+  buffer_ += translate_ ? translator_.Translate(bytes) : std::string(bytes);
+  if (buffer_.size() >= kConsoleFlushAt) Flush();
+}
+
+void PosixConsole::Flush() {
+  // A terminal that takes nothing must not keep a signalled door from
+  // ending; one that is gone takes nothing more.
+  Drain(out_, buffer_, signals_.fd(), [&] { return !signals_.Terminate(); }, dead_);
+  buffer_.clear();
+}
+
+std::string PosixConsole::ReadKey() {
+  double now = clock_.Monotonic();
+  if (keyboard_ >= 0 && decoder_.Wait(now) != std::optional<double>(0.0)) {
+    char buf[256];
+    ssize_t n = read(keyboard_, buf, sizeof buf);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), now);
+    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      CloseKeyboard();
+    }
+  }
+  return decoder_.Next(now);
+}
+
+void PosixConsole::CloseKeyboard() {
+  if (keyboard_ < 0) return;
+  if (keyboard_is_tty_) terminal_lost_ = true;
+  keyboard_ = -1;
+}
+
+void PosixConsole::Release() {
+  Flush();
+  if (raw_) tcsetattr(in_, TCSANOW, &saved_);
+  raw_ = false;
+  keyboard_mode_.reset();
+  keyboard_ = -1;
+  has_screen_ = false;
+}
+
+}  // namespace flan

@@ -1,0 +1,62 @@
+// The sysop's terminal on the standard streams: raw mode while the door
+// runs, code page 437 translated to UTF-8 where the locale asks for it, and
+// keys decoded into the PC's characters and scan codes.
+#pragma once
+
+#include <termios.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "env/env.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/posix_io.h"
+#include "platform/posix_signals.h"
+
+namespace flan {
+
+class PosixConsole : public Console {
+ public:
+  PosixConsole(int in, int out, bool utf8, SignalWatch& signals, Clock& clock);
+  ~PosixConsole() override { Release(); }
+  PosixConsole(const PosixConsole&) = delete;
+  PosixConsole& operator=(const PosixConsole&) = delete;
+
+  void Write(std::string_view bytes) override;
+  void Flush() override;
+  std::string ReadKey() override;
+  bool HasScreen() const override { return has_screen_; }
+
+  // The descriptor to watch for keys, or -1.
+  int KeyboardFd() const { return keyboard_; }
+  // How long the key decoder needs before its next key (see KeyDecoder).
+  std::optional<double> KeyWait(double now) const { return decoder_.Wait(now); }
+  // True once the keyboard's terminal hung up.
+  bool TerminalLost() const { return terminal_lost_; }
+  void CloseKeyboard();
+
+  // Gives the standard streams back as they were found; afterwards
+  // nothing is written and no key is read.
+  void Release();
+
+ private:
+  int in_, out_;
+  SignalWatch& signals_;
+  Clock& clock_;
+  bool translate_;
+  Cp437ToUtf8 translator_;
+  KeyDecoder decoder_;
+  termios saved_{};
+  bool raw_ = false;
+  int keyboard_ = -1;
+  bool keyboard_is_tty_ = false;
+  std::optional<NonBlocking> keyboard_mode_;
+  bool has_screen_ = true;
+  bool dead_ = false;
+  bool terminal_lost_ = false;
+  std::string buffer_;
+};
+
+}  // namespace flan

@@ -1,0 +1,64 @@
+// Small pieces the console and the line share: a descriptor's terminal
+// test, its non-blocking mode for the length of a session, and the loop
+// that drains an output buffer without ever blocking the door.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+
+namespace flan {
+
+// Output waiting for a slow terminal is drained in slices this long, so
+// that a caller who drops meanwhile is noticed at once.
+constexpr int kDrainSliceMs = 100;
+
+inline bool IsTty(int fd) { return fd >= 0 && isatty(fd) == 1; }
+
+// Puts a descriptor in non-blocking mode and gives its flags back later.
+class NonBlocking {
+ public:
+  explicit NonBlocking(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
+    if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+  }
+  ~NonBlocking() {
+    if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
+  }
+  NonBlocking(const NonBlocking&) = delete;
+  NonBlocking& operator=(const NonBlocking&) = delete;
+
+ private:
+  int fd_;
+  int flags_;
+};
+
+// Writes `bytes` to `fd` with as few write() calls as it takes them. While
+// the descriptor takes nothing, waits on it and on the signal pipe in slices
+// of kDrainSliceMs and asks `keep_going` between slices. Returns how many
+// bytes went out; sets `gone` when the descriptor failed for good (EPIPE,
+// EIO, a hang-up).
+template <typename KeepGoing>
+size_t Drain(int fd, std::string_view bytes, int signal_fd, KeepGoing keep_going, bool& gone) {
+  size_t done = 0;
+  while (done < bytes.size() && !gone) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!keep_going()) break;
+      pollfd fds[2] = {{fd, POLLOUT, 0}, {signal_fd, POLLIN, 0}};
+      if (poll(fds, 2, kDrainSliceMs) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) gone = true;
+    } else {
+      gone = true;
+    }
+  }
+  return done;
+}
+
+}  // namespace flan

@@ -1,0 +1,128 @@
+#include "platform/posix_line.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/posix_termios.h"
+
+namespace flan {
+
+namespace {
+constexpr size_t kLineFlushAt = 16384;
+
+bool SameTerminal(int a, int b) {
+  const char* name_a = ttyname(a);
+  if (name_a == nullptr) return false;
+  std::string first = name_a;
+  const char* name_b = ttyname(b);
+  return name_b != nullptr && first == name_b;
+}
+}  // namespace
+
+PosixLine::PosixLine(int in, int out, bool owned, SignalWatch& signals, std::string name)
+    : in_(in), out_(out), owned_(owned), signals_(signals), name_(std::move(name)) {
+  in_mode_.emplace(in_);
+  if (out_ != in_) out_mode_.emplace(out_);
+}
+
+PosixLine::~PosixLine() {
+  for (auto it = terminals_.rbegin(); it != terminals_.rend(); ++it) {
+    termios back = it->saved;
+    // A device the door opened is closed here; with HUPCL that would
+    // drop DTR and hang up the caller the BBS is about to take back.
+    if (owned_) back.c_cflag &= ~HUPCL;
+    tcsetattr(it->fd, hung_up_ ? TCSANOW : TCSADRAIN, &back);
+  }
+  out_mode_.reset();
+  in_mode_.reset();
+  if (owned_) close(in_);
+}
+
+void PosixLine::Configure(const LineSettings& settings) {
+  for (int fd : {in_, out_}) {
+    if (!IsTty(fd)) continue;
+    bool known = false;
+    for (const Saved& s : terminals_) known = known || s.fd == fd || SameTerminal(s.fd, fd);
+    if (known) continue;
+    termios found{};
+    if (tcgetattr(fd, &found) != 0) throw FileError{errno, name_};
+    std::optional<termios> raw = LineTermios(found, settings);
+    if (!raw) throw FileError{EINVAL, name_};
+    terminals_.push_back({fd, found});
+    if (tcsetattr(fd, TCSANOW, &*raw) != 0) throw FileError{errno, name_};
+  }
+  int bits = 0;
+  modem_lines_ = IsTty(in_) && ioctl(in_, TIOCMGET, &bits) == 0;
+}
+
+void PosixLine::Write(std::string_view bytes) {
+  if (hung_up_) return;
+  buffer_.append(bytes);
+  if (buffer_.size() >= kLineFlushAt) Flush();
+}
+
+bool PosixLine::Flush() {
+  size_t done = Drain(out_, buffer_, signals_.fd(),
+                      [&] { return !signals_.Terminate() && Carrier(); }, hung_up_);
+  // Stopped by a signal with bytes left: not delivered either.
+  bool delivered = done >= buffer_.size();
+  buffer_.clear();
+  return delivered && Carrier();
+}
+
+bool PosixLine::ByteWaiting() {
+  if (next_ < input_.size()) return true;
+  if (hung_up_) return false;
+  char buf[256];
+  for (;;) {
+    ssize_t n = read(in_, buf, sizeof buf);
+    if (n > 0) {
+      input_.assign(buf, static_cast<size_t>(n));
+      next_ = 0;
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    hung_up_ = true;  // end of file or EIO: never read again
+    return false;
+  }
+}
+
+unsigned char PosixLine::ReadByte() {
+  if (next_ >= input_.size()) return 0;
+  return static_cast<unsigned char>(input_[next_++]);
+}
+
+bool PosixLine::Carrier() {
+  if (hung_up_) return false;
+  if (modem_lines_) {
+    int bits = 0;
+    if (ioctl(in_, TIOCMGET, &bits) == 0) return (bits & TIOCM_CAR) != 0;
+    hung_up_ = true;
+    return false;
+  }
+  if (signals_.Hangup()) {
+    hung_up_ = true;
+    return false;
+  }
+  pollfd fd{in_, POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up_ = true;
+  return !hung_up_;
+}
+
+void PosixLine::RaiseDtr() {
+  int dtr = TIOCM_DTR;
+  if (IsTty(out_)) ioctl(out_, TIOCMBIS, &dtr);
+}
+
+bool PosixLine::TakeNewHangUp() {
+  if (!hung_up_ || hangup_reported_) return false;
+  hangup_reported_ = true;
+  return true;
+}
+
+}  // namespace flan

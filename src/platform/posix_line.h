@@ -1,0 +1,74 @@
+// The caller's line: a serial device, a pseudo-terminal, or the standard
+// streams a BBS hands over (a terminal, pipes or a socket). Raw mode at the
+// session's speed and framing while the door runs; the settings found are
+// given back at the end without dropping DTR.
+#pragma once
+
+#include <termios.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "env/env.h"
+#include "platform/posix_io.h"
+#include "platform/posix_signals.h"
+
+namespace flan {
+
+class PosixLine : public Line {
+ public:
+  // Takes `in` and `out` (the same descriptor for a device); `owned`: a
+  // device this door opened, closed at the end.
+  PosixLine(int in, int out, bool owned, SignalWatch& signals, std::string name);
+  ~PosixLine() override;
+  PosixLine(const PosixLine&) = delete;
+  PosixLine& operator=(const PosixLine&) = delete;
+
+  // Raw mode at `settings`' speed and framing on every terminal among the
+  // descriptors. Throws FileError when the settings cannot be applied.
+  void Configure(const LineSettings& settings);
+
+  void Write(std::string_view bytes) override;
+  bool Flush() override;
+  bool ByteWaiting() override;
+  unsigned char ReadByte() override;
+  bool Carrier() override;
+  void RaiseDtr() override;
+
+  // The descriptor to watch for bytes, or -1 once the line hung up.
+  int InputFd() const { return hung_up_ ? -1 : in_; }
+  // True once for a hang-up that no wait has reported yet: that wait ends
+  // at once, later ones block as usual (a dead line cannot wake them).
+  bool TakeNewHangUp();
+  bool HasInput() const { return next_ < input_.size(); }
+  // Carrier detect cannot wake poll: a wait on such a line looks every
+  // tenth of a second.
+  bool WatchesModemLines() const { return modem_lines_ && !hung_up_; }
+  void MarkHungUp() {
+    hung_up_ = true;
+    hangup_reported_ = true;
+  }
+
+ private:
+  struct Saved {
+    int fd;
+    termios saved;
+  };
+
+  int in_, out_;
+  bool owned_;
+  SignalWatch& signals_;
+  std::string name_;
+  std::optional<NonBlocking> in_mode_, out_mode_;
+  std::vector<Saved> terminals_;
+  bool modem_lines_ = false;
+  bool hung_up_ = false;
+  bool hangup_reported_ = false;
+  std::string buffer_;
+  std::string input_;
+  size_t next_ = 0;
+};
+
+}  // namespace flan
