@@ -1,5 +1,7 @@
 #!/bin/sh
-# Installs what the build needs (Debian), configures and builds into build/.
+# Installs what the build needs (Debian), configures and builds into build/
+# and, with --sanitize, also into build-asan/ (AddressSanitizer and
+# UndefinedBehaviorSanitizer).
 set -e
 cd "$(dirname "$0")/.."
 need=""
@@ -13,3 +15,7 @@ if [ -n "$need" ]; then
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
+if [ "$1" = "--sanitize" ]; then
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLAN_SANITIZE=ON >/dev/null
+  cmake --build build-asan -j"$(nproc)"
+fi
