@@ -6,6 +6,7 @@
 #include "play/game.h"
 #include "play/joining.h"
 #include "play/name_entry.h"
+#include "play/remarks.h"
 #include "play/steps.h"
 #include "play/throwing.h"
 #include "screens/title.h"
@@ -49,7 +50,8 @@ namespace {
   // The daily theft offer and the arrival animation belong here, between
   // the board and the first throw; the game does not have them yet.
   AtStage(kStepThrowing, [&] { StartPlay(game); });
-  // And here, on the way out, the snide remarks and the trap offer.
+  AtStage(kStepRemarks, [&] { OfferSnideRemarks(game); });
+  // And here, on the way out, the trap offer.
   AtStage(kStepEndTurn, [&] { EndTurn(game); });
   // EndTurn ends the call; the guard only hides that from the compiler.
   door.ReturnToBbs();

@@ -17,6 +17,7 @@ enum PlayStep : int {
   kStepBoard = 307,       // drawing the play board and the throwers
   kStepThrowing = 308,    // the throwing loop
   kStepEndTurn = 309,     // the save and the throw lines
+  kStepRemarks = 312,     // the snide remark offer, the editor and the saves
 };
 
 }  // namespace flan

@@ -210,6 +210,8 @@ TEST_F(LineCall, CallerOnTheStandardStreamsAsABbsHandsItOver) {
   door.Type("\r");
   ASSERT_TRUE(door.WaitFor("MARY SMITH")) << door.Output();
   door.Type("0");
+  ASSERT_TRUE(door.WaitFor("to any of the players ? (Y/N) ")) << door.Output();
+  door.Type("N");
   ASSERT_EQ(door.WaitExit(10), 0) << door.Output();
   EXPECT_NE(door.Output().find("Leaving Flanbash and Returning to Dux Test BBS"), std::string::npos);
 

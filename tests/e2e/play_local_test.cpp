@@ -1,7 +1,7 @@
 // A whole LOCAL call of the built program on a pseudo-terminal: the sysop
 // types a name, joins, throws three pies with ThrowRange 1 (every throw a
-// duck) and leaves; the roster, the victims' history and the bulletin are
-// then checked on disk.
+// duck), leaves a remark and leaves; the roster, the victims' history and
+// the bulletin are then checked on disk.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -56,6 +56,10 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
       {"THAT COST -5 POINTS", "A"},
       {" 2   Al Pha", "b"},
       {" 3   Bo Beta", "0"},
+      {"to any of the players ? (Y/N) ", "y"},
+      {"Enter 0 (zero) to quit :", "b"},
+      {"Press escape when finished", "Duck faster, Bo\r\r\r\r\r"},
+      {"Hit [ENTER]", "\r0"},
   };
   for (const auto& step : script) {
     SCOPED_TRACE(step.prompt);
@@ -70,7 +74,11 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
                                              "\"Ann Lee\",85,12," + day + ",0,0,0"}));
   const std::string duck = "Ann  threw a pie at you and you just had enough time to duck\r\n";
   EXPECT_EQ(dir.Read("FLAN1.HST"), duck + duck);
-  EXPECT_EQ(dir.Read("FLAN2.HST"), duck);
+  // The remark was saved at once; the throw line follows at the end.
+  EXPECT_EQ(dir.Read("FLAN2.HST"), "\r\n----------------------------------------\r\n\r\n"
+                                   ">> Snide remark from : Ann Lee\r\n\"Duck faster, Bo\"\r\n\r\n"
+                                   "----------------------------------------\r\n" +
+                                       duck);
   EXPECT_EQ(dir.Read("HEROS.ANS").size(), 1680u);
 }
 
@@ -91,6 +99,7 @@ TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
       {"Hit any key", " "},
       {"Lola Meringue", "a"},
       {" 1   Lola Meringue", "0"},
+      {"to any of the players ? (Y/N) ", "n"},
   };
   for (const auto& step : script) {
     SCOPED_TRACE(step.prompt);

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The save fails: the trap's error, and no throw line follows.
         EarlyEnd{"save_fails", ExitReason::kErrorTrap,
                  [](FakeEnv& env) {
-                   env.caller().Type("0");
+                   env.caller().Type("0" + kNoRemarks);
                    env.disk().fail_write["players.txt"] = ENOSPC;
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayCall, LongCallLogsEveryThrowAndWarnsOfTheWinFromFiveHundredOn) {
   // A new day with 40 pies of failed thefts: 55 pies.
   Roster({{1, "Al Pha", 100, 0, 15}, {2, "JANE DOE", 100, 0, 14, 40}});
-  Keys(kTitleNo + kAnyKey + std::string(56, 'a') + "0");
+  Keys(kTitleNo + kAnyKey + std::string(56, 'a') + "0" + kNoRemarks);
   for (int i = 0; i < 55; ++i) Draws({0.9});
   EXPECT_EQ(Call(), ExitReason::kReturned);
   // Totals 500 to 550: throws 50 to 55.
@@ -97,7 +97,7 @@ TEST_F(PlayCall, LocalCallAsksTheNamesUntilConfirmedAndTheColour) {
   keys.Type("y\r");
   keys.Type("yes\r");      // not an answer
   keys.Type("y\r");
-  keys.Type(kTitleNo + "Y" + kAnyKey + "0");
+  keys.Type(kTitleNo + "Y" + kAnyKey + "0" + kNoRemarks);
   EXPECT_EQ(Run({"LOCAL"}, RunGameSession), ExitReason::kReturned);
   const std::string& out = Local();
   auto count = [&](const std::string& text) {

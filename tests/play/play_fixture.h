@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ inline std::string FameText() {
   for (int k = 1; k <= 10; ++k) text += "Master " + std::to_string(k) + ",01-0" + std::to_string(k % 10) + "-25\r\n";
   return text;
 }
+
+// The snide-remark offer's question, and the key that declines it.
+inline const std::string kRemarkOffer = "Do you want to leave a message";
+inline const std::string kNoRemarks = "N";
+inline const std::string kLeavingScreen = "\xAE Leaving Flanbash";
 
 struct Player {
   int slot;
@@ -65,16 +71,19 @@ class PlayCall : public DoorFixture {
 
   ExitReason Call() { return Run({}, RunGameSession); }
 
-  // The caller's screen as it stood just before the leaving screen cleared
-  // it (the whole output when the call ended without one).
+  // The caller's screen as it stood when the leaving sequence cleared it:
+  // the board before the snide-remark offer, or without one everything
+  // before the leaving screen (the whole output when the call ended before
+  // either).
   VtScreen& ScreenBeforeLeaving() {
     const std::string& out = Caller();
-    const std::string leaving = "\xAE Leaving Flanbash";
-    size_t end = out.rfind(leaving);
-    if (end != std::string::npos) end = out.rfind("\x1b[2J", end);
-    screen_.Feed(end == std::string::npos ? out : out.substr(0, end));
-    return screen_;
+    size_t end = out.find(kRemarkOffer);
+    if (end == std::string::npos) end = out.rfind(kLeavingScreen);
+    return ScreenUpTo(end);
   }
+  // The screen just before the leaving screen cleared it: after the
+  // remarks and the trap offer.
+  VtScreen& ScreenBeforeGoodbye() { return ScreenUpTo(Caller().rfind(kLeavingScreen)); }
 
   bool Sent(const std::string& bytes) { return Caller().find(bytes) != std::string::npos; }
   int CountSent(const std::string& bytes) {
@@ -84,7 +93,15 @@ class PlayCall : public DoorFixture {
   }
 
  private:
-  VtScreen screen_;
+  // Everything sent before the screen clear that precedes `at`.
+  VtScreen& ScreenUpTo(size_t at) {
+    const std::string& out = Caller();
+    if (at != std::string::npos) at = out.rfind("\x1b[2J", at);
+    screen_.emplace();
+    screen_->Feed(at == std::string::npos ? out : out.substr(0, at));
+    return *screen_;
+  }
+  std::optional<VtScreen> screen_;
 };
 
 }  // namespace flan::testing

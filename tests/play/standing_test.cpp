@@ -14,7 +14,7 @@ const std::string kAnyKey = " ";
 TEST_F(PlayCall, ThrowingAtOwnLetterAppliesBothChangesToTheCaller) {
   Roster({{1, "Al Pha"}, {2, "JANE DOE", 100, 5}});
   Draws({0.5, 0.0});  // a hit, then a duck
-  Keys(kTitleNo + kAnyKey + "Bb0");
+  Keys(kTitleNo + kAnyKey + "Bb0" + kNoRemarks);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   // Each throw rewrites the caller's cell twice: thrower's change, victim's.
   EXPECT_TRUE(Sent("\x1b[3H\x1b[73C 110\x1b[3H\x1b[73C 105"));
@@ -38,7 +38,7 @@ class Ration : public PlayCall, public ::testing::WithParamInterface<RationCase>
 TEST_P(Ration, PiesInHandAndWhatTheRowKeeps) {
   const RationCase& c = GetParam();
   Roster({{1, "Al Pha"}, {2, "JANE DOE", 120, c.pies_left, c.last_day, c.adjustment}});
-  Keys(kTitleNo + kAnyKey + "0");
+  Keys(kTitleNo + kAnyKey + "0" + kNoRemarks);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(ScreenBeforeLeaving().Text(2, 14, 3), c.shown);
   // The pies go back unthrown; the adjustment is used up or lapses; the
@@ -62,7 +62,7 @@ TEST_F(PlayCall, OnlookerOfAFullRosterCanOnlyLookAndLeave) {
   Roster(players);
   const std::string before = env.disk().Get("players.txt");
   // A letter with no pies only redraws the count; no draw is made.
-  Keys(kTitleNo + kAnyKey + "Ab0");
+  Keys(kTitleNo + kAnyKey + "Ab0" + kNoRemarks);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   // The lines follow the clear screen's last empty line in the terminal's
   // colour of the moment: the scheme gives them none.
@@ -85,7 +85,7 @@ TEST_F(PlayCall, DeclineWaitsThreeSecondsAndLeavesTheCallerOffTheRoster) {
   WriteDropFile("COM1", "2400 BAUD,N,8,1", "JANE", "DOE", "0");  // no colour
   Roster({{1, "Al Pha"}, {2, "Bo Beta"}});
   const std::string before = env.disk().Get("players.txt");
-  Keys(kTitleNo + "n" + "A0");
+  Keys(kTitleNo + "n" + "A0" + kNoRemarks);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   // Blue on white all the same; nothing of the scheme.
   EXPECT_TRUE(Sent("\x1b[0;34;47m\x1b[13H\x1b[10C        Do you want to register to Play : "));
@@ -124,7 +124,7 @@ TEST_F(PlayCall, PlayerOfAGameWithTooFewPlayersGetsANewDayNextTime) {
 TEST_F(PlayCall, FifthPlayerOfAFivePlayerGameJoinsWithFifteenPies) {
   Settings(4, 5);
   Roster({{1, "Al Pha"}, {2, "Bo Beta"}, {3, "Cy Gamma"}, {5, "Ed Epsilon"}});
-  Keys(kTitleNo + "Y" + kAnyKey + "0");
+  Keys(kTitleNo + "Y" + kAnyKey + "0" + kNoRemarks);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_TRUE(Sent("Looks like your lucky day"));
   EXPECT_EQ(ScreenBeforeLeaving().Text(2, 14, 3), " 15");

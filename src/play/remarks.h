@@ -1,0 +1,40 @@
+// Snide remarks: on the way out of the throwing loop the caller may leave
+// remarks of up to five lines of 40 characters for any player, one after
+// the other, each appended to the addressee's history file. The lettered
+// target list drawn here stays on the right half of the screen for the
+// trap offer that follows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "play/game.h"
+
+namespace flan {
+
+inline constexpr int kRemarkLines = 5;
+inline constexpr size_t kRemarkWidth = 40;
+// How far back from the 41st character a wrap looks for a blank.
+inline constexpr size_t kWrapReach = 15;
+// Cursor left, a blank over the character, cursor left again.
+inline constexpr char kEraseSequence[] = "\x1b[D \x1b[D";
+
+// One remark line that ran to 41 characters: cuts the word after the last
+// blank among the last 15 positions off `line` and returns it (empty when
+// the 41st character is the blank or no blank is that close).
+std::string WrapRemarkLine(std::string& line);
+
+// Whether the editor takes a key into the remark text. Control bytes,
+// byte 127, the double quote and the local keys of two characters are
+// refused: a remark is shown on another caller's terminal later.
+bool IsRemarkCharacter(std::string_view key);
+
+// The lettered list of every named slot with its points, from row 2 on.
+void ShowTargetList(Game& game);
+
+// The offer and, when taken, the remarks until the caller presses "0".
+// Returns on both ways out with the target list on the screen.
+void OfferSnideRemarks(Game& game);
+
+}  // namespace flan
