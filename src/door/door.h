@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "door/door_error.h"
+#include "door/text.h"
 #include "env/env.h"
 
 namespace flan {
@@ -94,12 +95,16 @@ class Door {
   void ShowAt(int row, int column, std::string_view text);
   // PendingText = text, then SendText / SendLine.
   void Send(std::string_view text);
+  // Colour (fore, back) as SetColour makes it, then `text`, as one SendText.
+  void SendInColour(int fore, int back, std::string_view text = {});
   void Line(std::string_view text = {});
 
   // Input.
   void GetKey();               // one key into PendingText
   std::string AskYesNo();      // "Y" or "N"
   void InputLine();            // a line into TypedLine
+  // InputLine with `prompt` shown from (row, column) as ShowAt places it.
+  void InputAt(int row, int column, std::string_view prompt);
   // Waits until more than `seconds` have passed, reading no keys.
   void Pause(double seconds);
 
@@ -111,7 +116,7 @@ class Door {
   int SecondsOfDay();          // seconds since midnight, kept going past it
   int Today();                 // day of the month, 1 to 31
 
-  // Line.
+  // The caller's line (serial_line.cpp).
   void CheckCarrier();
   void OpenSerialLine(const std::vector<std::string>& drop_lines);
 
@@ -181,16 +186,5 @@ using SessionFlow = std::function<void(Door&)>;
 // The program entry below main: start-up, the flow, and the exits. Returns
 // how the call ended.
 ExitReason RunDoor(const std::vector<std::string>& args, Env& env, const SessionFlow& flow);
-
-// Shared text helpers.
-// Text of a number: a leading blank when not negative, else the minus sign.
-std::string NumberText(double value);
-// Number value of a text: the number it begins with, blanks skipped; 0 if none.
-double NumberValue(std::string_view text);
-// A name from the drop file made safe to show and store: control bytes
-// (below 32, and 127) would reach other callers' terminals and become
-// blanks; a double quote cannot be stored in the roster and becomes an
-// apostrophe.
-std::string SanitiseDropFileName(std::string_view name);
 
 }  // namespace flan

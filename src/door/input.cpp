@@ -30,13 +30,6 @@ void Door::CheckEvents() {
   if (env_.HangupSignalled() && !leaving_) CarrierLost();
 }
 
-void Door::CheckCarrier() {
-  if (trap_running_) return;
-  if (env_.HangupSignalled() && !leaving_) CarrierLost();
-  if (line_ == nullptr) return;
-  if (!line_->Carrier()) CarrierLost();
-}
-
 void Door::WaitUntil(std::optional<double> deadline) {
   env_.WaitForInput(deadline);
   CheckEvents();
@@ -148,6 +141,14 @@ void Door::InputLine() {
   PendingPrefix.clear();
 }
 
+void Door::InputAt(int row, int column, std::string_view prompt) {
+  CursorRow = row;
+  CursorColumn = column;
+  PositionCursor();
+  PendingText += prompt;
+  InputLine();
+}
+
 void Door::Pause(double seconds) {
   double until = env_.clock().Monotonic() + seconds;
   CheckCarrier();
@@ -165,19 +166,6 @@ void Door::InputTimeout() {
   PendingText = "No input in 5 minutes!  Returning to BBS.";
   SendLine();
   LeaveDoor(ExitReason::kInputTimeout);
-}
-
-void Door::CarrierLost() {
-  leaving_ = true;
-  LocalScrollRegion(1, 25);
-  LocalClear();
-  WriteLocal("\r\n\r\n\r\n\r\n");
-  LocalColour(12, 0);
-  int column = static_cast<int>((51 - static_cast<int>(Config.BbsName.size())) / 2);
-  if (column < 1) column = 1;
-  WriteLocal("\x1b[" + std::to_string(column) + "G" + "Carrier Dropped - Returning to " + Config.BbsName +
-             "\r\n");
-  LeaveDoor(ExitReason::kCarrierLost);
 }
 
 }  // namespace flan

@@ -132,6 +132,14 @@ void Door::Send(std::string_view text) {
   SendText();
 }
 
+void Door::SendInColour(int fore, int back, std::string_view text) {
+  ForeColour = fore;
+  BackColour = back;
+  SetColour();
+  PendingText += text;
+  SendText();
+}
+
 void Door::Line(std::string_view text) {
   PendingText = text;
   SendLine();

@@ -1,6 +1,7 @@
-// Start-up: the command tail, flan.cfg, the BBS's drop file, the caller's
-// line and the session clock; then the program entry that runs the game and
-// catches every exit.
+// The call's start and its end side by side: StartUp reads the command
+// tail, flan.cfg and the BBS's drop file, has the caller's line opened
+// (serial_line.cpp) and starts the session clock; RunDoor runs the game
+// and is the one place that catches every exit.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -17,8 +18,6 @@ namespace {
 constexpr int kStepConfigLines = 101;
 constexpr int kStepConfigItems = 102;
 constexpr int kStepDropFileRead = 104;
-constexpr int kStepPortDefFile = 501;
-constexpr int kStepOpenLine = 502;
 constexpr int kStepUnexpected = 199;
 
 std::string Upper(std::string s) {
@@ -36,10 +35,6 @@ std::string TrimLeft(std::string s) {
   return s;
 }
 
-std::string Chars(const std::string& s, size_t from, size_t count) {
-  if (from < 1 || from > s.size()) return "";
-  return s.substr(from - 1, count);
-}
 }  // namespace
 
 void Door::StartUp(const std::vector<std::string>& args) {
@@ -118,54 +113,6 @@ void Door::StartUp(const std::vector<std::string>& args) {
   }
   f10_enabled_ = true;
   StartSessionClock();
-}
-
-void Door::OpenSerialLine(const std::vector<std::string>& drop_lines) {
-  Session.PortName = drop_lines[3];
-  const std::string& rate_line = drop_lines[4];
-  if (Session.PortName == "COM3" || Session.PortName == "COM4") {
-    std::string name = Session.PortName + ".DEF";
-    std::optional<std::string> def;
-    try {
-      def = files().Read(files().Resolve(name));
-    } catch (const FileError& e) {
-      Fail(ErrorNumberForErrno(e.errno_value), kStepPortDefFile);
-    }
-    if (!def) Fail(kFileNotFound, kStepPortDefFile);
-    std::vector<std::string> l = SplitLines(*def);
-    if (l.size() < 2) Fail(kReadPastEnd, kStepPortDefFile);
-    Session.ModemControlPort = static_cast<int>(NumberValue(l[0]));
-    Session.ModemStatusPort = static_cast<int>(NumberValue(l[1]));
-  } else if (Session.PortName == "COM1") {
-    Session.ModemControlPort = 1020;
-    Session.ModemStatusPort = 1022;
-  } else if (Session.PortName == "COM2") {
-    Session.ModemControlPort = 764;
-    Session.ModemStatusPort = 766;
-  }
-  std::string s = Chars(rate_line, 3, 3);
-  if (s != "300") s = Chars(rate_line, 3, 4);
-  double v = NumberValue(s);
-  Session.CallerRate = v == 0 ? "2400" : v == 1 ? "300" : v == 2 ? "1200" : v == 3 ? "9600" : "";
-  Session.PortRate = Config.PortRate == "NO" || Config.PortRate == "no" ? Session.CallerRate : Config.PortRate;
-  if (Session.GraphicsMode == "COLOR") UseColourCodes();
-  if (Session.GraphicsMode == "MONO") UseMonoCodes();
-  Session.LineParams = Chars(rate_line, 9, 1) == "7" ? ",E,7,1,CS,DS,CD" : ",N,8,1,CS,DS,CD";
-  Session.RateText = Session.CallerRate;
-
-  LineSettings settings;
-  // A port named by its device path is opened as it is; every other name is
-  // the caller on the standard streams, as Linux BBSes hand callers over.
-  if (!Session.PortName.empty() && Session.PortName[0] == '/') settings.device = Session.PortName;
-  settings.rate = Session.PortRate;
-  settings.even_parity_7_bits = Session.LineParams[1] == 'E';
-  try {
-    line_ = &env_.OpenLine(settings);
-  } catch (const FileError& e) {
-    int number = e.errno_value == ENOENT ? kDeviceUnavailable : ErrorNumberForErrno(e.errno_value);
-    if (number == kFileAccessError) number = kCommPortError;
-    Fail(number, kStepOpenLine);
-  }
 }
 
 ExitReason RunDoor(const std::vector<std::string>& args, Env& env, const SessionFlow& flow) {

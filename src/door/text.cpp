@@ -1,10 +1,8 @@
-// Numbers as the game writes and reads them in texts.
-#include <cerrno>
+#include "door/text.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
-
-#include "door/door.h"
 
 namespace flan {
 
@@ -65,36 +63,6 @@ std::string SanitiseDropFileName(std::string_view name) {
   return out;
 }
 
-int ExitStatusFor(ExitReason reason) { return reason == ExitReason::kErrorTrap ? 1 : 0; }
-
-int ErrorNumberForErrno(int errno_value, bool parent_missing) {
-  switch (errno_value) {
-    case ENOENT:
-      return parent_missing ? kPathNotFound : kFileNotFound;
-    case ENOTDIR:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return kPermissionDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kDiskFull;
-    case EIO:
-      return kCommPortError;
-    case ENOMEM:
-      return kOutOfMemory;
-    case ENAMETOOLONG:
-    case EISDIR:
-      return kBadFileName;
-    case ENXIO:
-    case ENODEV:
-    case EBUSY:
-      return kDeviceUnavailable;
-    default:
-      return kFileAccessError;
-  }
-}
+bool NameIsStorable(std::string_view name) { return SanitiseDropFileName(name) == name; }
 
 }  // namespace flan

@@ -40,11 +40,7 @@ ColourScheme LoadColourScheme(Files& files) {
 
 void SelectColourPair(Door& door, const ColourScheme& scheme, int use_colour, int k) {
   if (use_colour != 1 || k < 1 || k > 12) return;
-  door.ForeColour = scheme.pairs[k].fore;
-  door.BackColour = scheme.pairs[k].back;
-  door.SetColour();
-  door.PendingText = door.ColourCode;
-  door.SendText();
+  door.SendInColour(scheme.pairs[k].fore, scheme.pairs[k].back);
 }
 
 void SelectColourPair(Door& door, const CallState& call, int k) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "door/door.h"
 #include "door/door_error.h"
 #include "door/items.h"
 #include "gamefiles/steps.h"
@@ -211,7 +210,5 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call) {
   call = next_call;
   return result;
 }
-
-bool NameIsStorable(std::string_view name) { return SanitiseDropFileName(name) == name; }
 
 }  // namespace flan

@@ -101,9 +101,4 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call);
 // Writes the empty roster of a new game, replacing any file there.
 void CreateEmptyRoster(Files& files);
 
-// Whether the name entry may accept a typed name: the roster cannot store a
-// double quote, and control bytes would reach other callers' terminals;
-// true when the door's name cleaner (door/door.h) would change nothing.
-bool NameIsStorable(std::string_view name);
-
 }  // namespace flan

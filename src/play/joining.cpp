@@ -62,10 +62,7 @@ void JoinStep(Game& game) {
     return;
   }
   door.ClearScreen();
-  door.ForeColour = 1;
-  door.BackColour = 7;
-  door.SetColour();
-  door.SendText();
+  door.SendInColour(1, 7);
   door.ShowAt(13, 10, "        Do you want to register to Play : ");
   const std::string answer = door.AskYesNo();
   call.PiesInHand = 0;

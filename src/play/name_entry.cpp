@@ -14,8 +14,7 @@ std::string Upper(std::string text) {
 std::string AskName(Door& door, std::string_view prompt) {
   for (;;) {
     door.ClearScreen();
-    door.ShowAt(6, 10, prompt);
-    door.InputLine();
+    door.InputAt(6, 10, prompt);
     if (NameIsStorable(door.TypedLine)) return Capitalise(door.TypedLine);
   }
 }
@@ -38,11 +37,7 @@ void EnterCallerName(Game& game) {
     last = AskName(door, " Now type you last name please : ");
     for (;;) {
       door.ClearScreen();
-      door.CursorRow = 6;
-      door.CursorColumn = 10;
-      door.PositionCursor();
-      door.PendingText = door.CursorCode + first + " " + last + " " + " < Do I have it right (y/n) ";
-      door.InputLine();
+      door.InputAt(6, 10, first + " " + last + " " + " < Do I have it right (y/n) ");
       const std::string answer = Upper(door.TypedLine);
       if (answer == "N") break;
       if (answer == "Y") {
@@ -54,8 +49,7 @@ void EnterCallerName(Game& game) {
   game.call.CallerName = first + " " + last;
   for (;;) {
     door.ClearScreen();
-    door.ShowAt(6, 10, "Do you want color : ");
-    door.InputLine();
+    door.InputAt(6, 10, "Do you want color : ");
     const std::string answer = Upper(door.TypedLine);
     if (answer == "N" || answer == "Y") {
       game.call.UseColour = answer == "Y" ? 1 : 0;

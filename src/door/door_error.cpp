@@ -1,0 +1,39 @@
+#include "door/door_error.h"
+
+#include <cerrno>
+
+namespace flan {
+
+int ExitStatusFor(ExitReason reason) { return reason == ExitReason::kErrorTrap ? 1 : 0; }
+
+int ErrorNumberForErrno(int errno_value, bool parent_missing) {
+  switch (errno_value) {
+    case ENOENT:
+      return parent_missing ? kPathNotFound : kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case EIO:
+      return kCommPortError;
+    case ENOMEM:
+      return kOutOfMemory;
+    case ENAMETOOLONG:
+    case EISDIR:
+      return kBadFileName;
+    case ENXIO:
+    case ENODEV:
+    case EBUSY:
+      return kDeviceUnavailable;
+    default:
+      return kFileAccessError;
+  }
+}
+
+}  // namespace flan
