@@ -153,6 +153,8 @@ class Door {
 
  private:
   void WriteLocal(std::string_view bytes);
+  // CursorRow/CursorColumn = (row, column), then PositionCursor.
+  void CursorTo(int row, int column);
   void WriteLine(std::string_view bytes);
   // A line or a prompt: both screens with their own ends, then the checks
   // every line runs (carrier, time limit, the last minutes' warnings).

@@ -142,9 +142,7 @@ void Door::InputLine() {
 }
 
 void Door::InputAt(int row, int column, std::string_view prompt) {
-  CursorRow = row;
-  CursorColumn = column;
-  PositionCursor();
+  CursorTo(row, column);
   PendingText += prompt;
   InputLine();
 }

@@ -119,10 +119,14 @@ void Door::ClearScreen() {
 
 void Door::ShowAt(int row, int column) { ShowAt(row, column, {}); }
 
-void Door::ShowAt(int row, int column, std::string_view text) {
+void Door::CursorTo(int row, int column) {
   CursorRow = row;
   CursorColumn = column;
   PositionCursor();
+}
+
+void Door::ShowAt(int row, int column, std::string_view text) {
+  CursorTo(row, column);
   PendingText += text;
   SendText();
 }
@@ -136,8 +140,7 @@ void Door::SendInColour(int fore, int back, std::string_view text) {
   ForeColour = fore;
   BackColour = back;
   SetColour();
-  PendingText += text;
-  SendText();
+  Send(ColourCode + std::string(text));
 }
 
 void Door::Line(std::string_view text) {
