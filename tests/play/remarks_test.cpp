@@ -1,0 +1,229 @@
+// Snide remarks on the way out of a call: the offer, choosing the
+// addressee, the editor with its wrap, backspace and escape, the
+// confirmation, the blocks in the history files and what the screen shows.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "play/remarks.h"
+#include "play_fixture.h"
+
+namespace flan::testing {
+namespace {
+
+const std::string kTitleNo = "N";
+const std::string kEmptyHistoryKey = " ";
+const std::string kLeavePlay = "0";
+const std::string kEscapeKey = "\x1b";
+const std::string kErase = "\x1b[D \x1b[D";
+const std::string kDashes(40, '-');
+
+// What one saved remark adds to the addressee's file.
+std::string Block(const std::string& writer, std::initializer_list<std::string> lines) {
+  std::string out = "\r\n" + kDashes + "\r\n\r\n>> Snide remark from : " + writer + "\r\n";
+  for (const std::string& line : lines) out += "\"" + line + "\"\r\n";
+  return out + "\r\n" + kDashes + "\r\n";
+}
+
+// Jane (slot 2) is the caller; slots 1 and 3 are named, 4 is free.
+class Remarks : public PlayCall {
+ protected:
+  void SetUp() override {
+    PlayCall::SetUp();
+    Roster({{1, "Al Pha", 120}, {2, "JANE DOE", 100, 5}, {3, "Cy Gamma", -5}});
+  }
+  // From the title to the offer, then "Y" and `keys`.
+  void RemarkKeys(const std::string& keys) { Keys(kTitleNo + kEmptyHistoryKey + kLeavePlay + "Y" + keys); }
+};
+
+struct RemarkCase {
+  const char* name;
+  std::string keys;  // after "Y" at the offer, up to and with the final "0"
+  std::string al, cy;
+};
+
+class SavedRemarks : public Remarks, public ::testing::WithParamInterface<RemarkCase> {};
+
+TEST_P(SavedRemarks, AppendExactlyTheseBlocks) {
+  RemarkKeys(GetParam().keys);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(History(1), GetParam().al);
+  EXPECT_EQ(History(3), GetParam().cy);
+  EXPECT_EQ(History(2), "<missing>");
+}
+
+const std::string k34(34, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Every, SavedRemarks,
+    ::testing::Values(
+        // The 41st character "g" carries "bcdefg", after the blank at
+        // position 35, to line 2.
+        RemarkCase{"wrap_carries_the_word", "a" + k34 + " bcdefgh" + kEscapeKey + "\r0",
+                   Block("JANE DOE", {k34 + " ", "bcdefgh"}), "<missing>"},
+        // Exactly 40 characters and Enter: no wrap.
+        RemarkCase{"forty_and_enter", "a" + std::string(40, 'w') + "\rx" + kEscapeKey + "\r0",
+                   Block("JANE DOE", {std::string(40, 'w'), "x"}), "<missing>"},
+        // The blank at position 26 is out of reach: the line keeps 41.
+        RemarkCase{"blank_out_of_reach", "a" + std::string(25, 'p') + " " + std::string(15, 'q') + "r" + kEscapeKey + "\r0",
+                   Block("JANE DOE", {std::string(25, 'p') + " " + std::string(15, 'q'), "r"}), "<missing>"},
+        // The blank at position 27 is the farthest a wrap looks.
+        RemarkCase{"blank_at_the_edge", "a" + std::string(26, 'p') + " " + std::string(14, 'q') + kEscapeKey + "\r0",
+                   Block("JANE DOE", {std::string(26, 'p') + " ", std::string(14, 'q')}), "<missing>"},
+        // The 41st character a blank: it stays, nothing is carried.
+        RemarkCase{"blank_is_the_41st", "a" + std::string(40, 'k') + " x" + kEscapeKey + "\r0",
+                   Block("JANE DOE", {std::string(40, 'k') + " ", "x"}), "<missing>"},
+        // Backspace at the start of line 2 does nothing; it can take
+        // carried characters away; on line 1 it takes the last one.
+        RemarkCase{"backspace", "a" + std::string("ab\bc\r\b\bde") + kEscapeKey + "\r0",
+                   Block("JANE DOE", {"ac", "de"}), "<missing>"},
+        RemarkCase{"backspace_into_the_carry", "a" + k34 + " bcdefg\b\bX" + kEscapeKey + "\r0",
+                   Block("JANE DOE", {k34 + " ", "bcdeX"}), "<missing>"},
+        // Escape on line 2: lines 1 and 2 only; keys other than Y and
+        // Enter at the confirmation are ignored.
+        RemarkCase{"escape_on_line_two", "aone\rtwo" + kEscapeKey + "three\r0",
+                   Block("JANE DOE", {"one", "two"}), "<missing>"},
+        // Empty lines are left out; the fifth line's carry is dropped and
+        // the remark is complete without escape.
+        RemarkCase{"carry_of_line_five_dropped", "a\r\rmid\r\r" + k34 + " bcdefg\r0",
+                   Block("JANE DOE", {"mid", k34 + " "}), "<missing>"},
+        // A remark with no text is saved all the same.
+        RemarkCase{"empty_remark", "c" + kEscapeKey + "\r0", "<missing>", Block("JANE DOE", {})},
+        // "Y" at the confirmation: typed again, to someone else.
+        RemarkCase{"retyped", "afirst" + kEscapeKey + "ycsecond" + kEscapeKey + "\r0", "<missing>",
+                   Block("JANE DOE", {"second"})},
+        // Two remarks to Al, by "a" and by "A", each a block of its own.
+        RemarkCase{"two_remarks", "ahi" + kEscapeKey + "\rAagain" + kEscapeKey + "\r0",
+                   Block("JANE DOE", {"hi"}) + Block("JANE DOE", {"again"}), "<missing>"},
+        // Free slots, letters past T, digits and punctuation choose nobody.
+        RemarkCase{"keys_naming_nobody", "dDuZ9!@[c\"so\"" + kEscapeKey + "\r0", "<missing>",
+                   Block("JANE DOE", {"so"})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Remarks, TheCallersOwnLetterIsAccepted) {
+  RemarkKeys("bme" + kEscapeKey + "\r0");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(History(2), Block("JANE DOE", {"me"}));
+}
+
+TEST_F(Remarks, ControlBytesAndLocalKeysNeverReachTheRemarkOrTheScreen) {
+  // The line's keys at once; the local up-arrow while the editor waits,
+  // then the code page's letters and drawing characters.
+  const std::string controls = std::string("\x00\x01\x02\x07\x09\x0a\x0c\x1a\x7f", 9);
+  RemarkKeys("ah" + controls + "i");
+  env.keyboard().Press(kUpArrow, 2);
+  const std::string high = "\x80\xB3\xC8\xFE\xFF";
+  env.caller().Type(high + "!" + kEscapeKey + "\r0", 3);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(History(1), Block("JANE DOE", {"hi" + high + "!"}));
+  // Between the line prompt and the confirmation only the kept keys went
+  // out: no control byte, no part of the local key.
+  const std::string& out = Caller();
+  const size_t from = out.find(" 1> ") + 4;
+  const std::string echoed = out.substr(from, out.find("\x1b[13H", from) - from);
+  EXPECT_EQ(echoed, "hi" + high + "!") << Readable(echoed);
+}
+
+TEST_F(Remarks, WrapErasesTheCarriedWordAndRedrawsItOnTheNextLine) {
+  RemarkKeys("a" + k34 + " bcdefgh" + kEscapeKey + "\r0");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_TRUE(Sent("g" + [] {
+    std::string erase;
+    for (int i = 0; i < 6; ++i) erase += kErase;
+    return erase;
+  }() + "\x1b[15H\x1b[46C\xB3" + "\x1b[16H\x1b[46C\xB3" + "\x1b[16H\x1b[1C 2> bcdefg")) << Readable(Caller());
+  EXPECT_EQ(CountSent(kErase), 6);
+}
+
+TEST_F(PlayCall, AnOnlookersRemarkIsSignedWithTheNameTheCallerCameWith) {
+  Roster({{1, "Al Pha"}, {3, "Cy Gamma"}});
+  // Declines to join: no history review, no pies.
+  Keys(kTitleNo + "n" + kLeavePlay + "Yahello" + kEscapeKey + "\r0");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(History(1), Block("JANE DOE", {"hello"}));
+}
+
+struct EditorEnd {
+  const char* name;
+  ExitReason reason;
+  std::function<void(FakeEnv&)> arrange;
+  double ends_by;  // the fake clock when the call is over
+};
+
+class EndsInTheEditor : public Remarks, public ::testing::WithParamInterface<EditorEnd> {};
+
+TEST_P(EndsInTheEditor, SaveNothingOfTheCall) {
+  const std::string before = env.disk().Get("players.txt");
+  Draws({0.5});  // a hit at Cy first, so that there is something to lose
+  Keys(kTitleNo + kEmptyHistoryKey + "c" + kLeavePlay + "Yahalf a remar");
+  GetParam().arrange(env);
+  EXPECT_EQ(Call(), GetParam().reason);
+  EXPECT_LE(env.now, GetParam().ends_by);
+  EXPECT_EQ(env.disk().Get("players.txt"), before);
+  EXPECT_EQ(History(1), "<missing>");
+  EXPECT_EQ(History(3), "<missing>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Every, EndsInTheEditor,
+    ::testing::Values(EditorEnd{"carrier_lost", ExitReason::kCarrierLost,
+                                [](FakeEnv& env) { env.caller().HangUp(10); }, 10.5},
+                      EditorEnd{"sysop_f10", ExitReason::kSysopReturn,
+                                [](FakeEnv& env) { env.keyboard().Press(kF10, 20); }, 20.5},
+                      EditorEnd{"input_timeout", ExitReason::kInputTimeout, [](FakeEnv&) {}, 301}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Remarks, EditorRowsConfirmationPromptAndListOnScreen) {
+  RemarkKeys("a" + k34 + " bcdefgh" + kEscapeKey);
+  env.caller().HangUp(10);  // at the confirmation: the screen stays as it is
+  EXPECT_EQ(Call(), ExitReason::kCarrierLost);
+  VtScreen& s = ScreenBeforeGoodbye();
+  EXPECT_EQ(s.Text(5, 2, 41), " Enter the letter of the user you want   ");
+  EXPECT_EQ(s.Text(6, 2, 41), "  to leave a 5 lines smart remark to:    ");
+  EXPECT_EQ(s.Text(8, 2, 41), "      Enter 0 (zero) to quit :           ");
+  EXPECT_EQ(s.Text(12, 2, 40), "Press (Y) if you want to re-type message");
+  EXPECT_EQ(s.Text(13, 2, 40), " Thankyou, End of Message. Hit [ENTER]  ");
+  // The carried word left line 1 (its 41st character too) for line 2.
+  EXPECT_EQ(s.Text(15, 2, 46), " 1> " + k34 + "       \xB3");
+  EXPECT_EQ(s.Text(16, 2, 46), " 2> bcdefgh" + std::string(34, ' ') + "\xB3");
+  EXPECT_EQ(s.Text(17, 2, 46), std::string(46, ' '));
+  // The list on the right: letter, name padded to 28, points at column 75.
+  EXPECT_EQ(s.Text(2, 48, 33), "[A] Al Pha                  120  ");
+  EXPECT_EQ(s.Text(3, 48, 33), "[B] JANE DOE                100  ");
+  EXPECT_EQ(s.Text(4, 48, 33), "[C] Cy Gamma                -5   ");
+  EXPECT_EQ(s.Text(5, 48, 33), std::string(33, ' '));
+  // Colour pairs: the list in pair 6, the typed text in pair 7.
+  EXPECT_EQ(s.Fore(2, 52), s.Fore(4, 75));
+  EXPECT_NE(s.Fore(2, 52), s.Fore(15, 6));
+}
+
+TEST_F(Remarks, SavingClearsTheEditorAndWaitsAfterThePrompt) {
+  RemarkKeys("ahi\rthere" + kEscapeKey + "\r");
+  env.caller().HangUp(10);  // while choosing the next addressee
+  EXPECT_EQ(Call(), ExitReason::kCarrierLost);
+  EXPECT_EQ(History(1), Block("JANE DOE", {"hi", "there"}));
+  VtScreen& s = ScreenBeforeGoodbye();
+  for (int row : {12, 13, 15, 16, 17, 18, 19, 20}) EXPECT_EQ(s.Text(row, 2, 46), std::string(46, ' ')) << row;
+  EXPECT_EQ(s.Text(8, 2, 41), "      Enter 0 (zero) to quit :           ");
+  EXPECT_EQ(s.Text(2, 48, 10), "[A] Al Pha");
+  EXPECT_EQ(s.CursorRow(), 8);
+  EXPECT_EQ(s.CursorColumn(), 32);
+}
+
+TEST_F(PlayCall, DecliningTheOfferStillLeavesTheListOnScreen) {
+  const std::string long_name(30, 'L');
+  Roster({{1, "Al Pha"}, {2, "JANE DOE"}, {5, long_name, 7}});
+  Keys(kTitleNo + kEmptyHistoryKey + kLeavePlay + kNoRemarks);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_TRUE(Sent("\x1b[6H\x1b[20Cto any of the players ? (Y/N) "));
+  VtScreen& s = ScreenBeforeGoodbye();
+  EXPECT_EQ(s.Text(2, 48, 10), "[A] Al Pha");
+  EXPECT_EQ(s.Text(3, 48, 12), "[B] JANE DOE");
+  EXPECT_EQ(s.Text(4, 48, 33), std::string(33, ' '));
+  // A long name is cut to its 28 characters; the points cover the 24th on.
+  EXPECT_EQ(s.Text(6, 48, 33), "[E] " + std::string(23, 'L') + "  7LL ");
+  EXPECT_EQ(s.Row(7), "");
+}
+
+}  // namespace
+}  // namespace flan::testing
