@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "env/env.h"
+
 namespace flan {
 
 int ExitStatusFor(ExitReason reason) { return reason == ExitReason::kErrorTrap ? 1 : 0; }
@@ -27,6 +29,11 @@ int ErrorNumberForErrno(int errno_value, bool parent_missing) {
     case ENAMETOOLONG:
     case EISDIR:
       return kBadFileName;
+    case kNotARegularFile:
+    case ELOOP:  // a symbolic link where the game keeps a file of its own
+      return kBadFileMode;
+    case kFileTooLarge:
+      return kFileTooLong;
     case ENXIO:
     case ENODEV:
     case EBUSY:

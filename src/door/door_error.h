@@ -19,6 +19,7 @@ enum ErrorNumber : int {
   kCommPortError = 57,
   kDiskFull = 61,
   kReadPastEnd = 62,
+  kFileTooLong = 59,      // a file far beyond any size the game writes
   kBadFileName = 64,
   kDeviceUnavailable = 68,
   kPermissionDenied = 70,

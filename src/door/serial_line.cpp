@@ -2,6 +2,7 @@
 // the carrier check every send and wait runs, and the exit when the caller
 // hangs up.
 #include <cerrno>
+#include <limits>
 #include <string>
 
 #include "door/door.h"
@@ -13,6 +14,15 @@ namespace {
 // Step numbers of the line's failures (see the README).
 constexpr int kStepPortDefFile = 501;
 constexpr int kStepOpenLine = 502;
+
+// A register address of COM3.DEF or COM4.DEF: the number value of the
+// line, which must fit the field it goes into.
+int PortAddress(const std::string& line) {
+  double value = NumberValue(line);
+  if (!(value > std::numeric_limits<int>::min() - 1.0 && value < std::numeric_limits<int>::max() + 1.0))
+    Fail(kBadData, kStepPortDefFile);
+  return static_cast<int>(value);
+}
 
 std::string Chars(const std::string& s, size_t from, size_t count) {
   if (from < 1 || from > s.size()) return "";
@@ -27,15 +37,15 @@ void Door::OpenSerialLine(const std::vector<std::string>& drop_lines) {
     std::string name = Session.PortName + ".DEF";
     std::optional<std::string> def;
     try {
-      def = files().Read(files().Resolve(name));
+      def = files().Read(files().Resolve(name), Links::kFollow);
     } catch (const FileError& e) {
       Fail(ErrorNumberForErrno(e.errno_value), kStepPortDefFile);
     }
     if (!def) Fail(kFileNotFound, kStepPortDefFile);
     std::vector<std::string> l = SplitLines(*def);
     if (l.size() < 2) Fail(kReadPastEnd, kStepPortDefFile);
-    Session.ModemControlPort = static_cast<int>(NumberValue(l[0]));
-    Session.ModemStatusPort = static_cast<int>(NumberValue(l[1]));
+    Session.ModemControlPort = PortAddress(l[0]);
+    Session.ModemStatusPort = PortAddress(l[1]);
   } else if (Session.PortName == "COM1") {
     Session.ModemControlPort = 1020;
     Session.ModemStatusPort = 1022;

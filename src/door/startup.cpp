@@ -17,6 +17,7 @@ namespace {
 // Step numbers of start-up failures (see the README).
 constexpr int kStepConfigLines = 101;
 constexpr int kStepConfigItems = 102;
+constexpr int kStepConfigKind = 130;
 constexpr int kStepDropFileRead = 104;
 constexpr int kStepUnexpected = 199;
 
@@ -57,8 +58,12 @@ void Door::StartUp(const std::vector<std::string>& args) {
 
   std::optional<std::string> config;
   try {
-    config = files().Read(files().Resolve(config_path));
-  } catch (const FileError&) {
+    config = files().Read(files().Resolve(config_path), Links::kFollow);
+  } catch (const FileError& e) {
+    // A FIFO, a device or a huge file is no configuration the sysop forgot
+    // to write: it is reported and logged like any damaged file.
+    if (e.errno_value == kNotARegularFile || e.errno_value == kFileTooLarge)
+      Fail(ErrorNumberForErrno(e.errno_value), kStepConfigKind);
     config.reset();
   }
   if (!config) MissingConfigExit();
@@ -87,7 +92,7 @@ void Door::StartUp(const std::vector<std::string>& args) {
   } else {
     std::optional<std::string> drop;
     try {
-      drop = files().Read(JoinPath(Config.DropFileDir, "dorinfo1.def"));
+      drop = files().Read(JoinPath(Config.DropFileDir, "dorinfo1.def"), Links::kFollow);
     } catch (const FileError& e) {
       if (e.errno_value != ENOENT && e.errno_value != ENOTDIR) Fail(ErrorNumberForErrno(e.errno_value), kStepDropFileRead);
     }

@@ -82,18 +82,36 @@ class FileLock {
   virtual ~FileLock() = default;
 };
 
+// Whether a read may follow a symbolic link in the last component of its
+// path. The files the game writes are never reached through one; the
+// sysop's own settings (flan.cfg, the drop file, COM3.DEF) may be.
+enum class Links { kRefuse, kFollow };
+
+// Reads refuse a file larger than this before reading any of it: the game
+// writes nothing near it (a roster is a few kilobytes, a history file grows
+// by well under 100 kilobytes a day), and reading one whole would cost
+// every line's memory.
+inline constexpr long long kLargestFileRead = 64LL << 20;
+
 // The game directory's files. Paths are as the door builds them, joined with
-// "/". Failures throw FileError (below) with the system's errno.
+// "/". Failures throw FileError (below) with the system's errno, or with one
+// of the refusals below it. Nothing waits on a file that is no regular file:
+// a FIFO, a device or a socket where a file is expected is refused.
 class Files {
  public:
   virtual ~Files() = default;
   // The whole file; nullopt when it does not exist.
-  virtual std::optional<std::string> Read(const std::string& path) = 0;
+  virtual std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) = 0;
   // Appends bytes with one write in append mode, creating the file.
   virtual void Append(const std::string& path, std::string_view bytes) = 0;
   // Replaces the file whole: a reader sees the old or the new content,
-  // never a mix (temporary file, flush, rename, flush the directory).
+  // never a mix (temporary file, flush, rename, flush the directory). The
+  // new file keeps the old one's permissions (and group, where allowed).
   virtual void Replace(const std::string& path, std::string_view bytes) = 0;
+  // Removes what Replace of `path` left behind when its process was killed
+  // before the rename. Only under the lock that every writer of `path`
+  // holds, or another writer's file could go. Never fails.
+  virtual void RemoveTemporaries(const std::string& path) = 0;
   // Removes the file; a missing file is no error.
   virtual void Remove(const std::string& path) = 0;
   // Takes an exclusive lock on `path` (created if missing, never removed).
@@ -105,9 +123,14 @@ class Files {
 };
 
 struct FileError {
-  int errno_value;
+  int errno_value;  // the system's errno, or one of the refusals below
   std::string path;
 };
+
+// Refusals of the file layer itself, carried in FileError::errno_value
+// (every errno is positive).
+inline constexpr int kNotARegularFile = -1;  // a FIFO, device or socket
+inline constexpr int kFileTooLarge = -2;     // beyond kLargestFileRead
 
 // The bundle handed down from main.
 class Env {

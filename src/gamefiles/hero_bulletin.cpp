@@ -18,7 +18,11 @@ std::string BulletinBytes(const HeroScreenLines& lines) {
 
 void StoreHeroBulletin(Files& files, const std::string& path, const HeroScreenLines& lines) {
   const std::string bytes = BulletinBytes(lines);
-  AtStep(kStepBulletinWrite, true, [&] { files.Replace(path, bytes); });
+  AtStep(kStepBulletinWrite, true, [&] {
+    auto lock = files.Lock(kBulletinLockFile);
+    files.RemoveTemporaries(path);
+    files.Replace(path, bytes);
+  });
 }
 
 void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {

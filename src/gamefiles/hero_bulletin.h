@@ -20,8 +20,12 @@ inline constexpr size_t kBulletinBytes = kBulletinRecord * kHeroScreenLines;
 // The file's bytes: each line padded with blanks or cut to 80 bytes.
 std::string BulletinBytes(const HeroScreenLines& lines);
 
-// Writes the bulletin at `path` with one atomic replace. Errors go to the
-// error trap (step 220); the old bulletin then stays.
+// Never renamed or removed: every bulletin write holds it, so the write can
+// clear what a killed one left behind without touching another line's.
+inline constexpr char kBulletinLockFile[] = "bulletin.lck";
+
+// Writes the bulletin at `path` with one atomic replace, under the bulletin
+// lock. Errors go to the error trap (step 220); the old bulletin then stays.
 void StoreHeroBulletin(Files& files, const std::string& path, const HeroScreenLines& lines);
 
 // Stores the bulletin at BulletinDir joined with BulletinFile, then ends the

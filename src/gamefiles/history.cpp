@@ -112,6 +112,7 @@ void RemoveShownHistory(Files& files, int slot, std::string_view shown) {
   std::optional<std::string> now = AtStep(kStepHistoryDelete, false, [&] { return files.Read(path); });
   if (!now || now->compare(0, shown.size(), shown) != 0) return;
   AtStep(kStepHistoryDelete, true, [&] {
+    files.RemoveTemporaries(path);
     if (now->size() == shown.size()) {
       files.Remove(path);
     } else {

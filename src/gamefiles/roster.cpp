@@ -1,5 +1,6 @@
 #include "gamefiles/roster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -16,13 +17,22 @@ namespace {
 // also stop adding up exactly.
 constexpr double kLargestNumber = 2147483647.0;
 
+// A trap target names a slot, or 0 for none.
+bool TrapTargetOk(double target) { return target >= 0 && target <= kRosterSlots; }
+
 double ReadWhole(ItemReader& reader, int step) {
   double value = reader.ReadNumber();
   if (value != std::floor(value) || std::fabs(value) > kLargestNumber) Fail(kBadData, step);
   return value;
 }
 
-std::string Integer(double value) { return std::to_string(static_cast<long long>(value)); }
+// A number as the file holds it: whole, and inside what ReadWhole accepts,
+// so that a save never writes a row that the next load refuses. A value
+// past the limit (a row near it after one more throw) is held at the limit.
+std::string Integer(double value) {
+  if (std::isnan(value)) value = 0;
+  return std::to_string(static_cast<long long>(std::clamp(std::trunc(value), -kLargestNumber, kLargestNumber)));
+}
 
 std::string StorableName(const std::string& name) {
   std::string out = name;
@@ -69,7 +79,7 @@ RosterRows ParseRoster(std::string_view text, int step) {
     row.PieAdjustment = ReadWhole(reader, step);
     row.TrapTarget = ReadWhole(reader, step);
     // The play steps index the roster with it.
-    if (row.TrapTarget < 0 || row.TrapTarget > kRosterSlots) Fail(kBadData, step);
+    if (!TrapTargetOk(row.TrapTarget)) Fail(kBadData, step);
   }
   return rows;
 }
@@ -80,7 +90,7 @@ std::string FormatRoster(const RosterRows& rows) {
     const PlayerRow& r = rows[n];
     out += '"' + StorableName(r.PlayerName) + "\"," + Integer(r.PlayerPoints) + ',' + Integer(r.PiesLeft) +
            ',' + Integer(r.LastPlayDay) + ',' + Integer(r.StealAttempted) + ',' +
-           Integer(r.PieAdjustment) + ',' + Integer(r.TrapTarget) + "\r\n";
+           Integer(r.PieAdjustment) + ',' + Integer(TrapTargetOk(r.TrapTarget) ? r.TrapTarget : 0) + "\r\n";
   }
   return out;
 }
@@ -126,6 +136,7 @@ void LoadRoster(Files& files, int today, CallState& call, PlayerRoster& roster) 
     auto lock = AtStep(kStepRosterLock, true, [&] { return files.Lock(kRosterLockFile); });
     text = read();
     if (!text) {
+      files.RemoveTemporaries(kRosterFile);
       CreateEmptyRoster(files);
       text = EmptyRosterText();
     }
@@ -195,6 +206,9 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, CallState& 
 
 SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call) {
   auto lock = AtStep(kStepRosterLock, true, [&] { return files.Lock(kRosterLockFile); });
+  // Every writer of the roster holds this lock, so a temporary file found
+  // now belongs to a save that was killed before its rename.
+  files.RemoveTemporaries(kRosterFile);
   std::optional<std::string> text = AtStep(kStepRosterReread, false, [&] { return files.Read(kRosterFile); });
   // The sysop removed the file during this call to start a new game: this
   // call's rows belong to the old game and are not written into the new one.

@@ -4,11 +4,12 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <vector>
 
 namespace flan {
@@ -48,6 +49,33 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// Opens a file the game reads or writes. O_NONBLOCK keeps a FIFO from
+// holding the open until someone opens its other end (one without a reader
+// fails with ENXIO at once); what was opened must be a regular file.
+// Returns the descriptor with its size, or -1 with errno set (ENOENT: the
+// file is missing); throws FileError for something that is no regular file.
+int OpenGameFile(const std::string& path, int flags, Links links, off_t* size = nullptr) {
+  flags |= O_NONBLOCK;
+  if (links == Links::kRefuse) flags |= O_NOFOLLOW;
+  int fd = OpenRetrying(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO) Throw(path, kNotARegularFile);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    Throw(path, e);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Throw(path, S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile);
+  }
+  if (size != nullptr) *size = st.st_size;
+  return fd;
+}
+
 void WriteAll(int fd, std::string_view bytes, const std::string& path) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -72,10 +100,38 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
+
+// Twelve letters and digits for a temporary file's name: random where the
+// kernel gives randomness, else from the clock; uniqueness comes from the
+// exclusive create, this only makes a clash unlikely.
+std::string RandomSuffix() {
+  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[12];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) * 2654435761ULL ^
+                             static_cast<unsigned long long>(::getpid()) << 32 ^ static_cast<unsigned long long>(now.tv_sec);
+    for (unsigned char& b : bytes) {
+      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
+      b = static_cast<unsigned char>(mix >> 56);
+    }
+  }
+  std::string out;
+  for (unsigned char b : bytes) out += kDigits[b % (sizeof kDigits - 1)];
+  return out;
+}
+
+constexpr char kTemporaryMark[] = ".tmp";
 
 class FlockLock : public FileLock {
  public:
@@ -90,17 +146,20 @@ class FlockLock : public FileLock {
   int fd_;
 };
 
-std::atomic<unsigned> temp_counter{0};
-
 }  // namespace
 
-std::optional<std::string> PosixFiles::Read(const std::string& path) {
-  Fd fd(OpenRetrying(path.c_str(), O_RDONLY));
+std::optional<std::string> PosixFiles::Read(const std::string& path, Links links) {
+  off_t size = 0;
+  Fd fd(OpenGameFile(path, O_RDONLY, links, &size));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     Throw(path);
   }
+  // Refused before a byte is read; the read stops at the bound as well, in
+  // case the file grows meanwhile.
+  if (size > kLargestFileRead) Throw(path, kFileTooLarge);
   std::string content;
+  content.reserve(static_cast<size_t>(size));
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -110,12 +169,13 @@ std::optional<std::string> PosixFiles::Read(const std::string& path) {
     }
     if (n == 0) break;
     content.append(buffer, static_cast<size_t>(n));
+    if (content.size() > static_cast<size_t>(kLargestFileRead)) Throw(path, kFileTooLarge);
   }
   return content;
 }
 
 void PosixFiles::Append(const std::string& path, std::string_view bytes) {
-  Fd fd(OpenRetrying(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666));
+  Fd fd(OpenGameFile(path, O_WRONLY | O_APPEND | O_CREAT, Links::kRefuse));
   if (fd.get() < 0) Throw(path);
   if (bytes.empty()) return;
   ssize_t n;
@@ -137,10 +197,24 @@ void PosixFiles::Append(const std::string& path, std::string_view bytes) {
 }
 
 void PosixFiles::Replace(const std::string& path, std::string_view bytes) {
-  const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(temp_counter++);
-  Fd fd(OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
-  if (fd.get() < 0) Throw(path);
+  // Lines running as other users share the files: the new file takes the
+  // old one's permissions, owner and group as far as this user may set
+  // them, instead of this process's umask and user.
+  struct stat old;
+  const bool keep = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  std::string temp;
+  int raw = -1;
+  for (int attempt = 0; raw < 0; ++attempt) {
+    temp = path + kTemporaryMark + RandomSuffix();
+    raw = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (raw < 0 && (errno != EEXIST || attempt == 99)) Throw(path);
+  }
+  Fd fd(raw);
   try {
+    if (keep) {
+      if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) (void)!::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
+      if (::fchmod(fd.get(), old.st_mode & 0777) != 0) Throw(path);
+    }
     WriteAll(fd.get(), bytes, path);
     SyncOrThrow(fd.get(), path);
     if (fd.Close() != 0) Throw(path);
@@ -156,12 +230,28 @@ void PosixFiles::Replace(const std::string& path, std::string_view bytes) {
   SyncOrThrow(dir_fd.get(), dir);
 }
 
+void PosixFiles::RemoveTemporaries(const std::string& path) {
+  const std::string dir = DirectoryOf(path);
+  const std::string prefix = NameOf(path) + kTemporaryMark;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> found;
+  while (dirent* e = ::readdir(d)) {
+    if (std::string_view(e->d_name).starts_with(prefix)) found.push_back(dir + "/" + e->d_name);
+  }
+  ::closedir(d);
+  for (const std::string& name : found) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(name.c_str());
+  }
+}
+
 void PosixFiles::Remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) Throw(path);
 }
 
 std::unique_ptr<FileLock> PosixFiles::Lock(const std::string& path) {
-  int fd = OpenRetrying(path.c_str(), O_RDWR | O_CREAT, 0666);
+  int fd = OpenGameFile(path, O_RDONLY | O_CREAT, Links::kRefuse);
   if (fd < 0) Throw(path);
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;

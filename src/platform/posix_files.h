@@ -1,7 +1,9 @@
 // The game directory's files on Linux. Paths are relative to the current
 // directory (or absolute), "/" separated. Every failure throws FileError
-// with the system's errno. Replace is atomic (temporary file beside the
-// target, fsync, rename, fsync of the directory); Lock is an flock on a
+// with the system's errno or one of the layer's refusals. Every open is
+// non-blocking and checks what it opened: a FIFO or a device fails at once
+// instead of waiting for a writer. Replace is atomic (temporary file beside
+// the target, fsync, rename, fsync of the directory); Lock is an flock on a
 // separate file, tied to its own open file description, so closing any
 // other descriptor of that file cannot drop it.
 #pragma once
@@ -21,17 +23,24 @@ class PosixFiles : public Files {
   PosixFiles(const PosixFiles&) = delete;
   PosixFiles& operator=(const PosixFiles&) = delete;
 
-  // The whole file; nullopt when it does not exist.
-  std::optional<std::string> Read(const std::string& path) override;
+  // The whole file; nullopt when it does not exist. A symbolic link is
+  // refused (ELOOP) unless `links` allows it.
+  std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) override;
   // One write of all bytes with O_APPEND. A short write throws FileError;
   // the part written is cut off again when nothing was written after it.
   void Append(const std::string& path, std::string_view bytes) override;
   // Old content or new content for every reader, never a mix or nothing.
+  // The temporary file is "<path>.tmp" and a random suffix, created
+  // exclusively (another name is drawn when one exists).
   void Replace(const std::string& path, std::string_view bytes) override;
+  // Unlinks every regular "<path>.tmp*" beside `path`.
+  void RemoveTemporaries(const std::string& path) override;
   // Unlinks the file; a missing file is no error.
   void Remove(const std::string& path) override;
   // Blocks until the exclusive lock is held; released when the returned
-  // object is destroyed.
+  // object is destroyed. The lock file is opened read-only (flock needs no
+  // more), so lines running as other users share it; a missing one is
+  // created with mode 0666 less the umask.
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
   // The path as written if it exists, else the first case-insensitive match
   // of each component; from the first component that matches nothing on,

@@ -10,12 +10,15 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// One name, asked for on a clear screen until it can be stored.
+// One name, asked for on a clear screen until it can be stored. A name of
+// nothing (or of blanks only) is asked for again: every caller who just
+// pressed Enter would otherwise share one player.
 std::string AskName(Door& door, std::string_view prompt) {
   for (;;) {
     door.ClearScreen();
     door.InputAt(6, 10, prompt);
-    if (NameIsStorable(door.TypedLine)) return Capitalise(door.TypedLine);
+    const std::string& name = door.TypedLine;
+    if (name.find_first_not_of(' ') != std::string::npos && NameIsStorable(name)) return Capitalise(name);
   }
 }
 

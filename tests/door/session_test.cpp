@@ -164,6 +164,51 @@ TEST_F(Session, Com3ReadsItsPortFileAndAMissingOneIsAnError) {
   });
 }
 
+// COM3.DEF numbers go into whole-number fields: one beyond their range was
+// converted with undefined behaviour.
+TEST_F(Session, PortFileNumbersOutsideTheirRangeAreBadData) {
+  WriteConfig();
+  WriteDropFile("COM4");
+  for (const std::string& def : std::vector<std::string>{"99999999999\r\n1002\r\n", "1000\r\n-2147483649\r\n",
+                                 std::string(400, '9') + "\r\n1\r\n"}) {
+    SCOPED_TRACE(def.substr(0, 20));
+    env.disk().files.erase("flan.err");
+    env.disk().Put("COM4.DEF", def);
+    EXPECT_EQ(Run({}), ExitReason::kErrorTrap);
+    EXPECT_TRUE(Has(env.disk().Get("flan.err"), " ERROR 13 at line 501 ")) << env.disk().Get("flan.err");
+  }
+  env.disk().Put("COM4.DEF", "2147483647\r\n-2147483648\r\n");
+  Run({}, [](Door& door) {
+    EXPECT_EQ(door.Session.ModemControlPort, 2147483647);
+    EXPECT_EQ(door.Session.ModemStatusPort, -2147483648);
+  });
+}
+
+// The sysop's own files may be symbolic links; a FIFO or a huge file in
+// their place is reported and logged, not waited on or read.
+TEST_F(Session, SysopFilesMayBeLinksButNotFifosOrHugeFiles) {
+  WriteConfig();
+  WriteDropFile("COM0");
+  env.disk().symlinks = {"flan.cfg", "C:/DOOR/dorinfo1.def"};
+  EXPECT_EQ(Run({}, [](Door& door) { EXPECT_EQ(door.Session.CallerName, "JANE DOE"); }), ExitReason::kReturned);
+  struct {
+    std::string path;
+    int errno_value;
+    std::string log;
+  } cases[] = {
+      {"flan.cfg", kNotARegularFile, " ERROR 54 at line 130 "},
+      {"flan.cfg", kFileTooLarge, " ERROR 59 at line 130 "},
+      {"C:/DOOR/dorinfo1.def", kNotARegularFile, " ERROR 54 at line 104 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    env.disk().files.erase("flan.err");
+    env.disk().fail_read = {{c.path, c.errno_value}};
+    EXPECT_EQ(Run({}), ExitReason::kErrorTrap);
+    EXPECT_TRUE(Has(env.disk().Get("flan.err"), c.log)) << env.disk().Get("flan.err");
+  }
+}
+
 TEST_F(Session, ErrorTrapReportsOnBothScreensAndLogsOneRecord) {
   WriteConfig();
   WriteDropFile("/dev/ttyS0");

@@ -99,8 +99,8 @@ TEST(HistoryAppend, FailedWriteGoesToTheErrorTrapAndSlotsOutsideTheRosterAreRefu
 // review has read it.
 class AppendAfterFirstRead : public FakeFiles {
  public:
-  std::optional<std::string> Read(const std::string& path) override {
-    auto content = FakeFiles::Read(path);
+  std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) override {
+    auto content = FakeFiles::Read(path, links);
     if (path == inject_path && !inject.empty()) {
       FakeFiles::Append(path, inject);
       inject.clear();

@@ -57,6 +57,13 @@ class ManyLines : public ::testing::Test {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   }
+  // Temporary files of the roster's replace in the game directory.
+  static int Temporaries() {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("."))
+      n += e.path().filename().string().starts_with(std::string(kRosterFile) + ".tmp");
+    return n;
+  }
   static std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -123,11 +130,19 @@ TEST_F(ManyLines, SavesKilledAtRandomMomentsLeaveACompletedSave) {
       ASSERT_EQ(rows[n].PieAdjustment, -7 * k) << "round " << round << " slot " << n;
     }
     ASSERT_GE(k, last);
+    // Each save clears what killed saves left: only this round's kill may
+    // have left a temporary file.
+    ASSERT_LE(Temporaries(), 1) << "round " << round;
     progressed += k > last;
     if (k == last && window < 200000) window *= 2;
     last = k;
   }
   EXPECT_GT(progressed, 100) << "few kills came after a completed save";
+  CallState call;
+  PlayerRoster roster;
+  LoadRoster(files, 15, call, roster);
+  SaveRoster(files, roster, call);
+  EXPECT_EQ(Temporaries(), 0);
   std::cout << "[ figures  ] " << last << " saves completed in 300 killed runs\n";
 }
 

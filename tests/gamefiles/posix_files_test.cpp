@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "platform/posix_files.h"
 
@@ -133,6 +137,141 @@ TEST_F(PosixFilesTest, LockExcludesAnotherProcessUntilReleased) {
   waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the lock outlived its holder";
   EXPECT_TRUE(fs::exists("game.lck"));
+}
+
+// What a call meets where a game file belongs: a FIFO used to block the
+// open until a writer came, deaf to every signal. Each case must fail at
+// once; the alarm ends the test binary if one blocks.
+TEST_F(PosixFilesTest, WhatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+  files.Replace("real", "content");
+  fs::create_symlink("real", "link");
+  fs::create_symlink("nowhere", "dangling");
+  fs::create_symlink("fifo", "fifo-link");
+  ::alarm(20);
+  struct {
+    const char* name;
+    std::function<void()> action;
+    int errno_value;
+  } cases[] = {
+      {"read a FIFO", [&] { files.Read("fifo"); }, kNotARegularFile},
+      {"append to a FIFO nobody reads", [&] { files.Append("fifo", "x"); }, kNotARegularFile},
+      {"lock on a FIFO", [&] { files.Lock("fifo"); }, kNotARegularFile},
+      {"read a FIFO through a followed link", [&] { files.Read("fifo-link", Links::kFollow); }, kNotARegularFile},
+      {"read a device", [&] { files.Read("/dev/null", Links::kFollow); }, kNotARegularFile},
+      {"read a game file that is a link", [&] { files.Read("link"); }, ELOOP},
+      {"append through a link", [&] { files.Append("link", "x"); }, ELOOP},
+      {"append through a dangling link", [&] { files.Append("dangling", "x"); }, ELOOP},
+      {"lock through a link", [&] { files.Lock("link"); }, ELOOP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.action();
+      ADD_FAILURE() << "no failure";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.errno_value, c.errno_value);
+    }
+  }
+  // A FIFO that someone reads is still no file to append a history entry to.
+  int reader = ::open("fifo", O_RDONLY | O_NONBLOCK);
+  EXPECT_THROW(files.Append("fifo", "x"), FileError);
+  ::close(reader);
+  ::alarm(0);
+  EXPECT_EQ(files.Read("link", Links::kFollow), "content");
+  EXPECT_EQ(files.Read("real"), "content");
+  EXPECT_FALSE(fs::exists("nowhere")) << "a write through a dangling link created its target";
+}
+
+TEST_F(PosixFilesTest, HugeFileIsRefusedBeforeItIsRead) {
+  struct {
+    long long size;
+    bool refused;
+  } cases[] = {
+      {kLargestFileRead, false},
+      {kLargestFileRead + 1, true},
+      {3LL << 30, true},  // sparse: costs no disk
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    int fd = ::open("big", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_EQ(::ftruncate(fd, c.size), 0);
+    ::close(fd);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    try {
+      std::optional<std::string> text = files.Read("big");
+      EXPECT_FALSE(c.refused);
+      ASSERT_TRUE(text);
+      EXPECT_EQ(static_cast<long long>(text->size()), c.size);
+    } catch (const FileError& e) {
+      EXPECT_TRUE(c.refused);
+      EXPECT_EQ(e.errno_value, kFileTooLarge);
+      ::getrusage(RUSAGE_SELF, &after);
+      EXPECT_EQ(after.ru_inblock, before.ru_inblock);
+    }
+  }
+}
+
+// Lines running as different users share the game directory: a replaced
+// file keeps its permissions and group, and a lock file that another user
+// created (and this one may not write) still locks.
+TEST_F(PosixFilesTest, FilesStaySharedBetweenUsers) {
+  ::umask(022);
+  files.Replace("shared", "old");
+  ASSERT_EQ(::chmod("shared", 0664), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown("shared", 0, 4242), 0);
+  }
+  files.Replace("shared", "new");
+  struct stat st;
+  ASSERT_EQ(::stat("shared", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u) << "took the umask instead of the old mode";
+  if (root) {
+    EXPECT_EQ(st.st_gid, 4242u);
+  }
+  files.Replace("fresh", "x");
+  ASSERT_EQ(::stat("fresh", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  files.Lock("theirs.lck").reset();
+  ASSERT_EQ(::chmod("theirs.lck", 0444), 0);
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    // Root could open anything: the other user is nobody.
+    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(3);
+    try {
+      files.Lock("theirs.lck");
+      files.Lock("new.lck");
+    } catch (const FileError& e) {
+      _exit(e.errno_value == EACCES ? 1 : 2);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a lock file was opened for writing";
+  ASSERT_EQ(::stat("new.lck", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Temporary names once came from the process id and a counter, so a killed
+// save's leftover could stop every save of a later process with the same id.
+TEST_F(PosixFilesTest, LeftoverTemporariesBlockNoSaveAndAreRemovedOnRequest) {
+  for (int n = 0; n < 64; ++n) files.Replace("roster.tmp" + std::to_string(::getpid()) + "-" + std::to_string(n), "");
+  files.Replace("roster.tmpabcdefghijkl", "killed");
+  for (int n = 0; n < 3; ++n) files.Replace("roster", "save " + std::to_string(n));
+  EXPECT_EQ(files.Read("roster"), "save 2");
+  fs::create_directory("roster.tmpdir");
+  files.Replace("other.tmp1", "");
+  files.RemoveTemporaries("roster");
+  files.RemoveTemporaries("missing-dir/roster");
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(".")) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"roster", "roster.tmpdir", "other.tmp1"}));
 }
 
 TEST_F(PosixFilesTest, ResolveMatchesEachComponentWithoutRegardToCase) {

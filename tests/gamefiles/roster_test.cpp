@@ -3,6 +3,8 @@
 // line took), damaged files and the names the file cannot hold.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "door/door.h"
 #include "door/door_error.h"
 #include "gamefiles/roster.h"
@@ -345,13 +347,55 @@ TEST_F(RosterCall, DamagedOrUnreadableFileAtLoadFailsAndIsLeftAlone) {
     EXPECT_EQ(e.step, 202);
   }
   EXPECT_EQ(File(), "\"Jane Doe\",100\r\n");
-  env.disk().fail_read[kRosterFile] = EACCES;
-  try {
+  struct {
+    int errno_value, number;
+  } cases[] = {
+      {EACCES, kPermissionDenied},
+      {kNotARegularFile, kBadFileMode},  // a FIFO or a device
+      {ELOOP, kBadFileMode},             // a symbolic link
+      {kFileTooLarge, kFileTooLong},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.errno_value);
+    env.disk().fail_read[kRosterFile] = c.errno_value;
+    try {
+      Load("Jane Doe");
+      ADD_FAILURE();
+    } catch (const DoorError& e) {
+      EXPECT_EQ(e.number, c.number);
+      EXPECT_EQ(e.step, 201);
+    }
+  }
+}
+
+// Rows near the limit of what the load takes once came back from a save
+// past it, and every later call failed with error 13.
+TEST_F(RosterCall, SaveHoldsEveryNumberInsideWhatTheLoadTakes) {
+  struct {
+    const char* name;
+    std::string row;  // slot 1, "Jane Doe", as the file holds it at load
+    std::function<void(PlayerRoster&, CallState&)> call_changes;
+    PlayerRow want;
+  } cases[] = {
+      {"points past the top", "2147483640,3,15,0,0,0", [](PlayerRoster& r, CallState&) { r[1].PlayerPoints += 10; },
+       {"Jane Doe", 2147483647, 3, 15, 0, 0, 0}},
+      {"points past the bottom", "-2147483640,3,15,0,0,0",
+       [](PlayerRoster& r, CallState&) { r[1].PlayerPoints -= 20; }, {"Jane Doe", -2147483647, 3, 15, 0, 0, 0}},
+      {"adjustment past the top", "100,3,15,0,2147483645,0",
+       [](PlayerRoster& r, CallState&) { r[1].PieAdjustment += 5; }, {"Jane Doe", 100, 3, 15, 0, 2147483647, 0}},
+      {"a new day's pies past the top", "100,3,14,0,2147483647,0", [](PlayerRoster&, CallState&) {},
+       {"Jane Doe", 100, 2147483647, 14, 0, 2147483647, 0}},
+      {"trap on no slot", "100,3,15,0,0,0", [](PlayerRoster& r, CallState&) { r[1].TrapTarget = 21; },
+       {"Jane Doe", 100, 3, 15, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().Put(kRosterFile, Roster({Row("Jane Doe", c.row)}));
     Load("Jane Doe");
-    ADD_FAILURE();
-  } catch (const DoorError& e) {
-    EXPECT_EQ(e.number, kPermissionDenied);
-    EXPECT_EQ(e.step, 201);
+    c.call_changes(roster, call);
+    SaveRoster(env.disk(), roster, call);
+    Load("Jane Doe");
+    EXPECT_EQ(roster[1], c.want) << File().substr(0, 40);
   }
 }
 

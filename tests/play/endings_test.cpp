@@ -87,7 +87,9 @@ TEST_F(PlayCall, LongCallLogsEveryThrowAndWarnsOfTheWinFromFiveHundredOn) {
 TEST_F(PlayCall, LocalCallAsksTheNamesUntilConfirmedAndTheColour) {
   Roster({{1, "Al Pha"}});
   FakeConsole& keys = env.keyboard();
+  keys.Type("\r");         // no name at all: asked again
   keys.Type("jOHN\r");
+  keys.Type("   \r");      // blanks only: asked again
   keys.Type("sM\"ITH\r");  // a double quote could not be stored: asked again
   keys.Type("sMITH\r");
   keys.Type("x\r");        // neither yes nor no: the same names again
@@ -105,8 +107,8 @@ TEST_F(PlayCall, LocalCallAsksTheNamesUntilConfirmedAndTheColour) {
     for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("\x1b[6H\x1b[10CPlease type your First name : "), 2);
-  EXPECT_EQ(count("\x1b[6H\x1b[10C Now type you last name please : "), 3);
+  EXPECT_EQ(count("\x1b[6H\x1b[10CPlease type your First name : "), 3);
+  EXPECT_EQ(count("\x1b[6H\x1b[10C Now type you last name please : "), 4);
   EXPECT_EQ(count("\x1b[6H\x1b[10CJohn Smith  < Do I have it right (y/n) "), 2);
   EXPECT_EQ(count("\x1b[6H\x1b[10CJohn O'brien  < Do I have it right (y/n) "), 1);
   EXPECT_EQ(count("\x1b[6H\x1b[10CDo you want color : "), 2);

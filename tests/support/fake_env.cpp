@@ -109,9 +109,10 @@ void FakeFiles::MaybeFail(std::map<std::string, int>& table, const std::string& 
   throw FileError{e, path};
 }
 
-std::optional<std::string> FakeFiles::Read(const std::string& path) {
+std::optional<std::string> FakeFiles::Read(const std::string& path, Links links) {
   auto f = fail_read.find(path);
   if (f != fail_read.end()) throw FileError{f->second, path};
+  if (links == Links::kRefuse && symlinks.count(path)) throw FileError{ELOOP, path};
   auto it = files.find(path);
   if (it == files.end()) return std::nullopt;
   return it->second;

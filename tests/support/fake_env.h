@@ -106,9 +106,10 @@ class FakeRandom : public Random {
 
 class FakeFiles : public Files {
  public:
-  std::optional<std::string> Read(const std::string& path) override;
+  std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) override;
   void Append(const std::string& path, std::string_view bytes) override;
   void Replace(const std::string& path, std::string_view bytes) override;
+  void RemoveTemporaries(const std::string& path) override { temporaries_removed.insert(path); }
   void Remove(const std::string& path) override;
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
   std::string Resolve(const std::string& path) override;
@@ -122,6 +123,9 @@ class FakeFiles : public Files {
   std::map<std::string, int> fail_read;
   std::map<std::string, int> fail_write;
   std::set<std::string> locks_taken;
+  // Paths that are symbolic links: a read that refuses links fails there.
+  std::set<std::string> symlinks;
+  std::set<std::string> temporaries_removed;
 
  private:
   void MaybeFail(std::map<std::string, int>& table, const std::string& path);
