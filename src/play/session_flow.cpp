@@ -32,7 +32,7 @@ namespace {
   if (call.CallerName.find(' ') == std::string::npos) AtStage(kStepNameEntry, [&] { EnterCallerName(game); });
   call.CallerFirstName = call.CallerName.substr(0, call.CallerName.find(' '));
 
-  AtStage(kStepTitle, [&] { ShowTitle(door); });
+  AtStage(kStepTitle, [&] { ShowTitle(door, call); });
 
   AtStage(kStepRosterLoad, [&] { LoadRoster(door.files(), door.Today(), call, game.roster); });
   if (call.GameWon == 1) AtStage(kStepWinnerScreen, [&] { WinnerScreen(door, call, game.roster); });

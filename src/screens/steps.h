@@ -17,6 +17,7 @@ enum ScreenStep : int {
   kStepTitle = 401,         // the title screen and its question
   kStepWinnerScreen = 402,  // the winner's screen
   kStepGameOver = 403,      // the leader, the hall of fame, the bulletin
+  kStepHelp = 404,          // the five help screens
 };
 
 // Runs `action`; an unexpected exception from it becomes the DoorError of

@@ -1,13 +1,29 @@
-// The title screen at the start of every call and its instructions question.
+// The title screen at the start of every call, its instructions question
+// and the five help screens that state the rules.
 #pragma once
 
-#include "door/door.h"
 #include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "gamefiles/call_state.h"
 
 namespace flan {
 
-// Clears the screen and asks whether instructions are needed; returns
-// the answer, "Y" or "N".
-std::string ShowTitle(Door& door);
+inline constexpr int kTitlePieces = 9;
+inline constexpr int kHelpScreens = 5;
+
+// The title picture as the nine pieces it is sent in: fixed ANSI text in its
+// own colours, black background first and a reset last.
+std::vector<std::string> TitleDrawing();
+
+// Help screen `n` (1 to 5): the frame with its heading and the screen's
+// text, as the pieces it is sent in.
+std::vector<std::string> HelpDrawing(int n);
+
+// Clears the screen, draws the title and asks whether instructions are
+// needed; on "Y" shows the help screens in the help colour pair (when the
+// call uses colour) until the caller quits with "Q" or has seen all five.
+void ShowTitle(Door& door, const CallState& call);
 
 }  // namespace flan

@@ -15,6 +15,12 @@ VtScreen::~VtScreen() { vterm_free(vt_); }
 
 void VtScreen::Feed(std::string_view bytes) {
   std::string text = cp437_ ? translator_.Translate(bytes) : std::string(bytes);
+  // An ANSI terminal takes ESC "[s" and ESC "[u" as save and restore cursor;
+  // libvterm reads the first as its left/right margin command. The DEC pair
+  // does the same job for it.
+  for (auto [from, to] : {std::pair{"\x1b[s", "\x1b" "7"}, {"\x1b[u", "\x1b" "8"}})
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 2))
+      text.replace(at, 3, to);
   vterm_input_write(vt_, text.data(), text.size());
 }
 
