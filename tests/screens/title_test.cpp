@@ -2,7 +2,7 @@
 // what stands where on a terminal, and the road through the help screens.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <set>
 
 #include "gamefiles/colour_scheme.h"
 #include "screens/drawing.h"
@@ -15,6 +15,40 @@ namespace {
 
 const std::string kPrompt = std::string(21, ' ') + "Press any Key to continue ( Q = Quit )" + std::string(19, ' ');
 const char kBlock = '\xDB', kLower = '\xDC', kUpper = '\xDF', kDark = '\xB2', kMedium = '\xB1', kLine = '\xC4';
+
+// Whether `rest` begins with a code a drawing may hold: row, right, colour
+// (reset, bright, fore- and background) or the save/restore pair.
+bool KnownCode(std::string_view rest) {
+  static const std::set<std::string> kColourParams = {"0", "1", "30", "31", "32", "33", "34", "35", "36", "37",
+                                                      "40", "41", "42", "43", "44", "45", "46", "47"};
+  if (rest.substr(0, 2) != "\x1b[") return false;
+  const size_t end = rest.find_first_not_of("0123456789;", 2);
+  if (end == std::string_view::npos) return false;
+  const std::string params(rest.substr(2, end - 2));
+  switch (rest[end]) {
+    case 'H':
+    case 'C':
+      return !params.empty() && params.find(';') == std::string::npos;
+    case 's':
+    case 'u':
+      return params.empty();
+    case 'm':
+      for (size_t at = 0; at <= params.size();) {
+        const size_t semi = std::min(params.find(';', at), params.size());
+        if (!kColourParams.count(params.substr(at, semi - at))) return false;
+        at = semi + 1;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string WithoutJoins(std::string piece) {
+  for (const char* join : {"\x1b[s", "\x1b[u"})
+    for (size_t at = piece.find(join); at != std::string::npos; at = piece.find(join)) piece.erase(at, 3);
+  return piece;
+}
 
 std::string Joined(const std::vector<std::string>& pieces) {
   std::string all;
@@ -38,9 +72,6 @@ std::vector<Drawing> AllDrawings() {
 }
 
 TEST(Drawings, PiecesAreShortAndJoinedBySaveAndRestoreWithOnlyRowColumnAndColourCodes) {
-  // Escape sequences a drawing may hold: row, right, colour (reset, bright,
-  // fore- and background) and the save/restore pair at the joins.
-  const std::regex code("\x1b\\[(\\d+H|\\d+C|[su]|(0|1|3[0-7]|4[0-7])(;(0|1|3[0-7]|4[0-7]))*m)");
   for (const Drawing& d : AllDrawings()) {
     SCOPED_TRACE(d.name);
     ASSERT_FALSE(d.pieces.empty());
@@ -58,10 +89,7 @@ TEST(Drawings, PiecesAreShortAndJoinedBySaveAndRestoreWithOnlyRowColumnAndColour
       EXPECT_EQ(piece.find("\x1b[u", 1), std::string::npos);
       // Every escape starts a known code, so no piece is cut inside one.
       for (size_t at = piece.find('\x1b'); at != std::string::npos; at = piece.find('\x1b', at + 1)) {
-        std::smatch m;
-        const std::string rest = piece.substr(at);
-        EXPECT_TRUE(std::regex_search(rest, m, code, std::regex_constants::match_continuous))
-            << Readable(rest.substr(0, 12));
+        EXPECT_TRUE(KnownCode(std::string_view(piece).substr(at))) << Readable(piece.substr(at, 12));
       }
     }
   }
@@ -81,7 +109,7 @@ TEST(Drawings, CuttingKeepsTheBytesAndAsksForExactlyTheCount) {
     std::string back;
     for (const auto& p : pieces) {
       EXPECT_LE(p.size(), kPieceLimit);
-      back += std::regex_replace(p, std::regex("\x1b\\[[su]"), "");
+      back += WithoutJoins(p);
     }
     EXPECT_EQ(back, stream);
   }
