@@ -5,6 +5,7 @@
 #include "door/door_error.h"
 #include "fuzz_target.h"
 #include "gamefiles/hall_of_fame.h"
+#include "screens/hero_screen.h"
 #include "gamefiles/hero_bulletin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,5 @@
 #include "gamefiles/hero_bulletin.h"
 
-#include "door/door.h"
 #include "gamefiles/steps.h"
 
 namespace flan {
@@ -23,18 +22,6 @@ void StoreHeroBulletin(Files& files, const std::string& path, const HeroScreenLi
     files.RemoveTemporaries(path);
     files.Replace(path, bytes);
   });
-}
-
-void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
-  try {
-    StoreHeroBulletin(door.files(), door.JoinPath(door.Config.BulletinDir, door.Config.BulletinFile), lines);
-  } catch (const DoorError& failure) {
-    // The bulletin comes after the roster save of a completed call, so its
-    // failure does not turn the call into a failed one: the sysop finds it
-    // in flan.err and the caller goes back to the BBS the normal way.
-    door.LogFailure(failure);
-  }
-  door.ReturnToBbs();
 }
 
 }  // namespace flan

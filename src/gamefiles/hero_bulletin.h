@@ -4,15 +4,15 @@
 // short file.
 #pragma once
 
+#include <array>
 #include <string>
-#include <string_view>
-
-#include "gamefiles/hall_of_fame.h"
 
 namespace flan {
 
-class Door;
 class Files;
+
+inline constexpr int kHeroScreenLines = 21;
+using HeroScreenLines = std::array<std::string, kHeroScreenLines>;
 
 inline constexpr size_t kBulletinRecord = 80;
 inline constexpr size_t kBulletinBytes = kBulletinRecord * kHeroScreenLines;
@@ -27,11 +27,5 @@ inline constexpr char kBulletinLockFile[] = "bulletin.lck";
 // Writes the bulletin at `path` with one atomic replace, under the bulletin
 // lock. Errors go to the error trap (step 220); the old bulletin then stays.
 void StoreHeroBulletin(Files& files, const std::string& path, const HeroScreenLines& lines);
-
-// Stores the bulletin at BulletinDir joined with BulletinFile, then ends the
-// call through ReturnToBbs. A failed write (step 220) is logged in flan.err,
-// the old bulletin stays, and the call still ends through ReturnToBbs.
-// Never returns.
-[[noreturn]] void WriteHeroBulletin(Door& door, const HeroScreenLines& lines);
 
 }  // namespace flan

@@ -1,7 +1,7 @@
 // The history files "FLAN<n>.HST", one per roster slot: what other players
 // did to the slot's player while the player was away. Other lines append
-// whole entries; the player's own next call shows the file (HistoryReview)
-// and may remove what it showed. Appends and that removal take the same
+// whole entries; the player's own next call shows the file (the review in
+// play/history_review.h) and may remove what it showed. Appends and that removal take the same
 // per-slot lock, so an entry is never torn and never lost.
 #pragma once
 
@@ -12,10 +12,7 @@
 
 namespace flan {
 
-class Door;
 class Files;
-struct CallState;
-struct PlayerRoster;
 
 // "FLAN" + n + ".HST".
 std::string HistoryFileName(int slot);
@@ -53,11 +50,5 @@ std::optional<std::string> ReadHistoryForReview(Files& files, int slot);
 // begins with them (another review of the same slot removed them first)
 // nothing is removed. A file left empty is removed.
 void RemoveShownHistory(Files& files, int slot, std::string_view shown);
-
-// The review of the caller's own file: the opening screen, the items with a
-// key press after every 21, the score line and the delete question; the
-// empty-history screen when there is no file. Returns at once for a caller
-// who is not on the roster.
-void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster);
 
 }  // namespace flan

@@ -4,6 +4,7 @@
 #include "gamefiles/history.h"
 #include "play/board.h"
 #include "play/game.h"
+#include "play/history_review.h"
 #include "play/joining.h"
 #include "play/name_entry.h"
 #include "play/remarks.h"

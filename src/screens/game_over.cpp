@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "gamefiles/hall_of_fame.h"
-#include "gamefiles/hero_bulletin.h"
+#include "screens/hero_screen.h"
 
 namespace flan {
 
@@ -29,6 +29,18 @@ std::string LeaderName(const PlayerRoster& roster, int slot) {
 std::string LeaderScore(const PlayerRoster& roster, int slot) {
   const double points = PointsOf(roster, slot);
   return NumberText(points) + (points < 100 ? " " : "");
+}
+
+void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
+  try {
+    StoreHeroBulletin(door.files(), door.JoinPath(door.Config.BulletinDir, door.Config.BulletinFile), lines);
+  } catch (const DoorError& failure) {
+    // The bulletin comes after the roster save of a completed call, so its
+    // failure does not turn the call into a failed one: the sysop finds it
+    // in flan.err and the caller goes back to the BBS the normal way.
+    door.LogFailure(failure);
+  }
+  door.ReturnToBbs();
 }
 
 void GameOver(Door& door, const PlayerRoster& roster) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "gamefiles/hero_bulletin.h"
 #include "gamefiles/roster.h"
 
 namespace flan {
@@ -17,6 +18,12 @@ int LeaderSlot(const PlayerRoster& roster);
 std::string LeaderName(const PlayerRoster& roster, int slot);
 // The leader's points with their leading blank, one blank more below 100.
 std::string LeaderScore(const PlayerRoster& roster, int slot);
+
+// Stores the bulletin at BulletinDir joined with BulletinFile, then ends the
+// call through ReturnToBbs. A failed write (step 220) is logged in flan.err,
+// the old bulletin stays, and the call still ends through ReturnToBbs.
+// Never returns.
+[[noreturn]] void WriteHeroBulletin(Door& door, const HeroScreenLines& lines);
 
 // Writes the hero bulletin (unless BulletinOption is "N" or "n") and
 // returns to the BBS.

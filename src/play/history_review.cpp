@@ -1,0 +1,67 @@
+#include "play/history_review.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gamefiles/colour_scheme.h"
+#include "gamefiles/history.h"
+
+namespace flan {
+
+namespace {
+const std::string kBlank65(65, ' ');
+}  // namespace
+
+void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster) {
+  const int c = call.CallerSlot;
+  if (c < 1 || c > kRosterSlots) return;
+  std::optional<std::string> text = ReadHistoryForReview(door.files(), c);
+  if (!text) {
+    door.ClearScreen();
+    SelectColourPair(door, call, 3);
+    const char* rows[] = {
+        nullptr,
+        nullptr,
+        "                   Looks like your lucky day                     ",
+        "                   No one has thrown pies at you                 ",
+        "                   Since last night!                             ",
+        nullptr,
+        "                        Hit any key                              ",
+        nullptr,
+        nullptr,
+    };
+    for (int i = 0; i < 9; ++i) door.ShowAt(7 + i, 10, rows[i] ? rows[i] : kBlank65);
+    door.GetKey();
+    return;
+  }
+  std::vector<std::string> items = HistoryItems(*text);
+
+  door.ClearScreen();
+  SelectColourPair(door, call, 2);
+  door.ShowAt(5, 10, "Well...well.. looks like you've been the target for some");
+  door.ShowAt(6, 10, "of the users.  Let's take a look at your adventures.    ");
+  door.ShowAt(20, 32, "<<Press any Key>>");
+  door.GetKey();
+
+  door.ClearScreen();
+  door.Send("\n");
+  int page = 0;
+  door.ShowAt(1, 1);
+  for (const std::string& item : items) {
+    door.Line(item);
+    if (++page > 20) {
+      door.Send(" << Press Any Key >>");
+      door.GetKey();
+      page = 0;
+      door.ClearScreen();
+      door.Send("\n");
+    }
+  }
+  door.Send("\n");
+  door.Line("            Your current score is " + NumberText(roster[c].PlayerPoints));
+  door.Line("            Do you Want to Delete this file ? (Y/N)");
+  if (door.AskYesNo() == "Y") RemoveShownHistory(door.files(), c, *text);
+}
+
+}  // namespace flan

@@ -1,0 +1,89 @@
+// The hall of fame file and the bulletin file's fixed records (the hero
+// screen is in tests/screens).
+#include <gtest/gtest.h>
+
+#include "door/door_error.h"
+#include "gamefiles/hall_of_fame.h"
+#include "gamefiles/hero_bulletin.h"
+#include "support/fake_env.h"
+#include "support/fame_text.h"
+
+namespace flan::testing {
+namespace {
+
+TEST(HallOfFame, ReadsTenEntriesAndPadsThem) {
+  struct {
+    const char* name;
+    std::string first_line;
+    std::string want_name, want_date;
+  } cases[] = {
+      {"plain", "Jane Doe,12-24-93\r\n", "Jane Doe" + std::string(16, ' '), "12-24-93"},
+      {"quoted with comma", "\"Doe, Jane\",01-02-94\r\n", "Doe, Jane" + std::string(15, ' '), "01-02-94"},
+      {"both empty", "\"\",\"\"\r\n", std::string(24, ' '), std::string(8, ' ')},
+      {"23 characters", std::string(23, 'n') + ",x\r\n", std::string(23, 'n') + " ", "x"},
+      {"30 characters", std::string(30, 'n') + ",x\r\n", std::string(30, 'n'), "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HallOfFame fame = ParseHallOfFame(TenLines(c.first_line) + "ignored,after,the,twentieth\r\n");
+    EXPECT_EQ(fame[1].FameName, c.want_name);
+    EXPECT_EQ(fame[1].FameDate, c.want_date);
+    EXPECT_EQ(fame[10].FameName, "Player 10" + std::string(15, ' '));
+    EXPECT_EQ(fame[10].FameDate, "00-01-93");
+  }
+}
+
+TEST(HallOfFame, MissingOrShortFileFails) {
+  FakeEnv env;
+  struct {
+    const char* name;
+    std::optional<std::string> text;
+    int number, step;
+  } cases[] = {
+      {"missing", std::nullopt, kFileNotFound, 230},
+      {"nineteen items", std::string(9, 'x') + TenLines("a,b\r\n").substr(0, TenLines("a,b\r\n").rfind(',')),
+       kReadPastEnd, 231},
+      {"empty", "", kReadPastEnd, 231},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().files.clear();
+    if (c.text) env.disk().Put("hiscores.txt", *c.text);
+    try {
+      ReadHallOfFame(env.disk());
+      ADD_FAILURE();
+    } catch (const DoorError& e) {
+      EXPECT_EQ(e.number, c.number);
+      EXPECT_EQ(e.step, c.step);
+    }
+  }
+  env.disk().files.clear();
+  env.disk().Put("HISCORES.TXT", TenLines("a,b\r\n"));
+  EXPECT_EQ(ReadHallOfFame(env.disk())[1].FameDate, "b");
+}
+
+TEST(HeroBulletin, ReplacesTheFileWholeAndFailuresKeepTheOldOne) {
+  FakeEnv env;
+  HeroScreenLines lines;
+  lines[0] = std::string(77, 'a');
+  lines[1] = std::string(100, 'b');
+  env.disk().Put("BULL/HERO.ANS", std::string(5000, 'x'));
+  StoreHeroBulletin(env.disk(), "BULL/HERO.ANS", lines);
+  std::string bytes = env.disk().Get("BULL/HERO.ANS");
+  ASSERT_EQ(bytes.size(), 1680u);
+  EXPECT_EQ(bytes.substr(0, 80), std::string(77, 'a') + "   ");
+  EXPECT_EQ(bytes.substr(80, 80), std::string(80, 'b'));
+  EXPECT_EQ(bytes.substr(160), std::string(1520, ' '));
+  env.disk().fail_write["BULL/HERO.ANS"] = EROFS;
+  try {
+    StoreHeroBulletin(env.disk(), "BULL/HERO.ANS", HeroScreenLines{});
+    ADD_FAILURE();
+  } catch (const DoorError& e) {
+    EXPECT_EQ(e.number, kPermissionDenied);
+    EXPECT_EQ(e.step, 220);
+  }
+  EXPECT_EQ(env.disk().Get("BULL/HERO.ANS"), bytes);
+}
+
+}  // namespace
+}  // namespace flan::testing

@@ -1,0 +1,15 @@
+// A hall of fame text for tests: `first` as entry 1's line, then entries
+// 2 to 10 as "Player k,0k-01-93" (k's last digit).
+#pragma once
+
+#include <string>
+
+namespace flan::testing {
+
+inline std::string TenLines(const std::string& first) {
+  std::string text = first;
+  for (int k = 2; k <= 10; ++k) text += "Player " + std::to_string(k) + ",0" + std::to_string(k % 10) + "-01-93\r\n";
+  return text;
+}
+
+}  // namespace flan::testing
