@@ -26,6 +26,8 @@ class PtyProcess {
   // Reads until the process exits or `seconds` pass; its exit status, or -1
   // when it is still running (it is then killed).
   int WaitExit(double seconds = 10);
+  // Reads what the program wrote within `seconds` (0: only what is there).
+  void Pump(double seconds) { ReadFor(seconds); }
   // Everything the program wrote so far.
   const std::string& Output() const { return output_; }
   pid_t pid() const { return pid_; }
