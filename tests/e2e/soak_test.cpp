@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -150,7 +151,14 @@ struct CallEffect {
   int trap = 0;                                  // slot of the trap set, 0 = none
 };
 
-enum class Fate { kComplete, kHangUp, kKill };
+// How a call ends: played to its end, or the caller hangs up, or the
+// program is killed. An early fault comes before the caller leaves play
+// (nothing can have been saved); a late one after "0", anywhere in the
+// leaving steps and the saves.
+struct Fate {
+  enum Kind { kComplete, kHangUp, kKill } kind = kComplete;
+  bool late = false;
+};
 
 class Soak : public ::testing::Test {
  protected:
@@ -192,7 +200,7 @@ class Soak : public ::testing::Test {
   // Files that must not be in the game directory once every call is over.
   std::vector<std::string> StrayFiles() const {
     static const std::regex expected(
-        R"(players\.txt|players\.lck|FLAN([1-9]|1[0-9]|20)\.(HST|LCK)|HEROS\.ANS|kolor\.txt|hiscores\.txt|line[1-8]\.cfg|drop[1-8])");
+        R"(players\.txt|players\.lck|bulletin\.lck|FLAN([1-9]|1[0-9]|20)\.(HST|LCK)|HEROS\.ANS|kolor\.txt|hiscores\.txt|line[1-8]\.cfg|drop[1-8])");
     std::vector<std::string> stray;
     for (const auto& e : fs::directory_iterator(dir_.path())) {
       std::string name = e.path().filename().string();
@@ -244,8 +252,9 @@ class Line {
     left_play_ = false;
     actions_ = 0;
     fate_ = fate;
-    fate_after_ = std::uniform_int_distribution<int>(0, 14)(random_);
+    fate_after_ = std::uniform_int_distribution<int>(0, fate.late ? 4 : 8)(random_);
     fate_delay_ = std::uniform_real_distribution<double>(0, 0.03)(random_);
+    actions_after_play_ = 0;
     started_ = last_output_time_ = last_action_time_ = Now();
     mark_ = seen_size_ = 0;
     ++calls_;
@@ -265,8 +274,9 @@ class Line {
       seen_size_ = out.size();
       last_output_time_ = Now();
     }
-    if (fate_ != Fate::kComplete && actions_ >= fate_after_ && Now() - last_action_time_ >= fate_delay_) {
-      return Fault();
+    if (fate_.kind != Fate::kComplete && Now() - last_action_time_ >= fate_delay_) {
+      if (!fate_.late && !left_play_ && actions_ >= fate_after_) return Fault();
+      if (fate_.late && left_play_ && actions_after_play_ >= fate_after_) return Fault();
     }
     status_ = door.WaitExit(0);
     if (status_ != -1) return Finish();
@@ -326,6 +336,7 @@ class Line {
     mark_ = door_->Output().size();
     door_->Type(keys);
     ++actions_;
+    if (left_play_) ++actions_after_play_;
     last_action_time_ = Now();
   }
   int RandomNamedSlot() {
@@ -411,12 +422,20 @@ class Line {
   }
 
   bool Fault() {
-    if (fate_ == Fate::kHangUp) {
+    if (fate_.kind == Fate::kHangUp) {
       door_->HangUp();
       double t0 = Now();
       status_ = door_->WaitExit(5);
       hang_up_seconds_ = Now() - t0;
-      EXPECT_NE(status_, -1) << kFirstNames[line_] << ": still running 5 s after the hang-up";
+      if (status_ == -1) {
+        const std::string& out = door_->Output();
+        std::ifstream syscall("/proc/" + std::to_string(door_->pid()) + "/syscall");
+        std::string where;
+        std::getline(syscall, where);
+        ADD_FAILURE() << kFirstNames[line_] << ": still running 5 s after the hang-up, in system call " << where
+                      << "; the screen ends with:\n"
+                      << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+      }
     } else {
       kill(door_->pid(), SIGKILL);
       status_ = door_->WaitExit(5);
@@ -432,7 +451,7 @@ class Line {
     completed_ = status_ == 0 && out.find("Returning to") != std::string::npos &&
                  out.find("Pgm failure") == std::string::npos && out.find("Carrier Dropped") == std::string::npos &&
                  left_play_;
-    if (!completed_ && fate_ == Fate::kComplete)
+    if (!completed_ && fate_.kind == Fate::kComplete)
       ADD_FAILURE() << kFirstNames[line_] << ": the call ended with status " << status_ << "; the screen ends with:\n"
                     << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
     hang_up_seconds_ = 0;
@@ -453,9 +472,9 @@ class Line {
   int throws_left_ = 0, target_ = 0, steal_from_ = 0, remark_to_ = 0;
   bool remark_ = false, remark_saved_ = false, left_play_ = false, completed_ = false;
   std::string remark_text_;
-  int actions_ = 0, fate_after_ = 0, calls_ = 0;
+  int actions_ = 0, actions_after_play_ = 0, fate_after_ = 0, calls_ = 0;
   double fate_delay_ = 0, hang_up_seconds_ = 0;
-  Fate fate_ = Fate::kComplete;
+  Fate fate_;
   int status_ = -1;
   CallEffect effect_;
   std::map<int, std::string> reviews_;
@@ -523,7 +542,7 @@ Outcome RunLines(const std::string& dir, const std::vector<int>& idle, double se
 
 TEST_F(Soak, EightLinesPlayingAtOnceLoseNothing) {
   Outcome run = RunLines(
-      dir_.path(), idle_slots_, RunSeconds(40), [](std::mt19937&) { return Fate::kComplete; },
+      dir_.path(), idle_slots_, RunSeconds(30), [](std::mt19937&) { return Fate{}; },
       [this] { return Roster(); });
   ASSERT_FALSE(HasFailure());
   std::optional<std::vector<Row>> rows = Roster();
@@ -579,6 +598,67 @@ TEST_F(Soak, EightLinesPlayingAtOnceLoseNothing) {
       if (text.find(kHit) != std::string::npos) hits += n;
     }
     EXPECT_EQ(Count(seen, kHit), hits) << "throw lines of no throw";
+  }
+  EXPECT_EQ(dir_.Read("HEROS.ANS").size(), 1680u);
+  EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
+  EXPECT_EQ(ProcessesLeft(), std::vector<std::string>{});
+}
+
+
+// Whether some of the `uncertain` calls, added to what the completed ones
+// did, give exactly the roster's points: then the file holds what a
+// completed save wrote.
+bool SomeSavesExplain(const std::map<std::string, long long>& points, const std::vector<CallEffect>& uncertain,
+                      const std::map<std::string, long long>& found) {
+  for (unsigned subset = 0; subset < (1u << uncertain.size()); ++subset) {
+    std::map<std::string, long long> sum = points;
+    for (size_t i = 0; i < uncertain.size(); ++i)
+      if (subset & (1u << i))
+        for (const auto& [name, change] : uncertain[i].points) sum[name] += change;
+    if (sum == found) return true;
+  }
+  return false;
+}
+
+TEST_F(Soak, CallersHangingUpAndProgramsKilledAtRandomMomentsLeaveACompletedSave) {
+  int late_faults = 12;  // every one doubles the combinations to try below
+  auto fate = [&late_faults](std::mt19937& random) {
+    const int k = std::uniform_int_distribution<int>(0, 9)(random);
+    Fate f;
+    if (k < 3) return f;
+    f.kind = k < 6 ? Fate::kHangUp : Fate::kKill;
+    f.late = late_faults > 0 && std::uniform_int_distribution<int>(0, 2)(random) == 0;
+    if (f.late) --late_faults;
+    return f;
+  };
+  auto roster = [this] { return Roster(); };
+  Outcome run = RunLines(dir_.path(), idle_slots_, RunSeconds(30), fate, roster);
+  ASSERT_FALSE(HasFailure());
+  // One more call on every line, played to its end: the saves after the
+  // faults.
+  Outcome after = RunLines(dir_.path(), idle_slots_, 0, [](std::mt19937&) { return Fate{}; }, roster);
+  ASSERT_FALSE(HasFailure());
+  std::printf("%d calls, %d ended by a fault (%zu of them after leaving play); slowest end after a hang-up %.3f s\n",
+              run.calls, run.faults, run.uncertain.size(), run.slowest_hang_up);
+  EXPECT_LT(run.slowest_hang_up, 1.0);
+  EXPECT_GT(run.faults, 0);
+
+  std::optional<std::vector<Row>> rows = Roster();
+  ASSERT_TRUE(rows) << dir_.Read("players.txt");
+  std::map<std::string, long long> points = start_points_, found;
+  for (const Outcome* o : {&run, &after})
+    for (const CallEffect& call : o->completed)
+      for (const auto& [name, change] : call.points) points[name] += change;
+  for (int s = 1; s <= kSlots; ++s) {
+    if (!rows->at(s).name.empty()) found[rows->at(s).name] = rows->at(s).points;
+  }
+  EXPECT_TRUE(SomeSavesExplain(points, run.uncertain, found)) << dir_.Read("players.txt");
+
+  for (int s = 1; s <= kSlots; ++s) {
+    const std::string file = dir_.Read("FLAN" + std::to_string(s) + ".HST");
+    std::string why;
+    if (file == "<missing>") continue;
+    EXPECT_TRUE(WholeEntries(file, why)) << "FLAN" << s << ".HST: " << why;
   }
   EXPECT_EQ(dir_.Read("HEROS.ANS").size(), 1680u);
   EXPECT_EQ(StrayFiles(), std::vector<std::string>{});

@@ -30,6 +30,10 @@ PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string
   ws.ws_row = 25;
   ws.ws_col = 80;
   if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
+  // Programs started later must not hold this terminal open, or closing
+  // the master here would not hang this one up.
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
