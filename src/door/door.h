@@ -135,6 +135,9 @@ class Door {
   // Appends the failure's record to flan.err without ending the call; a log
   // that cannot be written is passed over.
   void LogFailure(const DoorError& error);
+  // The caller hung up, or a termination signal came (also in the middle
+  // of a wait for a file): nothing more is sent or saved.
+  [[noreturn]] void CarrierLost();
   [[noreturn]] void MissingConfigExit();
   [[noreturn]] void MissingDropFileExit();
 
@@ -165,7 +168,6 @@ class Door {
   std::optional<std::string> TakeLocalKey();
   std::optional<unsigned char> TakeLineByte();
   [[noreturn]] void InputTimeout();
-  [[noreturn]] void CarrierLost();
 
   Env& env_;
   flan::Line* line_ = nullptr;

@@ -34,6 +34,8 @@ int ErrorNumberForErrno(int errno_value, bool parent_missing) {
       return kBadFileMode;
     case kFileTooLarge:
       return kFileTooLong;
+    case ETIMEDOUT:  // another line held a lock for longer than the wait's bound
+      return kFileAlreadyOpen;
     case ENXIO:
     case ENODEV:
     case EBUSY:

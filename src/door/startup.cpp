@@ -130,6 +130,10 @@ ExitReason RunDoor(const std::vector<std::string>& args, Env& env, const Session
       door.ReturnToBbs();
     } catch (const DoorError& e) {
       door.ErrorTrap(e);
+    } catch (const WaitInterrupted&) {
+      // A termination signal ended a wait for a file: the same end as a
+      // signal during a key wait.
+      door.CarrierLost();
     } catch (const FileError& e) {
       door.ErrorTrap({ErrorNumberForErrno(e.errno_value), 0});
     } catch (const std::bad_alloc&) {

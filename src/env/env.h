@@ -115,12 +115,22 @@ class Files {
   // Removes the file; a missing file is no error.
   virtual void Remove(const std::string& path) = 0;
   // Takes an exclusive lock on `path` (created if missing, never removed).
+  // Waits at most kLockWaitSeconds for another holder (then ETIMEDOUT); a
+  // termination signal ends the wait with WaitInterrupted.
   virtual std::unique_ptr<FileLock> Lock(const std::string& path) = 0;
   // The path as it exists on a case-sensitive file system: the name as
   // written, else each component matched without regard to case. Returns
   // the path unchanged when nothing matches.
   virtual std::string Resolve(const std::string& path) = 0;
 };
+
+// The longest wait for a lock: saves hold one for milliseconds, so a lock
+// held this long belongs to a line that is stopped or hung.
+inline constexpr double kLockWaitSeconds = 30;
+
+// Thrown by a wait that a termination signal (SIGHUP, SIGTERM...) ended:
+// the call ends as on a hang-up, nothing saved and nothing logged.
+struct WaitInterrupted {};
 
 struct FileError {
   int errno_value;  // the system's errno, or one of the refusals below

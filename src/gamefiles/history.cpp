@@ -15,7 +15,7 @@ namespace {
 // removal.
 std::unique_ptr<FileLock> LockHistory(Files& files, int slot) {
   if (slot < 1 || slot > kRosterSlots) Fail(kCannotContinue, kStepHistorySlot);
-  return AtStep(kStepHistoryLock, true, [&] { return files.Lock(HistoryLockName(slot)); });
+  return TakeLock(files, HistoryLockName(slot), kStepHistoryLock, kStepHistoryLockWait);
 }
 
 }  // namespace

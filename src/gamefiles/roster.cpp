@@ -133,7 +133,7 @@ void LoadRoster(Files& files, int today, CallState& call, PlayerRoster& roster) 
   if (!text) {
     // Two lines may start a new game at once; under the save's lock only
     // the first writes the empty roster, so neither wipes the other's save.
-    auto lock = AtStep(kStepRosterLock, true, [&] { return files.Lock(kRosterLockFile); });
+    auto lock = TakeLock(files, kRosterLockFile, kStepRosterLock, kStepRosterLockWait);
     text = read();
     if (!text) {
       files.RemoveTemporaries(kRosterFile);
@@ -205,7 +205,7 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, CallState& 
 }
 
 SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call) {
-  auto lock = AtStep(kStepRosterLock, true, [&] { return files.Lock(kRosterLockFile); });
+  auto lock = TakeLock(files, kRosterLockFile, kStepRosterLock, kStepRosterLockWait);
   // Every writer of the roster holds this lock, so a temporary file found
   // now belongs to a save that was killed before its rename.
   files.RemoveTemporaries(kRosterFile);

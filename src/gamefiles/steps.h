@@ -4,6 +4,9 @@
 // docs/steps-gamefiles.md lists them.
 #pragma once
 
+#include <cerrno>
+#include <memory>
+#include <string>
 
 #include "door/door_error.h"
 #include "env/env.h"
@@ -33,6 +36,11 @@ enum GameFileStep : int {
 
   kStepColourRead = 240,       // reading kolor.txt
   kStepColourParse = 241,      // kolor.txt is short or holds a non-number
+
+  // Another line held the lock for longer than a lock wait lasts.
+  kStepRosterLockWait = 250,    // players.lck
+  kStepHistoryLockWait = 251,   // FLAN<n>.LCK
+  kStepBulletinLockWait = 252,  // bulletin.lck
 };
 
 // Runs `action`; a FileError from it becomes the DoorError of `step`. A
@@ -44,6 +52,17 @@ auto AtStep(int step, bool writing, Action&& action) -> decltype(action()) {
     return action();
   } catch (const FileError& e) {
     Fail(ErrorNumberForErrno(e.errno_value, writing), step);
+  }
+}
+
+// Takes the lock at `path` as the failing step `step` would; a wait that
+// ran out is error 55 at `wait_step`, so that flan.err tells a stopped line
+// from a lock file that cannot be opened.
+inline std::unique_ptr<FileLock> TakeLock(Files& files, const std::string& path, int step, int wait_step) {
+  try {
+    return files.Lock(path);
+  } catch (const FileError& e) {
+    Fail(ErrorNumberForErrno(e.errno_value, true), e.errno_value == ETIMEDOUT ? wait_step : step);
   }
 }
 

@@ -2,15 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 #include <vector>
+
+#include "platform/posix_signals.h"
 
 namespace flan {
 
@@ -30,6 +35,12 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  // Hands the descriptor over; this object no longer closes it.
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now, reporting the error a delayed write may surface here.
   int Close() {
     int rc = ::close(fd_);
@@ -132,6 +143,13 @@ std::string RandomSuffix() {
 }
 
 constexpr char kTemporaryMark[] = ".tmp";
+constexpr int kLockSliceMs = 50;
+
+double MonotonicSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
 
 class FlockLock : public FileLock {
  public:
@@ -251,15 +269,25 @@ void PosixFiles::Remove(const std::string& path) {
 }
 
 std::unique_ptr<FileLock> PosixFiles::Lock(const std::string& path) {
-  int fd = OpenGameFile(path, O_RDONLY | O_CREAT, Links::kRefuse);
-  if (fd < 0) Throw(path);
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    int e = errno;
-    ::close(fd);
-    Throw(path, e);
+  Fd fd(OpenGameFile(path, O_RDONLY | O_CREAT, Links::kRefuse));
+  if (fd.get() < 0) Throw(path);
+  // No blocking flock: a signal that came just before it would leave it
+  // waiting, deaf to the signal. The wait polls the signal pipe instead, in
+  // slices growing from 1 ms to kLockSliceMs: a save in progress is waited
+  // for briefly, a stopped holder costs a few wakeups a second until the
+  // bound.
+  const double deadline = MonotonicSeconds() + lock_wait_seconds_;
+  int slice_ms = 1;
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) Throw(path);
+    if (TerminationSignalled()) throw WaitInterrupted{};
+    const double left = deadline - MonotonicSeconds();
+    if (left <= 0) Throw(path, ETIMEDOUT);
+    pollfd signal{SignalWakeFd(), POLLIN, 0};
+    ::poll(&signal, 1, std::min(slice_ms, static_cast<int>(std::ceil(left * 1000))));
+    slice_ms = std::min(slice_ms * 2, kLockSliceMs);
   }
-  return std::make_unique<FlockLock>(fd);
+  return std::make_unique<FlockLock>(fd.Release());
 }
 
 std::string PosixFiles::Resolve(const std::string& path) {

@@ -19,7 +19,8 @@ namespace flan {
 
 class PosixFiles : public Files {
  public:
-  PosixFiles() = default;
+  // `lock_wait_seconds`: how long Lock waits for another holder.
+  explicit PosixFiles(double lock_wait_seconds = kLockWaitSeconds) : lock_wait_seconds_(lock_wait_seconds) {}
   PosixFiles(const PosixFiles&) = delete;
   PosixFiles& operator=(const PosixFiles&) = delete;
 
@@ -37,8 +38,10 @@ class PosixFiles : public Files {
   void RemoveTemporaries(const std::string& path) override;
   // Unlinks the file; a missing file is no error.
   void Remove(const std::string& path) override;
-  // Blocks until the exclusive lock is held; released when the returned
-  // object is destroyed. The lock file is opened read-only (flock needs no
+  // Waits until the exclusive lock is held, at most the wait's bound
+  // (then ETIMEDOUT); a termination signal (posix_signals.h) ends the wait
+  // at once with WaitInterrupted. Released when the returned object is
+  // destroyed. The lock file is opened read-only (flock needs no
   // more), so lines running as other users share it; a missing one is
   // created with mode 0666 less the umask.
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
@@ -46,6 +49,9 @@ class PosixFiles : public Files {
   // of each component; from the first component that matches nothing on,
   // the rest stays as written (a file about to be created keeps its name).
   std::string Resolve(const std::string& path) override;
+
+ private:
+  double lock_wait_seconds_;
 };
 
 }  // namespace flan

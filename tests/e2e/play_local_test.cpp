@@ -2,9 +2,16 @@
 // types a name, joins, throws three pies with ThrowRange 1 (every throw a
 // duck), leaves a remark and leaves; the roster, the victims' history and
 // the bulletin are then checked on disk.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -111,6 +118,60 @@ TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
   EXPECT_NE(roster.find("\"Demo Player\","), std::string::npos) << roster;
   EXPECT_NE(roster.find(",14," + std::to_string(Today()) + ",0,0,0\r\n"), std::string::npos) << roster;
   EXPECT_NE(dir.Read("FLAN1.HST").find("Demo  "), std::string::npos);
+}
+
+// Another line holds the roster's lock (stopped in the middle of its save)
+// while this call saves: SIGHUP must end the waiting call at once, as it
+// ends a key wait: nothing saved, nothing logged, the terminal given back.
+TEST(PlayEndToEnd, HangUpSignalEndsAWaitForTheRostersLock) {
+  TempDir dir;
+  dir.Write("flan.cfg", kConfig);
+  dir.CopyFrom(SAMPLES_DIR, "kolor.txt");
+  dir.CopyFrom(SAMPLES_DIR, "hiscores.txt");
+  const std::string roster = Roster({});
+  dir.Write("players.txt", roster);
+  const std::string lock_path = dir.path() + "/players.lck";
+  int holder = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
+  termios before{};
+  tcgetattr(door.slave(), &before);
+  // The newcomer alone is too few players: that screen's key starts the save.
+  struct {
+    const char* prompt;
+    const char* keys;
+  } script[] = {
+      {"Please type your First name : ", "ann\r"},
+      {"Now type you last name please : ", "lee\r"},
+      {"Do I have it right (y/n) ", "y\r"},
+      {"Do you want color : ", "n\r"},
+      {"Do You Need Instructions (Y/N)? :", "n"},
+      {"Do you want to register to Play : ", "y"},
+      {"Hit any key to continue", " "},
+  };
+  for (const auto& step : script) {
+    SCOPED_TRACE(step.prompt);
+    ASSERT_TRUE(door.WaitFor(step.prompt)) << door.Output();
+    door.Type(step.keys);
+  }
+  // The door has the lock file open: it is waiting for the lock.
+  auto opened_lock = [&] {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(door.pid()) + "/fd", ec))
+      if (std::filesystem::read_symlink(fd.path(), ec).string() == lock_path) return true;
+    return false;
+  };
+  bool waiting = false;
+  for (int i = 0; i < 10000 && !(waiting = opened_lock()); ++i) ::usleep(1000);
+  ASSERT_TRUE(waiting) << "the door never opened players.lck";
+  ASSERT_EQ(::kill(door.pid(), SIGHUP), 0);
+  EXPECT_EQ(door.WaitExit(1.0), 0) << "still waiting a second after SIGHUP";
+  ::close(holder);
+  EXPECT_EQ(dir.Read("players.txt"), roster);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/flan.err"));
+  termios after{};
+  tcgetattr(door.slave(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal was not restored";
 }
 
 }  // namespace

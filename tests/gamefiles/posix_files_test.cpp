@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <set>
 
 #include "platform/posix_files.h"
+#include "platform/posix_signals.h"
 
 namespace flan::testing {
 namespace {
@@ -272,6 +274,51 @@ TEST_F(PosixFilesTest, LeftoverTemporariesBlockNoSaveAndAreRemovedOnRequest) {
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(".")) left.insert(e.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"roster", "roster.tmpdir", "other.tmp1"}));
+}
+
+// A lock held by a stopped line used to keep the door waiting for ever,
+// deaf to SIGHUP and SIGTERM. The wait runs out at its bound, and a
+// termination signal ends it at once; the alarm ends the test binary if a
+// wait never ends.
+TEST_F(PosixFilesTest, LockWaitEndsAtItsBoundOrOnATerminationSignal) {
+  int holder = ::open("held.lck", O_RDONLY | O_CREAT, 0644);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  ::alarm(20);
+  auto seconds_since = [](timespec from) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec - from.tv_sec) + (now.tv_nsec - from.tv_nsec) / 1e9;
+  };
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  try {
+    PosixFiles(0.3).Lock("held.lck");
+    ADD_FAILURE() << "took a held lock";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.errno_value, ETIMEDOUT);
+  }
+  EXPECT_GE(seconds_since(start), 0.3);
+  EXPECT_LT(seconds_since(start), 2.0);
+
+  {
+    SignalWatch watch;
+    // SIGTERM 100 ms into the wait, from a timer rather than a sleep.
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGTERM;
+    timer_t timer;
+    ASSERT_EQ(timer_create(CLOCK_MONOTONIC, &event, &timer), 0);
+    itimerspec when{};
+    when.it_value.tv_nsec = 100'000'000;
+    ASSERT_EQ(timer_settime(timer, 0, &when, nullptr), 0);
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    EXPECT_THROW(files.Lock("held.lck"), WaitInterrupted);
+    EXPECT_LT(seconds_since(start), 1.0);
+    timer_delete(timer);
+  }
+  ::alarm(0);
+  ::close(holder);
+  EXPECT_NE(files.Lock("held.lck"), nullptr);
 }
 
 TEST_F(PosixFilesTest, ResolveMatchesEachComponentWithoutRegardToCase) {

@@ -18,6 +18,7 @@ struct EarlyEnd {
   const char* name;
   ExitReason reason;
   std::function<void(FakeEnv&)> arrange;
+  const char* log = nullptr;  // what flan.err holds; nullptr: no flan.err
 };
 
 class EarlyEnds : public PlayCall, public ::testing::WithParamInterface<EarlyEnd> {};
@@ -38,6 +39,12 @@ TEST_P(EarlyEnds, LeaveTheRosterByteIdenticalAndWriteNoThrowLines) {
                         " Well the dummy took the bait!  Got 'em for -20 points\r\n"
                         " Maybe they will think better next time. Very good! \r\n");
   EXPECT_EQ(env.disk().Get("C:/BULL/HERO.ANS"), "<missing>");
+  const std::string log = env.disk().Get("flan.err");
+  if (GetParam().log == nullptr) {
+    EXPECT_EQ(log, "<missing>");
+  } else {
+    EXPECT_NE(log.find(GetParam().log), std::string::npos) << log;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,7 +69,22 @@ INSTANTIATE_TEST_SUITE_P(
                  [](FakeEnv& env) {
                    env.caller().Type("0" + kNoRemarks);
                    env.disk().fail_write["players.txt"] = ENOSPC;
-                 }}),
+                 },
+                 " ERROR 61 at line 207 "},
+        // A termination signal while the save waits for the roster's lock
+        // ends the call as a hang-up does.
+        EarlyEnd{"signal_in_lock_wait", ExitReason::kCarrierLost,
+                 [](FakeEnv& env) {
+                   env.caller().Type("0" + kNoRemarks);
+                   env.disk().fail_lock[kRosterLockFile] = EINTR;
+                 }},
+        // Another line held the lock past the wait's bound.
+        EarlyEnd{"lock_held_too_long", ExitReason::kErrorTrap,
+                 [](FakeEnv& env) {
+                   env.caller().Type("0" + kNoRemarks);
+                   env.disk().fail_lock[kRosterLockFile] = ETIMEDOUT;
+                 },
+                 " ERROR 55 at line 250 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayCall, LongCallLogsEveryThrowAndWarnsOfTheWinFromFiveHundredOn) {

@@ -138,6 +138,13 @@ struct FakeLock : FileLock {};
 }  // namespace
 
 std::unique_ptr<FileLock> FakeFiles::Lock(const std::string& path) {
+  auto f = fail_lock.find(path);
+  if (f != fail_lock.end()) {
+    int e = f->second;
+    fail_lock.erase(f);
+    if (e == EINTR) throw WaitInterrupted{};
+    throw FileError{e, path};
+  }
   locks_taken.insert(path);
   return std::make_unique<FakeLock>();
 }

@@ -123,6 +123,9 @@ class FakeFiles : public Files {
   std::map<std::string, int> fail_read;
   std::map<std::string, int> fail_write;
   std::set<std::string> locks_taken;
+  // Lock files whose next lock fails with an errno (ETIMEDOUT: held too
+  // long by another line); EINTR: a termination signal ends the wait.
+  std::map<std::string, int> fail_lock;
   // Paths that are symbolic links: a read that refuses links fails there.
   std::set<std::string> symlinks;
   std::set<std::string> temporaries_removed;
