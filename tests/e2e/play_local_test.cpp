@@ -33,6 +33,19 @@ std::string Roster(const std::vector<std::string>& rows) {
   return text;
 }
 
+// Waits for each prompt in turn and answers it with its keys.
+struct Step {
+  const char* prompt;
+  const char* keys;
+};
+void Play(PtyProcess& door, const std::vector<Step>& script) {
+  for (const Step& step : script) {
+    SCOPED_TRACE(step.prompt);
+    ASSERT_TRUE(door.WaitFor(step.prompt)) << door.Output();
+    door.Type(step.keys);
+  }
+}
+
 int Today() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -48,10 +61,7 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
   dir.Write("players.txt", Roster({"\"Al Pha\",100,15,0,0,0,0", "\"Bo Beta\",120,15,0,0,0,0"}));
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
 
-  struct {
-    const char* prompt;
-    const char* keys;
-  } script[] = {
+  ASSERT_NO_FATAL_FAILURE(Play(door, {
       {"Please type your First name : ", "aNN\r"},
       {"Now type you last name please : ", "lee\r"},
       {"Ann Lee  < Do I have it right (y/n) ", "y\r"},
@@ -67,12 +77,7 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
       {"Enter 0 (zero) to quit :", "b"},
       {"Press escape when finished", "Duck faster, Bo\r\r\r\r\r"},
       {"Hit [ENTER]", "\r0"},
-  };
-  for (const auto& step : script) {
-    SCOPED_TRACE(step.prompt);
-    ASSERT_TRUE(door.WaitFor(step.prompt)) << door.Output();
-    door.Type(step.keys);
-  }
+  }));
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
   EXPECT_NE(door.Output().find("Returning to Dux Test BBS -- Please Wait"), std::string::npos);
 
@@ -93,10 +98,7 @@ TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
   TempDir dir;
   for (const char* name : {"flan.cfg", "kolor.txt", "hiscores.txt", "players.txt"}) dir.CopyFrom(SAMPLES_DIR, name);
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
-  struct {
-    const char* prompt;
-    const char* keys;
-  } script[] = {
+  ASSERT_NO_FATAL_FAILURE(Play(door, {
       {"Please type your First name : ", "demo\r"},
       {"Now type you last name please : ", "player\r"},
       {"Do I have it right (y/n) ", "y\r"},
@@ -107,12 +109,7 @@ TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
       {"Lola Meringue", "a"},
       {" 1   Lola Meringue", "0"},
       {"to any of the players ? (Y/N) ", "n"},
-  };
-  for (const auto& step : script) {
-    SCOPED_TRACE(step.prompt);
-    ASSERT_TRUE(door.WaitFor(step.prompt)) << door.Output();
-    door.Type(step.keys);
-  }
+  }));
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
   const std::string roster = dir.Read("players.txt");
   EXPECT_NE(roster.find("\"Demo Player\","), std::string::npos) << roster;
@@ -137,10 +134,7 @@ TEST(PlayEndToEnd, HangUpSignalEndsAWaitForTheRostersLock) {
   termios before{};
   tcgetattr(door.slave(), &before);
   // The newcomer alone is too few players: that screen's key starts the save.
-  struct {
-    const char* prompt;
-    const char* keys;
-  } script[] = {
+  ASSERT_NO_FATAL_FAILURE(Play(door, {
       {"Please type your First name : ", "ann\r"},
       {"Now type you last name please : ", "lee\r"},
       {"Do I have it right (y/n) ", "y\r"},
@@ -148,12 +142,7 @@ TEST(PlayEndToEnd, HangUpSignalEndsAWaitForTheRostersLock) {
       {"Do You Need Instructions (Y/N)? :", "n"},
       {"Do you want to register to Play : ", "y"},
       {"Hit any key to continue", " "},
-  };
-  for (const auto& step : script) {
-    SCOPED_TRACE(step.prompt);
-    ASSERT_TRUE(door.WaitFor(step.prompt)) << door.Output();
-    door.Type(step.keys);
-  }
+  }));
   // The door has the lock file open: it is waiting for the lock.
   auto opened_lock = [&] {
     std::error_code ec;
