@@ -2,6 +2,7 @@
 // what stands where on a terminal, and the road through the help screens.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "gamefiles/colour_scheme.h"
@@ -176,14 +177,14 @@ TEST_F(Title, PictureAndQuestionStandInTheirPlaces) {
   }
   // The name between them: bright cyan blocks on rows 6 to 17, lines of
   // red or white filling the rest of each row; nothing else out there.
-  int blocks = 0;
+  std::map<char, int> blocks;
   for (int row = 6; row <= 17; ++row) {
     if (row == 11) continue;
     for (int col = 42; col <= 77; ++col) {
       SCOPED_TRACE(::testing::Message() << row << "," << col);
       const char c = vt.Text(row, col, 1)[0];
       if (c == kBlock || c == kLower || c == kUpper) {
-        ++blocks;
+        ++blocks[c];
         EXPECT_EQ(vt.Fore(row, col), kCyan);
         EXPECT_TRUE(vt.Bold(row, col));
       } else if (c == kLine) {
@@ -193,7 +194,9 @@ TEST_F(Title, PictureAndQuestionStandInTheirPlaces) {
       }
     }
   }
-  EXPECT_GT(blocks, 150);
+  EXPECT_GT(blocks[kBlock], 100);
+  EXPECT_GT(blocks[kLower], 5);
+  EXPECT_GT(blocks[kUpper], 5);
 
   // Speed lines: ">" rows in bright cyan, line rows in cyan and blue.
   for (int row : {4, 8, 13, 19}) {
