@@ -130,4 +130,13 @@ std::string Cp437ToUtf8::Translate(std::string_view bytes) {
   return out;
 }
 
+std::string WithoutC1Controls(std::string_view bytes) {
+  std::string out(bytes);
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 128 && u <= 159) c = '?';
+  }
+  return out;
+}
+
 }  // namespace flan

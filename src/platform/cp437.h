@@ -22,6 +22,12 @@ char32_t Cp437Glyph(unsigned char byte);
 // Only characters from 32 up are mapped back (no control glyphs).
 std::optional<unsigned char> Cp437FromUnicode(char32_t c);
 
+// Screen bytes for a terminal whose character set is not UTF-8: there bytes
+// 128 to 159 are control codes (155 begins a control sequence as ESC "["
+// does), so a caller's name could drive the sysop's screen; each shows as
+// "?". Every other byte passes unchanged.
+std::string WithoutC1Controls(std::string_view bytes);
+
 // Turns a stream of code page 437 screen bytes into UTF-8. ESC, CR, LF, BS
 // and BEL keep their meaning, and the bytes of ANSI sequences (ESC "[" ...
 // final letter) pass unchanged, also when a sequence is split between two

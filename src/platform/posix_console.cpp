@@ -16,7 +16,7 @@ constexpr size_t kConsoleFlushAt = 4096;
 
 PosixConsole::PosixConsole(int in, int out, bool utf8, SignalWatch& signals, Clock& clock)
     : in_(in), out_(out), signals_(signals), clock_(clock), translate_(utf8 && IsTty(out)),
-      decoder_(translate_) {
+      eight_bit_terminal_(!utf8 && IsTty(out)), decoder_(translate_) {
   // Without a terminal to look at there is nobody at the keyboard either;
   // its terminal then keeps its normal mode, so that Ctrl-C there still
   // ends the program.
@@ -33,7 +33,13 @@ PosixConsole::PosixConsole(int in, int out, bool utf8, SignalWatch& signals, Clo
 
 void PosixConsole::Write(std::string_view bytes) {
   if (!has_screen_ || dead_) return;
-  buffer_ += translate_ ? translator_.Translate(bytes) : std::string(bytes);
+  if (translate_) {
+    buffer_ += translator_.Translate(bytes);
+  } else if (eight_bit_terminal_) {
+    buffer_ += WithoutC1Controls(bytes);
+  } else {
+    buffer_ += bytes;
+  }
   if (buffer_.size() >= kConsoleFlushAt) Flush();
 }
 
@@ -62,6 +68,11 @@ void PosixConsole::CloseKeyboard() {
   if (keyboard_ < 0) return;
   if (keyboard_is_tty_) terminal_lost_ = true;
   keyboard_ = -1;
+}
+
+void PosixConsole::HandToCaller() {
+  buffer_.clear();
+  Release();
 }
 
 void PosixConsole::Release() {

@@ -40,12 +40,18 @@ class PosixConsole : public Console {
   // Gives the standard streams back as they were found; afterwards
   // nothing is written and no key is read.
   void Release();
+  // The caller takes the standard streams: the local side's output not yet
+  // written (the start-up's clear and colour) is dropped, not sent to the
+  // caller, and the streams are given back for the line to set up.
+  void HandToCaller();
 
  private:
   int in_, out_;
   SignalWatch& signals_;
   Clock& clock_;
   bool translate_;
+  // A terminal in a locale that is not UTF-8: bytes 128-159 are hidden.
+  bool eight_bit_terminal_;
   Cp437ToUtf8 translator_;
   KeyDecoder decoder_;
   termios saved_{};

@@ -106,7 +106,7 @@ Line& PosixEnv::OpenLine(const LineSettings& settings) {
   }
   std::unique_ptr<PosixLine> line;
   if (settings.device.empty()) {
-    console_->Release();
+    console_->HandToCaller();
     line = std::make_unique<PosixLine>(streams_.in, streams_.out, false, *signals_, "standard streams");
   } else {
     int fd = open(settings.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -30,6 +30,16 @@ TEST(LocaleIsUtf8, FirstSetVariableDecides) {
   }
 }
 
+TEST(WithoutC1Controls, HidesOnlyBytes128To159) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string want = all;
+  for (int b = 128; b <= 159; ++b) want[b] = '?';
+  EXPECT_EQ(WithoutC1Controls(all), want);
+  // A name that would open a control sequence on an eight-bit terminal.
+  EXPECT_EQ(WithoutC1Controls("Al\x9b" "2J\x1b[0m"), "Al?2J\x1b[0m");
+}
+
 TEST(Cp437ToUtf8, ShowsGlyphsAndKeepsControlsAndSequences) {
   struct {
     const char* name;

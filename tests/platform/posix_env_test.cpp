@@ -181,13 +181,14 @@ TEST_F(PosixEnvTest, ConsoleShowsCodePage437ByLocale) {
     bool utf8;
     std::string want;
   } cases[] = {
-      {true, "\x1b[1;33m\u263A\u2588\u00AB\r\n"},
-      {false, "\x1b[1;33m\x01\xDB\xAE\r\n"},
+      {true, "\x1b[1;33m\u263A\u2588\u00AB\u00A2\u00C7\u0192\r\n"},
+      // Bytes 128-159 are control codes to an eight-bit terminal.
+      {false, "\x1b[1;33m\x01\xDB\xAE???\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utf8);
     auto env = Console(c.utf8);
-    env->console().Write("\x1b[1;33m\x01\xDB\xAE\r\n");
+    env->console().Write("\x1b[1;33m\x01\xDB\xAE\x9B\x80\x9F\r\n");
     env->WaitForInput(env->clock().Monotonic());  // every wait flushes first
     EXPECT_EQ(Readable(console_.Read(c.want.size())), Readable(c.want));
   }
@@ -269,9 +270,11 @@ TEST_F(LineTest, DeviceOpensRawAtTheSpeedAndFramingAndIsRestored) {
       EXPECT_FALSE(t.c_lflag & (ECHO | ICANON | ISIG));
       EXPECT_FALSE(t.c_oflag & OPOST);
 
-      line.Write("\xDB\r\n");
+      // Code page 437 untouched, 128-159 included, whatever the console's
+      // character set.
+      line.Write("\xDB\x9B\r\n");
       EXPECT_TRUE(line.Flush());
-      EXPECT_EQ(Readable(modem_.Read(3)), "<DB><0D><0A>");  // code page 437 untouched
+      EXPECT_EQ(Readable(modem_.Read(4)), "<DB><9B><0D><0A>");
       modem_.Type("y\r");
       std::string got;
       while (got.size() < 2 && WaitEndsEarly(*env, 5)) {
@@ -345,6 +348,9 @@ TEST_F(LineTest, StandardStreamsCarryTheCallerAndAreGivenBack) {
   ASSERT_TRUE(before.c_lflag & ECHO);
   {
     auto env = Console(true);
+    // What start-up writes to the local side before the line is opened
+    // (clear, home, colour) must not reach the caller either.
+    env->console().Write("\x1b[2J\x1b[1;1H\x1b[0;95;40m");
     Line& line = env->OpenLine({"", "38400", false});
     EXPECT_FALSE(env->console().HasScreen());
     termios t = console_.Settings();
