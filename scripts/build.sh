@@ -1,9 +1,15 @@
 #!/bin/sh
 # Installs what the build needs (Debian), configures and builds into build/
-# and, with --sanitize, also into build-asan/ (AddressSanitizer and
-# UndefinedBehaviorSanitizer).
+# with warnings as errors and, with --sanitize, also into build-asan/
+# (AddressSanitizer and UndefinedBehaviorSanitizer). Names of targets after
+# the options build only those (play-demo.sh builds flanbash and flaninst).
 set -e
 cd "$(dirname "$0")/.."
+sanitize=no
+if [ "$1" = "--sanitize" ]; then
+  sanitize=yes
+  shift
+fi
 need=""
 for pkg in cmake make g++ pkg-config libgtest-dev libvterm-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
@@ -13,9 +19,17 @@ if [ -n "$need" ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $need
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
-if [ "$1" = "--sanitize" ]; then
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLAN_SANITIZE=ON >/dev/null
-  cmake --build build-asan -j"$(nproc)"
-fi
+# build DIR [cmake options]: configures DIR and builds the targets asked for.
+build() {
+  dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLAN_WERROR=ON "$@" >/dev/null
+  if [ -n "$targets" ]; then
+    cmake --build "$dir" -j"$(nproc)" --target $targets
+  else
+    cmake --build "$dir" -j"$(nproc)"
+  fi
+}
+targets="$*"
+build build
+if [ "$sanitize" = yes ]; then build build-asan -DFLAN_SANITIZE=ON; fi

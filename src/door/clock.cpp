@@ -64,7 +64,8 @@ void Door::DrawStatusLine() {
   LocalCursor(25, 1, false);
   LocalColour(1, 15);
   LocalWrite(blanks);
-  std::string minutes = NumberText(MinutesLeft(Session.SessionDeadline, SecondsOfDay()));
+  // Before the session clock runs there are no minutes to show.
+  std::string minutes = clock_started_ ? NumberText(MinutesLeft(Session.SessionDeadline, SecondsOfDay())) : "   ";
   std::string centre = Session.ProgramName + " " + Session.VersionText;
   int c = (79 - static_cast<int>(centre.size())) / 2;
   LocalCursor(24, 1, false);

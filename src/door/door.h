@@ -31,6 +31,11 @@ struct DoorConfig {
   std::string PortRate;        // item 12: speed, or "NO"/"no"
 };
 
+// flan.cfg's text read as start-up reads it: lines 1 to 9 whole, then
+// items 10 to 12. Throws DoorError 62 (step 101) for fewer than nine lines,
+// and the item reader's errors (step 102) for the items.
+DoorConfig ParseDoorConfig(std::string_view text);
+
 // The facts of the current run.
 struct DoorSession {
   bool LocalSession = false;
@@ -138,7 +143,8 @@ class Door {
   // The caller hung up, or a termination signal came (also in the middle
   // of a wait for a file): nothing more is sent or saved.
   [[noreturn]] void CarrierLost();
-  [[noreturn]] void MissingConfigExit();
+  // `path`: the configuration file that could not be opened.
+  [[noreturn]] void MissingConfigExit(const std::string& path);
   [[noreturn]] void MissingDropFileExit();
 
   // Leaves the sysop's terminal usable: whole scroll region, plain colour,
@@ -155,6 +161,8 @@ class Door {
   std::string JoinPath(std::string_view dir, std::string_view name);
 
  private:
+  // The blank line, the white leaving line and a blank line of ReturnToBbs.
+  void SendLeavingMessage();
   void WriteLocal(std::string_view bytes);
   // CursorRow/CursorColumn = (row, column), then PositionCursor.
   void CursorTo(int row, int column);

@@ -6,7 +6,9 @@
 
 namespace flan {
 
-int ExitStatusFor(ExitReason reason) { return reason == ExitReason::kErrorTrap ? 1 : 0; }
+int ExitStatusFor(ExitReason reason) {
+  return reason == ExitReason::kErrorTrap || reason == ExitReason::kMissingConfig ? 1 : 0;
+}
 
 int ErrorNumberForErrno(int errno_value, bool parent_missing) {
   switch (errno_value) {

@@ -42,6 +42,7 @@ enum class ExitReason {
   kCarrierLost,      // the caller hung up (or SIGHUP/SIGTERM)
   kTimeLimit,        // the caller's minutes are used up
   kErrorTrap,        // a failure reached the general error trap
+  kMissingConfig,    // flan.cfg could not be opened
 };
 
 // Thrown by LeaveDoor; caught only at the program entry.
@@ -49,7 +50,11 @@ struct DoorExit {
   ExitReason reason;
 };
 
-// The process exit status for an ending.
+// Step of the missing configuration file in flan.err.
+inline constexpr int kStepConfigOpen = 100;
+
+// The process exit status for an ending: 1 when the door failed (the error
+// trap, a missing flan.cfg), 0 for every return to the BBS.
 int ExitStatusFor(ExitReason reason);
 
 // Error number for a system errno; `parent_missing` tells a missing

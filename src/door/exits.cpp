@@ -46,11 +46,15 @@ void Door::RestoreLocalScreen() {
 void Door::ReturnToBbs() {
   leaving_ = true;
   ClearScreen();
+  SendLeavingMessage();
+  LeaveDoor(ExitReason::kReturned);
+}
+
+void Door::SendLeavingMessage() {
   SendLine();
   PendingText = "\xAE Leaving Flanbash and Returning to " + Config.BbsName + " -- Please Wait \xAF";
   SendWhiteLine();
   Line();
-  LeaveDoor(ExitReason::kReturned);
 }
 
 void Door::SysopReturn() {
@@ -100,10 +104,19 @@ void Door::LogFailure(const DoorError& error) {
   }
 }
 
-void Door::MissingConfigExit() {
+void Door::MissingConfigExit(const std::string& path) {
+  leaving_ = true;
   ClearScreen();
   ShowAt(13, 5, " There is no Flan.cfg file run the Flaninst program!");
-  ReturnToBbs();
+  ShowAt(15, 5, " The path I have is :" + path);
+  // A sysop who started the door at the console must still be able to read
+  // this once the door has ended, and the BBS must learn that the door
+  // could not run: the leaving message follows without clearing the
+  // screen, flan.err gets a line and the exit status is a failure.
+  LogFailure({kFileNotFound, kStepConfigOpen});
+  Line();
+  SendLeavingMessage();
+  LeaveDoor(ExitReason::kMissingConfig);
 }
 
 void Door::MissingDropFileExit() {

@@ -38,6 +38,29 @@ std::string TrimLeft(std::string s) {
 
 }  // namespace
 
+DoorConfig ParseDoorConfig(std::string_view text) {
+  std::vector<std::string> lines = SplitLines(text);
+  if (lines.size() < 9) Fail(kReadPastEnd, kStepConfigLines);
+  DoorConfig config;
+  config.BbsName = lines[0];
+  config.DropFileDir = lines[1];
+  config.BulletinOption = lines[2];
+  config.BulletinDir = lines[3];
+  config.BulletinFile = lines[4];
+  config.LocalName = lines[7];
+  // Items 10 to 12 follow the ninth line.
+  size_t offset = 0;
+  for (int n = 0; n < 9; ++n) {
+    size_t end = text.find('\n', offset);
+    offset = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  ItemReader items(text.substr(offset), kStepConfigItems);
+  config.ThrowRange = items.ReadNumber();
+  config.MinimumPlayers = items.ReadNumber();
+  config.PortRate = items.ReadText();
+  return config;
+}
+
 void Door::StartUp(const std::vector<std::string>& args) {
   LocalClear();
   std::string tail;
@@ -66,25 +89,8 @@ void Door::StartUp(const std::vector<std::string>& args) {
       Fail(ErrorNumberForErrno(e.errno_value), kStepConfigKind);
     config.reset();
   }
-  if (!config) MissingConfigExit();
-  std::vector<std::string> lines = SplitLines(*config);
-  if (lines.size() < 9) Fail(kReadPastEnd, kStepConfigLines);
-  Config.BbsName = lines[0];
-  Config.DropFileDir = lines[1];
-  Config.BulletinOption = lines[2];
-  Config.BulletinDir = lines[3];
-  Config.BulletinFile = lines[4];
-  Config.LocalName = lines[7];
-  // Items 10 to 12 follow the ninth line.
-  size_t offset = 0;
-  for (int n = 0; n < 9; ++n) {
-    size_t end = config->find('\n', offset);
-    offset = end == std::string::npos ? config->size() : end + 1;
-  }
-  ItemReader items(std::string_view(*config).substr(offset), kStepConfigItems);
-  Config.ThrowRange = items.ReadNumber();
-  Config.MinimumPlayers = items.ReadNumber();
-  Config.PortRate = items.ReadText();
+  if (!config) MissingConfigExit(config_path);
+  Config = ParseDoorConfig(*config);
   Session.DropFilePath = Config.DropFileDir + "\\dorinfo1.def";
 
   if (tail == "LOCAL") {

@@ -2,6 +2,8 @@
 // the time limit, F10 and the error trap.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "support/door_fixture.h"
 
 namespace flan::testing {
@@ -62,10 +64,21 @@ TEST_F(Session, LongStatusNamePushesTheCentreTextRight) {
 }
 
 TEST_F(Session, MissingConfigurationAndMissingDropFileExits) {
-  EXPECT_EQ(Run({}), ExitReason::kReturned);
+  ExitReason how = Run({"node7.cfg"});
+  EXPECT_EQ(how, ExitReason::kMissingConfig);
+  EXPECT_EQ(ExitStatusFor(how), 1);
   EXPECT_TRUE(Has(Local(), "\x1b[13H\x1b[5C There is no Flan.cfg file run the Flaninst program!"));
   EXPECT_TRUE(Has(Local(), "\xAE Leaving Flanbash and Returning to  -- Please Wait \xAF"));
   EXPECT_FALSE(Has(Local(), "TIME LIMIT"));
+  // What the sysop sees once the door has ended: the message and the file
+  // it looked for, and no minutes from a clock that never ran.
+  VtScreen vt;
+  vt.Feed(Local());
+  const std::string after = vt.Dump();
+  EXPECT_TRUE(Has(after, "      There is no Flan.cfg file run the Flaninst program!\n\n      The path I have is :NODE7.CFG\n"))
+      << after;
+  EXPECT_FALSE(std::regex_search(after, std::regex("-[0-9]"))) << after;
+  EXPECT_TRUE(Has(env.disk().Get("flan.err"), "Flanbash  ERROR 53 at line 100 on "));
 
   env.keyboard().output.clear();
   WriteConfig();

@@ -20,13 +20,18 @@ bool SameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-TEST(DoorEndToEnd, WithoutConfigurationTheCallReturnsToTheBbs) {
+TEST(DoorEndToEnd, WithoutConfigurationTheMessageStaysAndTheStatusIsOne) {
   TempDir dir;
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
   termios before{};
   tcgetattr(door.slave(), &before);
-  ASSERT_EQ(door.WaitExit(10), 0) << door.Output();
+  ASSERT_EQ(door.WaitExit(10), 1) << door.Output();
   EXPECT_NE(door.Output().find(" There is no Flan.cfg file run the Flaninst program!"), std::string::npos);
+  VtScreen vt;
+  vt.Feed(door.Output());
+  EXPECT_NE(vt.Dump().find(" There is no Flan.cfg file run the Flaninst program!\n\n      The path I have is :flan.cfg"),
+            std::string::npos)
+      << "the message is gone once the door has ended:\n" << vt.Dump();
   EXPECT_NE(door.Output().find("\xAE Leaving Flanbash and Returning to  -- Please Wait \xAF"), std::string::npos);
   EXPECT_EQ(door.Output().find("TIME LIMIT"), std::string::npos);
   termios after{};
