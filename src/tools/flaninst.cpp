@@ -1,0 +1,323 @@
+#include "tools/flaninst.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <optional>
+#include <ostream>
+
+#include "door/door_error.h"
+#include "gamefiles/hall_of_fame.h"
+#include "gamefiles/history.h"
+#include "gamefiles/roster.h"
+#include "platform/env.h"
+#include "tools/default_files.h"
+#include "tools/game.h"
+
+namespace flan::tools {
+
+namespace {
+
+struct Options {
+  std::array<std::optional<std::string>, kSettingCount> set;
+  std::string config = "flan.cfg";
+  bool yes = false, show = false, new_game = false, clear_history = false, help = false;
+
+  bool AnySetting() const {
+    for (const auto& s : set)
+      if (s) return true;
+    return false;
+  }
+};
+
+// A bad command line: the message for the sysop.
+struct UsageError {
+  std::string message;
+};
+
+// Standard input ended before the sysop answered.
+struct NoAnswer {};
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
+      return args[++i];
+    };
+    bool known = true;
+    if (a == "--yes" || a == "-y") {
+      o.yes = true;
+    } else if (a == "--show") {
+      o.show = true;
+    } else if (a == "--new-game") {
+      o.new_game = true;
+    } else if (a == "--clear-history") {
+      o.clear_history = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--config") {
+      o.config = value();
+    } else {
+      known = false;
+      for (const SettingInfo& s : kSettings) {
+        if (a == s.option) {
+          o.set[s.id] = value();
+          known = true;
+        }
+      }
+    }
+    if (!known) throw UsageError{"unknown option " + a};
+  }
+  if (o.show && o.new_game) throw UsageError{"--show and --new-game go one at a time"};
+  if ((o.show || o.new_game) && o.AnySetting()) throw UsageError{"settings go without --show and --new-game"};
+  if (o.clear_history && !o.new_game) throw UsageError{"--clear-history goes with --new-game"};
+  return o;
+}
+
+std::string ReadAnswer(ToolStreams io) {
+  std::string line;
+  if (!std::getline(io.in, line)) throw NoAnswer{};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// Y or N; an empty answer is N.
+bool Confirm(ToolStreams io, const std::string& question, bool yes) {
+  if (yes) return true;
+  for (;;) {
+    io.out << question << " (Y/N) [N]: " << std::flush;
+    std::string answer = ReadAnswer(io);
+    if (answer.empty() || answer == "n" || answer == "N") return false;
+    if (answer == "y" || answer == "Y") return true;
+    io.out << "Answer Y or N.\n";
+  }
+}
+
+// One question per setting, the current value in brackets; Enter keeps it.
+void AskSettings(ToolStreams io, ConfigValues& values, const DirectoryCheck& is_directory) {
+  io.out << "Press Enter to keep the value in brackets.\n";
+  for (const SettingInfo& s : kSettings) {
+    for (;;) {
+      io.out << s.question << " [" << values.value[s.id] << "]: " << std::flush;
+      std::string answer = ReadAnswer(io);
+      if (answer.empty()) answer = values.value[s.id];
+      std::optional<std::string> problem = CheckValue(s.id, answer, values.value[kBulletin], is_directory);
+      if (!problem) {
+        values.value[s.id] = answer;
+        break;
+      }
+      io.out << *problem << "\n";
+    }
+  }
+}
+
+// Applies the options' values; every value that ends up in the file is
+// checked, so a kept value that is no longer good is refused too.
+std::optional<std::string> ApplySettings(const Options& o, ConfigValues& values, const DirectoryCheck& is_directory) {
+  for (const SettingInfo& s : kSettings)
+    if (o.set[s.id]) values.value[s.id] = *o.set[s.id];
+  for (const SettingInfo& s : kSettings) {
+    std::optional<std::string> problem = CheckValue(s.id, values.value[s.id], values.value[kBulletin], is_directory);
+    if (problem) {
+      std::string given = o.set[s.id] ? " " + *o.set[s.id] : " (kept from the file)";
+      return std::string(s.option) + given + ": " + *problem;
+    }
+  }
+  return std::nullopt;
+}
+
+// Writes `name` in the game directory unless it is there.
+void WriteWhenMissing(ToolStreams io, Files& files, const std::string& name, std::string_view text,
+                      const char* what) {
+  if (files.Read(files.Resolve(name))) return;
+  files.Replace(name, text);
+  io.out << "Wrote " << name << " (" << what << ").\n";
+}
+
+std::string EmptyHallOfFame() {
+  std::string text;
+  for (int k = 0; k < kFameEntries; ++k) text += "\"\",\"\"\r\n";
+  return text;
+}
+
+int Install(const Options& o, ToolStreams io, Files& files, const DirectoryCheck& is_directory) {
+  const std::string path = files.Resolve(o.config);
+  std::optional<std::string> old_text = files.Read(path);
+  ConfigValues values = DefaultValues();
+  if (old_text) {
+    try {
+      values = ValuesFromConfig(*old_text);
+    } catch (const DoorError& e) {
+      io.out << path << " cannot be read by the door (error " << e.number << " at step " << e.step
+             << "); starting from the usual values.\n";
+    }
+  }
+  if (o.AnySetting() || o.yes) {
+    if (std::optional<std::string> problem = ApplySettings(o, values, is_directory)) {
+      io.err << "flaninst: " << *problem << "\nNothing was written.\n";
+      return kBadUsage;
+    }
+  } else {
+    io.out << "Flanbash settings for " << path << (old_text ? "" : " (a new file)") << ".\n";
+    AskSettings(io, values, is_directory);
+  }
+
+  const std::string text = ConfigText(values);
+  if (old_text && *old_text == text) {
+    io.out << path << " is unchanged.\n";
+  } else {
+    if (old_text) {
+      io.out << path << " exists and would be replaced.\n";
+      if (!Confirm(io, "Replace " + path + "?", o.yes)) {
+        io.out << "Nothing was written.\n";
+        return kNotDone;
+      }
+    }
+    files.Replace(path, text);
+    io.out << "Wrote " << path << ".\n";
+  }
+  WriteWhenMissing(io, files, kColourFile, DefaultColourScheme(), "the usual colour scheme");
+  WriteWhenMissing(io, files, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");
+  return kDone;
+}
+
+std::optional<RosterRows> ReadRoster(Files& files) {
+  std::optional<std::string> text = files.Read(files.Resolve(kRosterFile));
+  if (!text) return std::nullopt;
+  return ParseRoster(*text, 0);
+}
+
+int Show(ToolStreams io, Files& files) {
+  std::optional<RosterRows> rows = ReadRoster(files);
+  if (!rows) {
+    io.out << "No game yet: there is no " << kRosterFile << "; the next call starts one.\n";
+    return kDone;
+  }
+  io.out << RosterReport(*rows);
+  return kDone;
+}
+
+std::string DateToday(Clock& clock) {
+  LocalTime t = clock.Now();
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d-%02d-%02d", t.month % 100, t.day % 100, t.year % 100);
+  return date;
+}
+
+void ClearHistory(ToolStreams io, Files& files) {
+  for (int slot = 1; slot <= kRosterSlots; ++slot) {
+    auto lock = files.Lock(HistoryLockName(slot));
+    files.Remove(HistoryFileName(slot));
+  }
+  io.out << "Removed the history files FLAN1.HST to FLAN20.HST.\n";
+}
+
+std::string MasterText(const GameMaster& m) {
+  return m.name + " (" + std::to_string(static_cast<long long>(m.points)) + " points, " +
+         (m.won ? "the winner" : "the leader; nobody reached 500") + ")";
+}
+
+int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
+  std::optional<RosterRows> rows = ReadRoster(files);
+  if (!rows) {
+    io.out << "There is no " << kRosterFile << ": the next call starts a new game anyway.\n";
+    if (o.clear_history && Confirm(io, "Remove the history files?", o.yes)) ClearHistory(io, files);
+    return kDone;
+  }
+  std::optional<GameMaster> master = MasterOf(*rows);
+  std::string question = master ? "Record " + MasterText(*master) + " in " + kHallOfFameFile +
+                                      ", remove " + kRosterFile + " and start a new game?"
+                                : std::string("Nobody has points; remove ") + kRosterFile + " and start a new game?";
+  if (o.clear_history) question += " The history files go too.";
+  if (!Confirm(io, question, o.yes)) {
+    io.out << "Nothing was changed.\n";
+    return kNotDone;
+  }
+
+  io.out << "Waiting for calls that are saving the roster (" << kRosterLockFile << ")...\n" << std::flush;
+  {
+    // Under the lock every call's save either happened before (and is in
+    // the rows recorded here) or comes after and finds no roster: it then
+    // ends as the door documents, and the next call starts the new game.
+    auto lock = files.Lock(kRosterLockFile);
+    rows = ReadRoster(files);
+    if (!rows) {
+      io.out << kRosterFile << " was removed meanwhile: nothing to record.\n";
+    } else {
+      master = MasterOf(*rows);
+      if (master) {
+        std::optional<std::string> fame = files.Read(files.Resolve(kHallOfFameFile));
+        files.Replace(files.Resolve(kHallOfFameFile), HallOfFameWith(fame.value_or(""), master->name, DateToday(clock)));
+        io.out << "Recorded " << MasterText(*master) << " on " << DateToday(clock) << " at the top of "
+               << kHallOfFameFile << ".\n";
+      }
+      files.Remove(files.Resolve(kRosterFile));
+      io.out << "Removed " << kRosterFile << ": the next call starts a new game.\n";
+    }
+  }
+  if (o.clear_history) ClearHistory(io, files);
+  return kDone;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  std::string text =
+      "usage: flaninst [--config PATH] [settings] [--yes]   write flan.cfg\n"
+      "       flaninst --show                              the current game\n"
+      "       flaninst --new-game [--clear-history] [--yes]\n"
+      "                                                    record the game's master, start a new game\n"
+      "Run it in the game directory. Without settings it asks for each one, showing the\n"
+      "current value in brackets; with settings (or --yes) it asks nothing about them.\n"
+      "It also writes kolor.txt and hiscores.txt when they are missing.\n\n"
+      "Settings (each takes its value as the next argument):\n";
+  for (const SettingInfo& s : kSettings) {
+    char line[200];
+    std::snprintf(line, sizeof line, "  %-16s %s\n", s.option, s.help);
+    text += line;
+  }
+  text +=
+      "\nOther options:\n"
+      "  --config PATH    the configuration file to write (default flan.cfg)\n"
+      "  --yes            answer yes to every question (replace flan.cfg, start the new game)\n"
+      "  --show           slot, name, points, pies, last day, adjustment and trap of every player\n"
+      "  --new-game       record the winner (or the leader) in hiscores.txt, remove players.txt\n"
+      "  --clear-history  with --new-game: remove the history files FLAN1.HST to FLAN20.HST too\n"
+      "  --help           this text\n"
+      "Exit status: 0 done, 1 not done (the answer was no, or a file failed), 2 a bad option or value.\n";
+  return text;
+}
+
+int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& files, Clock& clock,
+                const DirectoryCheck& is_directory) {
+  Options o;
+  try {
+    o = ParseOptions(args);
+  } catch (const UsageError& e) {
+    io.err << "flaninst: " << e.message << " (flaninst --help lists the options)\nNothing was written.\n";
+    return kBadUsage;
+  }
+  if (o.help) {
+    io.out << UsageText();
+    return kDone;
+  }
+  try {
+    if (o.show) return Show(io, files);
+    if (o.new_game) return NewGame(o, io, files, clock);
+    return Install(o, io, files, is_directory);
+  } catch (const NoAnswer&) {
+    io.out << "\n";
+    io.err << "flaninst: no answer (end of input); nothing more was written.\n";
+  } catch (const FileError& e) {
+    io.err << "flaninst: " << e.path << ": " << std::strerror(e.errno_value) << "\n";
+  } catch (const DoorError& e) {
+    io.err << "flaninst: " << kRosterFile << " cannot be read (error " << e.number << " at step " << e.step
+           << "); look at it before starting a new game.\n";
+  }
+  return kNotDone;
+}
+
+}  // namespace flan::tools

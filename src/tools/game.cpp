@@ -1,0 +1,90 @@
+#include "tools/game.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "door/door.h"
+#include "door/items.h"
+#include "gamefiles/hall_of_fame.h"
+#include "screens/game_over.h"
+
+namespace flan::tools {
+
+namespace {
+
+std::string Whole(double value) { return std::to_string(static_cast<long long>(value)); }
+
+// The door's winner: the highest-numbered slot at 500 points or more.
+int WinnerSlot(const RosterRows& rows) {
+  int winner = 0;
+  for (int n = 1; n <= kRosterSlots; ++n)
+    if (rows[n].PlayerPoints >= kWinningPoints) winner = n;
+  return winner;
+}
+
+int LeaderOf(const RosterRows& rows) {
+  PlayerRoster roster;
+  roster.rows = rows;
+  return LeaderSlot(roster);
+}
+
+// A text item of the hall of fame: quoted, with no quote inside.
+std::string Quoted(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '"') c = '\'';
+  return '"' + out + '"';
+}
+
+}  // namespace
+
+std::string RosterReport(const RosterRows& rows) {
+  std::string out = "Slot  Name                        Points   Pies  Day  Adjust  Trap\n";
+  int players = 0;
+  for (int n = 1; n <= kRosterSlots; ++n) {
+    const PlayerRow& r = rows[n];
+    if (r.PlayerName.empty()) continue;
+    ++players;
+    std::string trap = r.TrapTarget >= 1 ? std::string(1, static_cast<char>('A' + r.TrapTarget - 1)) : "-";
+    char line[160];
+    std::snprintf(line, sizeof line, "%c %2d  %-26s %7s %6s %4s %7s  %s\n", 'A' + n - 1, n, r.PlayerName.c_str(),
+                  Whole(r.PlayerPoints).c_str(), Whole(r.PiesLeft).c_str(), Whole(r.LastPlayDay).c_str(),
+                  Whole(r.PieAdjustment).c_str(), trap.c_str());
+    out += line;
+  }
+  out += std::to_string(players) + " of " + std::to_string(kRosterSlots) + " slots taken.\n";
+  const int leader = LeaderOf(rows);
+  if (leader > 0)
+    out += "Leader: " + rows[leader].PlayerName + " with " + Whole(rows[leader].PlayerPoints) + " points.\n";
+  const int winner = WinnerSlot(rows);
+  if (winner > 0) {
+    out += "The game is won by " + rows[winner].PlayerName +
+           ": every caller sees the winner's screen until a new game starts (flaninst --new-game).\n";
+  } else {
+    out += "The game is not won yet (" + Whole(kWinningPoints) + " points win).\n";
+  }
+  return out;
+}
+
+std::optional<GameMaster> MasterOf(const RosterRows& rows) {
+  const int winner = WinnerSlot(rows);
+  const int slot = winner > 0 ? winner : LeaderOf(rows);
+  if (slot == 0) return std::nullopt;
+  return GameMaster{rows[slot].PlayerName, rows[slot].PlayerPoints, winner > 0};
+}
+
+std::string HallOfFameWith(std::string_view old_text, std::string_view name, std::string_view date) {
+  std::vector<std::string> items;
+  ItemReader reader(old_text, 0);
+  try {
+    while (items.size() < 2 * kFameEntries) items.push_back(reader.ReadText());
+  } catch (const DoorError&) {
+    // A short file: the entries it lacks stay empty.
+  }
+  items.resize(2 * kFameEntries);
+  std::string text = Quoted(name) + "," + Quoted(date) + "\r\n";
+  for (int k = 0; k < kFameEntries - 1; ++k) text += Quoted(items[2 * k]) + "," + Quoted(items[2 * k + 1]) + "\r\n";
+  return text;
+}
+
+}  // namespace flan::tools

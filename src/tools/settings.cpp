@@ -1,0 +1,151 @@
+#include "tools/settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "door/door.h"
+#include "door/items.h"
+
+namespace flan::tools {
+
+const std::array<SettingInfo, kSettingCount> kSettings = {{
+    {kBbsName, "--bbs-name", "BBS name", "the BBS's name, shown when a caller leaves (line 1)"},
+    {kDropDir, "--drop-dir", "Drop-file directory", "the directory the BBS writes DORINFO1.DEF into (line 2)"},
+    {kBulletin, "--bulletin", "Write the hero bulletin (Y/N)", "Y or N: write the All Time Hero Screen (line 3)"},
+    {kBulletinDir, "--bulletin-dir", "Bulletin directory", "the directory of the hero bulletin (line 4)"},
+    {kBulletinFile, "--bulletin-file", "Bulletin file name", "the hero bulletin's file name (line 5)"},
+    {kLocalName, "--local-name", "Name on the local status line", "the name shown in a LOCAL session (line 8)"},
+    {kRange, "--range", "Throw range", "throw range K >= 1: a duck 1 in K, a miss 1 in K, else a hit (item 10)"},
+    {kMinPlayers, "--min-players", "Minimum players (1-20)", "players needed before anyone can play, 1-20 (item 11)"},
+    {kRate, "--rate", "Port rate (NO = the caller's rate)", "NO, or the speed to open the port at, 300-115200 (item 12)"},
+}};
+
+namespace {
+
+constexpr const char* kSpeeds[] = {"300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
+
+std::string Trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return "";
+  size_t last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string NumberAsTyped(double value) {
+  if (value == std::floor(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// A whole number from lo to hi written in digits only.
+bool WholeInRange(const std::string& text, long lo, long hi) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  long long value = std::stoll(text);
+  return value >= lo && value <= hi;
+}
+
+std::string WithoutTrailingSeparator(std::string dir) {
+  while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  return dir;
+}
+
+bool HasControlByte(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 32 || c == 127) return true;
+  return false;
+}
+
+}  // namespace
+
+ConfigValues DefaultValues() {
+  ConfigValues v;
+  v.value = {"My BBS", ".", "Y", ".", "HEROS.ANS", "Sysop", "4", "2", "NO"};
+  return v;
+}
+
+ConfigValues ValuesFromConfig(std::string_view text) {
+  DoorConfig config = ParseDoorConfig(text);
+  std::vector<std::string> lines = SplitLines(text);
+  ConfigValues v;
+  v.value[kBbsName] = config.BbsName;
+  v.value[kDropDir] = config.DropFileDir;
+  const bool no_bulletin = config.BulletinOption == "N" || config.BulletinOption == "n";
+  v.value[kBulletin] = std::string(no_bulletin ? "N" : "Y");
+  v.value[kBulletinDir] = config.BulletinDir;
+  v.value[kBulletinFile] = config.BulletinFile;
+  v.value[kLocalName] = config.LocalName;
+  v.value[kRange] = NumberAsTyped(config.ThrowRange);
+  v.value[kMinPlayers] = NumberAsTyped(config.MinimumPlayers);
+  v.value[kRate] = config.PortRate;
+  v.line6 = lines[5];
+  v.line7 = lines[6];
+  v.line9 = lines[8];
+  return v;
+}
+
+std::string ConfigText(const ConfigValues& v) {
+  const std::string* lines[] = {&v.value[kBbsName], &v.value[kDropDir],   &v.value[kBulletin],
+                                &v.value[kBulletinDir], &v.value[kBulletinFile], &v.line6,
+                                &v.line7, &v.value[kLocalName], &v.line9,
+                                &v.value[kRange], &v.value[kMinPlayers], &v.value[kRate]};
+  std::string text;
+  for (const std::string* line : lines) text += *line + "\r\n";
+  return text;
+}
+
+std::optional<std::string> CheckValue(SettingId id, std::string& value, std::string_view bulletin,
+                                      const DirectoryCheck& is_directory) {
+  if (HasControlByte(value)) return "Control characters (a line break, a tab) cannot stand in flan.cfg.";
+  switch (id) {
+    case kBbsName:
+      if (Trimmed(value).empty()) return "The BBS name cannot be empty.";
+      return std::nullopt;
+    case kLocalName:
+      return std::nullopt;
+    case kBulletin:
+      value = Upper(Trimmed(value));
+      if (value != "Y" && value != "N") return "Answer Y (write the hero bulletin) or N (do not).";
+      return std::nullopt;
+    case kDropDir:
+    case kBulletinDir:
+      value = WithoutTrailingSeparator(Trimmed(value));
+      if (id == kBulletinDir && bulletin == "N") return std::nullopt;
+      if (value.empty()) return "Give a directory (. is the game directory).";
+      if (!is_directory(value)) return "There is no directory " + value + ".";
+      return std::nullopt;
+    case kBulletinFile:
+      value = Trimmed(value);
+      if (bulletin == "N") return std::nullopt;
+      if (value.empty()) return "Give the bulletin's file name.";
+      if (value.find_first_of("/\\") != std::string::npos)
+        return "The bulletin file is a name alone; its directory is the bulletin directory.";
+      return std::nullopt;
+    case kRange:
+      value = Trimmed(value);
+      if (!WholeInRange(value, 1, 2147483647)) return "The throw range must be a whole number of at least 1.";
+      return std::nullopt;
+    case kMinPlayers:
+      value = Trimmed(value);
+      if (!WholeInRange(value, 1, 20)) return "The minimum number of players must be a whole number from 1 to 20.";
+      return std::nullopt;
+    case kRate:
+      value = Upper(Trimmed(value));
+      if (value == "NO") return std::nullopt;
+      for (const char* speed : kSpeeds)
+        if (value == speed) return std::nullopt;
+      return "The port rate must be NO or one of 300, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200.";
+    case kSettingCount:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace flan::tools

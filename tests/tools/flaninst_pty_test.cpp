@@ -1,0 +1,86 @@
+// The built flaninst as a sysop uses it, on a pseudo-terminal: the
+// questions one at a time, a bad answer asked again, a script's bad option,
+// and a new game that waits for a call's save holding the roster lock.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "door/door.h"
+#include "platform/posix_files.h"
+#include "support/pty_process.h"
+
+namespace flan::testing {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+TEST(FlaninstOnATerminal, AnswersToTheQuestionsGiveAConfigurationTheDoorReads) {
+  TempDir dir;
+  PtyProcess inst(FLANINST_BIN, {}, dir.path());
+  const std::pair<const char*, const char*> steps[] = {
+      {"BBS name [My BBS]: ", "Pie Palace\r"},
+      {"Drop-file directory [.]: ", "nodes\r"},  // not there yet
+      {"There is no directory nodes.", ".\r"},
+      {"Write the hero bulletin (Y/N) [Y]: ", "n\r"},
+      {"Bulletin directory [.]: ", "\r"},
+      {"Bulletin file name [HEROS.ANS]: ", "\r"},
+      {"Name on the local status line [Sysop]: ", "The Baker\r"},
+      {"Throw range [4]: ", "-1\r"},
+      {"The throw range must be a whole number of at least 1.", "3\r"},
+      {"Minimum players (1-20) [2]: ", "30\r"},
+      {"from 1 to 20.", "4\r"},
+      {"Port rate (NO = the caller's rate) [NO]: ", "38400\r"},
+  };
+  for (const auto& [prompt, answer] : steps) {
+    ASSERT_TRUE(inst.WaitFor(prompt)) << "no \"" << prompt << "\" in:\n" << inst.Output();
+    inst.Type(answer);
+  }
+  ASSERT_EQ(inst.WaitExit(10), 0) << inst.Output();
+  DoorConfig c = ParseDoorConfig(dir.Read("flan.cfg"));
+  EXPECT_EQ(c.BbsName, "Pie Palace");
+  EXPECT_EQ(c.DropFileDir, ".");
+  EXPECT_EQ(c.BulletinOption, "N");
+  EXPECT_EQ(c.LocalName, "The Baker");
+  EXPECT_EQ(c.ThrowRange, 3);
+  EXPECT_EQ(c.MinimumPlayers, 4);
+  EXPECT_EQ(c.PortRate, "38400");
+  EXPECT_TRUE(Exists(dir.path() + "/kolor.txt"));
+  EXPECT_TRUE(Exists(dir.path() + "/hiscores.txt"));
+
+  // Run again: the answers are now the values in brackets.
+  PtyProcess again(FLANINST_BIN, {}, dir.path());
+  ASSERT_TRUE(again.WaitFor("BBS name [Pie Palace]: ")) << again.Output();
+}
+
+TEST(FlaninstOnATerminal, ABadOptionValueEndsWithStatusTwoAndWritesNothing) {
+  TempDir dir;
+  PtyProcess inst(FLANINST_BIN, {"--bbs-name", "X", "--min-players", "twenty"}, dir.path());
+  EXPECT_EQ(inst.WaitExit(10), 2) << inst.Output();
+  EXPECT_NE(inst.Output().find("--min-players twenty: The minimum number of players must be"), std::string::npos)
+      << inst.Output();
+  for (const char* name : {"flan.cfg", "kolor.txt", "hiscores.txt"}) EXPECT_FALSE(Exists(dir.path() + "/" + name));
+}
+
+TEST(FlaninstOnATerminal, ANewGameWaitsForTheRosterLockOfASave) {
+  TempDir dir;
+  std::string roster = "\"Ann Tart\",512,3,9,0,0,0\r\n";
+  for (int n = 2; n <= 20; ++n) roster += "\"\",0,0,0,0,0,0\r\n";
+  dir.Write("players.txt", roster);
+  PosixFiles files;
+  std::unique_ptr<FileLock> save = files.Lock(dir.path() + "/players.lck");
+  PtyProcess inst(FLANINST_BIN, {"--new-game", "--yes"}, dir.path());
+  ASSERT_TRUE(inst.WaitFor("players.lck")) << inst.Output();
+  // While the save holds the lock the roster stays.
+  EXPECT_FALSE(inst.WaitFor("Removed", 0.5)) << inst.Output();
+  EXPECT_TRUE(Exists(dir.path() + "/players.txt"));
+  save.reset();
+  ASSERT_EQ(inst.WaitExit(10), 0) << inst.Output();
+  EXPECT_FALSE(Exists(dir.path() + "/players.txt"));
+  EXPECT_EQ(dir.Read("hiscores.txt").substr(0, 12), "\"Ann Tart\",\"");
+}
+
+}  // namespace
+}  // namespace flan::testing

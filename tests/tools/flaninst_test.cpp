@@ -1,0 +1,225 @@
+// flaninst in-process on the fake game directory: the flan.cfg it writes as
+// the door reads it back, values it refuses, what it keeps and asks before
+// replacing, and the end of a game in the hall of fame.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "door/door.h"
+#include "door/items.h"
+#include "gamefiles/colour_scheme.h"
+#include "gamefiles/hall_of_fame.h"
+#include "gamefiles/roster.h"
+#include "support/fake_env.h"
+#include "tools/flaninst.h"
+
+namespace flan::testing {
+namespace {
+
+using tools::RunFlaninst;
+
+std::string SampleFile(const std::string& name) {
+  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Flaninst : public ::testing::Test {
+ protected:
+  int Run(const std::vector<std::string>& args, const std::string& answers = "") {
+    std::istringstream in(answers);
+    out.str("");
+    err.str("");
+    return RunFlaninst(args, {in, out, err}, env.disk(), env.clock(),
+                       [&](const std::string& dir) { return directories.count(dir) > 0; });
+  }
+  std::string Cfg() { return env.disk().Get("flan.cfg"); }
+
+  FakeEnv env;
+  std::set<std::string> directories = {".", "/bbs/node1", "C:\\BULL"};
+  std::ostringstream out, err;
+};
+
+TEST_F(Flaninst, OptionsGiveAConfigurationTheDoorReadsBackToTheSameSettings) {
+  ASSERT_EQ(Run({"--bbs-name", "Crumb Castle", "--drop-dir", "/bbs/node1/", "--bulletin", "y", "--bulletin-dir",
+                 "C:\\BULL", "--bulletin-file", "HEROS.ANS", "--local-name", "Big Cheese", "--range", "5",
+                 "--min-players", "3", "--rate", "19200"}),
+            0)
+      << err.str();
+  const std::string text = Cfg();
+  EXPECT_EQ(text,
+            "Crumb Castle\r\n/bbs/node1\r\nY\r\nC:\\BULL\r\nHEROS.ANS\r\n\r\n\r\nBig Cheese\r\n\r\n5\r\n3\r\n19200\r\n");
+  DoorConfig c = ParseDoorConfig(text);
+  EXPECT_EQ(c.BbsName, "Crumb Castle");
+  EXPECT_EQ(c.DropFileDir, "/bbs/node1");
+  EXPECT_EQ(c.BulletinOption, "Y");
+  EXPECT_EQ(c.BulletinDir, "C:\\BULL");
+  EXPECT_EQ(c.BulletinFile, "HEROS.ANS");
+  EXPECT_EQ(c.LocalName, "Big Cheese");
+  EXPECT_EQ(c.ThrowRange, 5);
+  EXPECT_EQ(c.MinimumPlayers, 3);
+  EXPECT_EQ(c.PortRate, "19200");
+  // A new game directory gets the sample colour scheme and an empty hall
+  // of fame, both as the door reads them.
+  EXPECT_EQ(env.disk().Get("kolor.txt"), SampleFile("kolor.txt"));
+  EXPECT_NO_THROW(ParseColourScheme(env.disk().Get("kolor.txt")));
+  EXPECT_EQ(ParseHallOfFame(env.disk().Get("hiscores.txt"))[10].FameName, std::string(24, ' '));
+}
+
+TEST_F(Flaninst, BadOptionValuesAreRefusedWithStatusTwoAndNothingWritten) {
+  struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--range", "0"}, "whole number of at least 1"},
+      {{"--range", "2.5"}, "whole number of at least 1"},
+      {{"--range", "many"}, "whole number of at least 1"},
+      {{"--min-players", "21"}, "from 1 to 20"},
+      {{"--min-players", "0"}, "from 1 to 20"},
+      {{"--rate", "2401"}, "NO or one of 300"},
+      {{"--bulletin", "maybe"}, "Answer Y"},
+      {{"--drop-dir", "/no/such/dir"}, "There is no directory /no/such/dir"},
+      {{"--bulletin-dir", "/gone"}, "There is no directory /gone"},
+      {{"--bbs-name", " "}, "cannot be empty"},
+      {{"--bbs-name", "Two\nLines"}, "Control characters"},
+      {{"--range"}, "--range needs a value"},
+      {{"--colour", "red"}, "unknown option --colour"},
+      {{"--show", "--range", "4"}, "settings go without --show"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.message);
+    EXPECT_EQ(Run(c.args), 2);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    EXPECT_TRUE(env.disk().files.empty()) << "something was written";
+  }
+  // With the bulletin switched off its directory is not looked for.
+  EXPECT_EQ(Run({"--bulletin", "N", "--bulletin-dir", "/gone"}), 0) << err.str();
+}
+
+TEST_F(Flaninst, KeepsTheUnusedLinesAndAsksBeforeReplacingAFile) {
+  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\nC:\\DOOR\r\nline seven\r\nMe\r\nline nine\r\n4,2,NO\r\n";
+  env.disk().Put("flan.cfg", old_cfg);
+  env.disk().Put("kolor.txt", "mine");
+  // Answered no: nothing changes.
+  EXPECT_EQ(Run({"--bbs-name", "New BBS"}, "n\n"), 1);
+  EXPECT_NE(out.str().find("flan.cfg exists and would be replaced."), std::string::npos) << out.str();
+  EXPECT_EQ(Cfg(), old_cfg);
+
+  EXPECT_EQ(Run({"--bbs-name", "New BBS"}, "y\n"), 0) << err.str();
+  EXPECT_EQ(Cfg(), "New BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\nC:\\DOOR\r\nline seven\r\nMe\r\nline nine\r\n4\r\n2\r\nNO\r\n");
+  EXPECT_EQ(env.disk().Get("kolor.txt"), "mine");
+
+  // --yes asks nothing.
+  EXPECT_EQ(Run({"--yes", "--range", "6"}), 0) << err.str();
+  EXPECT_EQ(ParseDoorConfig(Cfg()).ThrowRange, 6);
+  EXPECT_EQ(out.str().find("(Y/N)"), std::string::npos) << out.str();
+}
+
+TEST_F(Flaninst, QuestionsShowTheCurrentValueAndAskAgainAfterABadAnswer) {
+  env.disk().Put("flan.cfg", "Old BBS\r\n.\r\nY\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n");
+  // Enter keeps a value; a bad throw range and rate are asked again.
+  const std::string answers = "Pie Palace\n\n\n\n\n\n0\n7\n\nfast\n2400\ny\n";
+  ASSERT_EQ(Run({}, answers), 0) << err.str();
+  EXPECT_NE(out.str().find("BBS name [Old BBS]: "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Throw range [4]: The throw range must be a whole number of at least 1.\nThrow range [4]: "),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("The port rate must be NO or one of"), std::string::npos);
+  DoorConfig c = ParseDoorConfig(Cfg());
+  EXPECT_EQ(c.BbsName, "Pie Palace");
+  EXPECT_EQ(c.LocalName, "Me");
+  EXPECT_EQ(c.ThrowRange, 7);
+  EXPECT_EQ(c.PortRate, "2400");
+
+  // Input that ends before the last answer writes nothing.
+  const std::string before = Cfg();
+  EXPECT_EQ(Run({}, "Other\n"), 1);
+  EXPECT_EQ(Cfg(), before);
+}
+
+std::string Row(const std::string& name, int points) {
+  return "\"" + name + "\"," + std::to_string(points) + ",15,3,0,0,0\r\n";
+}
+
+std::string Roster(const std::vector<std::string>& rows) {
+  std::string text;
+  for (int n = 0; n < kRosterSlots; ++n) text += n < static_cast<int>(rows.size()) ? rows[n] : Row("", 0);
+  return text;
+}
+
+std::string TenGames() {
+  std::string text;
+  for (int k = 1; k <= 10; ++k) text += "\"Master " + std::to_string(k) + "\",\"0" + std::to_string(k - 1) + "-01-26\"\r\n";
+  return text;
+}
+
+TEST_F(Flaninst, NewGameRecordsTheMasterOnTopAndRemovesTheRoster) {
+  struct {
+    const char* name;
+    std::string roster;
+    std::optional<std::string> fame;
+    std::string want_top;
+    std::string want_last;
+  } cases[] = {
+      {"won: the winner on top, the oldest of ten drops", Roster({Row("Ann", 300), Row("Bo", 505), Row("Cy", 90)}),
+       TenGames(), "\"Bo\",\"12-22-26\"", "\"Master 9\",\"08-01-26\""},
+      {"two at 500: the door's winner, the higher slot", Roster({Row("Ann", 520), Row("Bo", 505)}), TenGames(),
+       "\"Bo\",\"12-22-26\"", "\"Master 9\",\"08-01-26\""},
+      {"not won: the leader", Roster({Row("Ann", 300), Row("Bo", 450)}), TenGames(), "\"Bo\",\"12-22-26\"",
+       "\"Master 9\",\"08-01-26\""},
+      {"no hall of fame yet", Roster({Row("Ann", 500)}), std::nullopt, "\"Ann\",\"12-22-26\"", "\"\",\"\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().files.clear();
+    env.fake_clock().Set(9, 0, 0, 22, 12, 2026);
+    env.disk().Put("players.txt", c.roster);
+    if (c.fame) env.disk().Put("hiscores.txt", *c.fame);
+    ASSERT_EQ(Run({"--new-game"}, "y\n"), 0) << err.str();
+    std::vector<std::string> lines = SplitLines(env.disk().Get("hiscores.txt"));
+    ASSERT_EQ(lines.size(), 10u) << env.disk().Get("hiscores.txt");
+    EXPECT_EQ(lines.front(), c.want_top);
+    EXPECT_EQ(lines.back(), c.want_last);
+    EXPECT_NO_THROW(ParseHallOfFame(env.disk().Get("hiscores.txt")));
+    EXPECT_EQ(env.disk().Get("players.txt"), "<missing>");
+    EXPECT_TRUE(env.disk().locks_taken.count("players.lck"));
+  }
+}
+
+TEST_F(Flaninst, NewGameAsksFirstAndKeepsTheHistoryUnlessTold) {
+  env.disk().Put("players.txt", Roster({Row("Ann", 500)}));
+  env.disk().Put("hiscores.txt", TenGames());
+  env.disk().Put("FLAN1.HST", "entry\r\n");
+  EXPECT_EQ(Run({"--new-game"}, "\n"), 1);
+  EXPECT_EQ(env.disk().Get("players.txt"), Roster({Row("Ann", 500)}));
+  EXPECT_EQ(env.disk().Get("hiscores.txt"), TenGames());
+
+  EXPECT_EQ(Run({"--new-game", "--yes"}), 0) << err.str();
+  EXPECT_EQ(env.disk().Get("FLAN1.HST"), "entry\r\n");
+
+  env.disk().Put("players.txt", Roster({Row("Bo", 120)}));
+  EXPECT_EQ(Run({"--new-game", "--yes", "--clear-history"}), 0) << err.str();
+  EXPECT_EQ(env.disk().Get("FLAN1.HST"), "<missing>");
+  EXPECT_TRUE(env.disk().locks_taken.count("FLAN1.LCK"));
+}
+
+TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
+  env.disk().Put("players.txt",
+                 Roster({Row("Ann", 300), "\"Bo Peep\",450,7,21,1,-5,1\r\n", Row("", 0), Row("Di", 20)}));
+  ASSERT_EQ(Run({"--show"}), 0) << err.str();
+  const std::string s = out.str();
+  EXPECT_NE(s.find("B  2  Bo Peep                        450      7   21      -5  A\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("D  4  Di"), std::string::npos) << s;
+  EXPECT_EQ(s.find("C  3"), std::string::npos) << s;
+  EXPECT_NE(s.find("3 of 20 slots taken."), std::string::npos) << s;
+  EXPECT_NE(s.find("Leader: Bo Peep with 450 points."), std::string::npos) << s;
+  EXPECT_NE(s.find("The game is not won yet"), std::string::npos) << s;
+
+  env.disk().Put("players.txt", Roster({Row("Ann", 500)}));
+  ASSERT_EQ(Run({"--show"}), 0);
+  EXPECT_NE(out.str().find("The game is won by Ann"), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace flan::testing
