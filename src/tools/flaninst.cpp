@@ -11,7 +11,7 @@
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
-#include "platform/env.h"
+#include "env/env.h"
 #include "tools/default_files.h"
 #include "tools/game.h"
 
