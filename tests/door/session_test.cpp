@@ -2,7 +2,7 @@
 // the time limit, F10 and the error trap.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "support/door_fixture.h"
 
@@ -77,7 +77,8 @@ TEST_F(Session, MissingConfigurationAndMissingDropFileExits) {
   const std::string after = vt.Dump();
   EXPECT_TRUE(Has(after, "      There is no Flan.cfg file run the Flaninst program!\n\n      The path I have is :NODE7.CFG\n"))
       << after;
-  EXPECT_FALSE(std::regex_search(after, std::regex("-[0-9]"))) << after;
+  for (size_t minus = after.find('-'); minus != std::string::npos; minus = after.find('-', minus + 1))
+    EXPECT_FALSE(minus + 1 < after.size() && std::isdigit(static_cast<unsigned char>(after[minus + 1]))) << after;
   EXPECT_TRUE(Has(env.disk().Get("flan.err"), "Flanbash  ERROR 53 at line 100 on "));
 
   env.keyboard().output.clear();
