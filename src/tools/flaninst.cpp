@@ -145,7 +145,7 @@ std::string EmptyHallOfFame() {
 
 int Install(const Options& o, ToolStreams io, Files& files, const DirectoryCheck& is_directory) {
   const std::string path = files.Resolve(o.config);
-  std::optional<std::string> old_text = files.Read(path);
+  std::optional<std::string> old_text = files.Read(path, Links::kFollow);
   ConfigValues values = DefaultValues();
   if (old_text) {
     try {

@@ -8,6 +8,7 @@
 #include "door/door.h"
 #include "platform/posix_files.h"
 #include "support/pty_process.h"
+#include "support/door_settings.h"
 
 namespace flan::testing {
 namespace {
@@ -39,14 +40,8 @@ TEST(FlaninstOnATerminal, AnswersToTheQuestionsGiveAConfigurationTheDoorReads) {
     inst.Type(answer);
   }
   ASSERT_EQ(inst.WaitExit(10), 0) << inst.Output();
-  DoorConfig c = ParseDoorConfig(dir.Read("flan.cfg"));
-  EXPECT_EQ(c.BbsName, "Pie Palace");
-  EXPECT_EQ(c.DropFileDir, ".");
-  EXPECT_EQ(c.BulletinOption, "N");
-  EXPECT_EQ(c.LocalName, "The Baker");
-  EXPECT_EQ(c.ThrowRange, 3);
-  EXPECT_EQ(c.MinimumPlayers, 4);
-  EXPECT_EQ(c.PortRate, "38400");
+  EXPECT_EQ(DoorReads(dir.Read("flan.cfg")),
+            SettingsText({"Pie Palace", ".", "N", ".", "HEROS.ANS", "The Baker", 3, 4, "38400"}));
   EXPECT_TRUE(Exists(dir.path() + "/kolor.txt"));
   EXPECT_TRUE(Exists(dir.path() + "/hiscores.txt"));
 

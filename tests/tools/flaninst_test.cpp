@@ -14,6 +14,7 @@
 #include "gamefiles/roster.h"
 #include "support/fake_env.h"
 #include "tools/flaninst.h"
+#include "support/door_settings.h"
 
 namespace flan::testing {
 namespace {
@@ -50,16 +51,8 @@ TEST_F(Flaninst, OptionsGiveAConfigurationTheDoorReadsBackToTheSameSettings) {
   const std::string text = Cfg();
   EXPECT_EQ(text,
             "Crumb Castle\r\n/bbs/node1\r\nY\r\nC:\\BULL\r\nHEROS.ANS\r\n\r\n\r\nBig Cheese\r\n\r\n5\r\n3\r\n19200\r\n");
-  DoorConfig c = ParseDoorConfig(text);
-  EXPECT_EQ(c.BbsName, "Crumb Castle");
-  EXPECT_EQ(c.DropFileDir, "/bbs/node1");
-  EXPECT_EQ(c.BulletinOption, "Y");
-  EXPECT_EQ(c.BulletinDir, "C:\\BULL");
-  EXPECT_EQ(c.BulletinFile, "HEROS.ANS");
-  EXPECT_EQ(c.LocalName, "Big Cheese");
-  EXPECT_EQ(c.ThrowRange, 5);
-  EXPECT_EQ(c.MinimumPlayers, 3);
-  EXPECT_EQ(c.PortRate, "19200");
+  EXPECT_EQ(DoorReads(text), SettingsText({"Crumb Castle", "/bbs/node1", "Y", "C:\\BULL", "HEROS.ANS",
+                                           "Big Cheese", 5, 3, "19200"}));
   // A new game directory gets the sample colour scheme and an empty hall
   // of fame, both as the door reads them.
   EXPECT_EQ(env.disk().Get("kolor.txt"), SampleFile("kolor.txt"));
