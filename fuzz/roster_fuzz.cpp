@@ -24,12 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FLAN_FUZZ_CHECK(again[n].PlayerPoints == rows[n].PlayerPoints);
     FLAN_FUZZ_CHECK(again[n].TrapTarget >= 0 && again[n].TrapTarget <= flan::kRosterSlots);
   }
-  flan::CallState call;
-  call.CallerName = rows[1].PlayerName;
   flan::PlayerRoster roster;
-  flan::ApplyLoadedRoster(rows, 15, call, roster);
-  FLAN_FUZZ_CHECK(call.CallerSlot >= 1 && call.CallerSlot <= flan::kRosterSlots);
-  FLAN_FUZZ_CHECK(call.FreeSlot >= 0 && call.FreeSlot <= flan::kRosterSlots);
-  FLAN_FUZZ_CHECK(call.ActivePlayers >= 0 && call.ActivePlayers <= flan::kRosterSlots);
+  const flan::LoadResult call = flan::ApplyLoadedRoster(rows, 15, rows[1].PlayerName, roster);
+  FLAN_FUZZ_CHECK(call.caller_slot >= 1 && call.caller_slot <= flan::kRosterSlots);
+  FLAN_FUZZ_CHECK(call.free_slot >= 0 && call.free_slot <= flan::kRosterSlots);
+  FLAN_FUZZ_CHECK(call.active_players >= 0 && call.active_players <= flan::kRosterSlots);
   return 0;
 }

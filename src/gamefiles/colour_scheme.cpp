@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "door/door.h"
 #include "door/items.h"
-#include "gamefiles/call_state.h"
 #include "gamefiles/steps.h"
 
 namespace flan {
@@ -36,15 +34,6 @@ ColourScheme LoadColourScheme(Files& files) {
       AtStep(kStepColourRead, false, [&] { return files.Read(files.Resolve(kColourFile)); });
   if (!text) Fail(kFileNotFound, kStepColourRead);
   return ParseColourScheme(*text);
-}
-
-void SelectColourPair(Door& door, const ColourScheme& scheme, int use_colour, int k) {
-  if (use_colour != 1 || k < 1 || k > 12) return;
-  door.SendInColour(scheme.pairs[k].fore, scheme.pairs[k].back);
-}
-
-void SelectColourPair(Door& door, const CallState& call, int k) {
-  SelectColourPair(door, call.Colours, call.UseColour, k);
 }
 
 }  // namespace flan

@@ -1,6 +1,6 @@
 // The sysop's colour scheme "kolor.txt": twelve foreground/background pairs,
-// one per group of screens, read once per call. Whether colour is sent at
-// all is the call's UseColour flag (call_state.h).
+// one per group of screens, read once per call. The screens send its pairs
+// (screens/colours.h).
 #pragma once
 
 #include <array>
@@ -9,9 +9,7 @@
 
 namespace flan {
 
-class Door;
 class Files;
-struct CallState;
 
 struct ColourPair {
   int fore = 7;
@@ -33,11 +31,5 @@ ColourScheme ParseColourScheme(std::string_view text);
 // Reads "kolor.txt". Throws DoorError 53 when it is missing, the file
 // system's error for an unreadable file, and ParseColourScheme's errors.
 ColourScheme LoadColourScheme(Files& files);
-
-// Sends pair k's colour code through the door when `use_colour` is 1; does
-// nothing at all otherwise. k outside 1..12 sends nothing.
-void SelectColourPair(Door& door, const ColourScheme& scheme, int use_colour, int k);
-// The same with the call's scheme and UseColour.
-void SelectColourPair(Door& door, const CallState& call, int k);
 
 }  // namespace flan

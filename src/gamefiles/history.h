@@ -14,6 +14,14 @@ namespace flan {
 
 class Files;
 
+// Outcome codes of a throw.
+enum ThrowOutcome : int {
+  kDucked = 1,
+  kMissed = 2,
+  kStraightHit = 3,
+  kTrapped = 4,  // caption only; recorded and scored as a duck
+};
+
 // "FLAN" + n + ".HST".
 std::string HistoryFileName(int slot);
 // The lock file shared by the slot's appenders and its review: "FLAN<n>.LCK".

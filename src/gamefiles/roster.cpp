@@ -97,37 +97,34 @@ std::string FormatRoster(const RosterRows& rows) {
 
 std::string EmptyRosterText() { return FormatRoster(RosterRows{}); }
 
-void ApplyLoadedRoster(const RosterRows& rows, int today, CallState& call, PlayerRoster& roster) {
-  call.CallerSlot = 0;
-  call.FreeSlot = 0;
-  call.ActivePlayers = 0;
-  call.GameWon = 0;
-  call.WinnerSlot = 0;
+LoadResult ApplyLoadedRoster(const RosterRows& rows, int today, std::string_view caller_name, PlayerRoster& roster) {
+  LoadResult found;
   KeepAsLoaded(rows, roster);
   for (int n = 1; n <= kRosterSlots; ++n) {
     const PlayerRow& row = rows[n];
-    if (row.PlayerName == call.CallerName) call.CallerSlot = n;
+    if (row.PlayerName == caller_name) found.caller_slot = n;
     if (row.PlayerPoints >= kWinningPoints) {
-      call.GameWon = 1;
-      call.WinnerSlot = n;
+      found.game_won = 1;
+      found.winner_slot = n;
     }
     if (row.PlayerName.empty()) {
-      if (call.FreeSlot == 0) call.FreeSlot = n;
+      if (found.free_slot == 0) found.free_slot = n;
     } else {
-      ++call.ActivePlayers;
+      ++found.active_players;
     }
   }
-  if (call.CallerSlot > 0) {
-    const PlayerRow& mine = rows[call.CallerSlot];
-    call.PiesInHand = mine.LastPlayDay != today ? kDailyPies + mine.PieAdjustment : mine.PiesLeft;
+  if (found.caller_slot > 0) {
+    const PlayerRow& mine = rows[found.caller_slot];
+    found.pies_in_hand = mine.LastPlayDay != today ? kDailyPies + mine.PieAdjustment : mine.PiesLeft;
   }
+  return found;
 }
 
 void CreateEmptyRoster(Files& files) {
   AtStep(kStepRosterCreate, true, [&] { files.Replace(kRosterFile, EmptyRosterText()); });
 }
 
-void LoadRoster(Files& files, int today, CallState& call, PlayerRoster& roster) {
+LoadResult LoadRoster(Files& files, int today, std::string_view caller_name, PlayerRoster& roster) {
   auto read = [&] { return AtStep(kStepRosterRead, false, [&] { return files.Read(kRosterFile); }); };
   std::optional<std::string> text = read();
   if (!text) {
@@ -142,11 +139,11 @@ void LoadRoster(Files& files, int today, CallState& call, PlayerRoster& roster) 
     }
   }
   RosterRows rows = ParseRoster(*text, kStepRosterParse);
-  ApplyLoadedRoster(rows, today, call, roster);
+  return ApplyLoadedRoster(rows, today, caller_name, roster);
 }
 
-SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, CallState& call) {
-  const int c = call.CallerSlot >= 1 && call.CallerSlot <= kRosterSlots ? call.CallerSlot : 0;
+SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, int caller_slot, double pies_in_hand) {
+  const int c = caller_slot >= 1 && caller_slot <= kRosterSlots ? caller_slot : 0;
   RosterRows merged = file;
   std::array<double, kRosterSlots + 1> points_change{}, adjustment_change{};
   for (int n = 1; n <= kRosterSlots; ++n) {
@@ -157,6 +154,7 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, CallState& 
   }
 
   SaveResult result;
+  result.caller_slot_before = c;
   if (c > 0) {
     const PlayerRow mine = roster.rows[c];
     int slot = c;
@@ -170,6 +168,7 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, CallState& 
       // the file holds it; the caller moves to the lowest slot free now,
       // taking along what this call changed in the caller's row.
       merged[c] = file[c];
+      result.row_kept_from_file = c;
       slot = 0;
       for (int n = 1; n <= kRosterSlots && slot == 0; ++n)
         if (file[n].PlayerName.empty()) slot = n;
@@ -184,27 +183,17 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, CallState& 
       row.LastPlayDay = mine.LastPlayDay;
       row.StealAttempted = mine.StealAttempted;
       row.TrapTarget = mine.TrapTarget == c ? slot : mine.TrapTarget;
-      row.PiesLeft = call.PiesInHand;
+      row.PiesLeft = pies_in_hand;
     }
     result.caller_slot = slot;
     result.moved = slot != c;
-    if (result.moved) {
-      call.CallerSlot = slot;
-      std::vector<ThrowEntry> log;
-      for (ThrowEntry e : call.ThrowLog) {
-        if (e.victim == c) e.victim = slot;
-        if (e.victim != 0) log.push_back(e);
-      }
-      call.ThrowLog = log;
-      call.ThrowCount = static_cast<int>(log.size());
-    }
   }
 
   KeepAsLoaded(merged, roster);
   return result;
 }
 
-SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call) {
+SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, double pies_in_hand) {
   auto lock = TakeLock(files, kRosterLockFile, kStepRosterLock, kStepRosterLockWait);
   // Every writer of the roster holds this lock, so a temporary file found
   // now belongs to a save that was killed before its rename.
@@ -214,14 +203,12 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call) {
   // call's rows belong to the old game and are not written into the new one.
   if (!text) Fail(kFileNotFound, kStepRosterReread);
   RosterRows file = ParseRoster(*text, kStepRosterMergeParse);
-  // Merge into copies so that a failed write leaves this call's state as it
-  // was before the save.
+  // Merge into a copy so that a failed write leaves this call's rows as
+  // they were before the save.
   PlayerRoster next = roster;
-  CallState next_call = call;
-  SaveResult result = MergeRoster(file, next, next_call);
+  SaveResult result = MergeRoster(file, next, caller_slot, pies_in_hand);
   AtStep(kStepRosterWrite, true, [&] { files.Replace(kRosterFile, FormatRoster(next.rows)); });
   roster = next;
-  call = next_call;
   return result;
 }
 

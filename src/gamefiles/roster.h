@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "gamefiles/call_state.h"
-
 namespace flan {
 
 class Files;
@@ -69,34 +67,48 @@ std::string FormatRoster(const RosterRows& rows);
 // The text of an empty roster: 20 free-slot lines.
 std::string EmptyRosterText();
 
-// Fills `roster` and the call's roster results (CallerSlot, FreeSlot,
-// ActivePlayers, GameWon, WinnerSlot, and PiesInHand for a caller on the
-// roster) from the parsed rows; `today` is the day of the month.
-void ApplyLoadedRoster(const RosterRows& rows, int today, CallState& call, PlayerRoster& roster);
+// What the load found: the caller's place and the game's standing.
+struct LoadResult {
+  int caller_slot = 0;     // the highest slot named `caller_name`; 0: none
+  int free_slot = 0;       // the lowest free slot; 0: the roster is full
+  int active_players = 0;  // named slots
+  int game_won = 0;        // 1: some row has 500 or more points
+  int winner_slot = 0;     // the highest slot with 500 or more points
+  double pies_in_hand = 0; // the caller's pies for this call (0 when not on
+                           // the roster): a new day's ration plus the row's
+                           // PieAdjustment, else what the row has left
+};
 
-// Reads "players.txt" into `roster` and the call state (see
-// ApplyLoadedRoster). A missing file is a new game: the empty roster is
-// written first. Errors go to the error trap with steps 201-203.
-void LoadRoster(Files& files, int today, CallState& call, PlayerRoster& roster);
+// Fills `roster` from the parsed rows and reports what they hold for the
+// caller `caller_name`; `today` is the day of the month.
+LoadResult ApplyLoadedRoster(const RosterRows& rows, int today, std::string_view caller_name, PlayerRoster& roster);
+
+// Reads "players.txt" into `roster` (see ApplyLoadedRoster). A missing file
+// is a new game: the empty roster is written first. Errors go to the error
+// trap with steps 201-203.
+LoadResult LoadRoster(Files& files, int today, std::string_view caller_name, PlayerRoster& roster);
 
 // What a save did with the caller.
 struct SaveResult {
-  int caller_slot = 0;  // where the caller is stored now; 0: not stored
-  bool moved = false;   // the caller's slot changed (another line's
-                        // newcomer had taken it)
+  int caller_slot_before = 0;  // the caller's slot the save was given; 0: none
+  int caller_slot = 0;         // where the caller is stored now; 0: not stored
+  bool moved = false;          // caller_slot differs from caller_slot_before
+                               // (another line's newcomer had taken it)
+  int row_kept_from_file = 0;  // that newcomer's slot, whose row was written
+                               // back as the file held it; 0: none
 };
 
 // The merge, pure: `file` as read at save time, `roster` as this call left
-// it. Returns the rows to write and updates `roster` (rows become the
-// merged ones) and the call's references to the caller's slot.
-SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, CallState& call);
+// it, the caller in `caller_slot` (0: not on the roster) with
+// `pies_in_hand` left. `roster` becomes the merged rows; the result says
+// where the caller went.
+SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, int caller_slot, double pies_in_hand);
 
 // The merging save under the roster lock: re-read, merge, write with
-// Files::Replace. Updates `roster` and the call state as MergeRoster does.
-// Errors go to the error trap with steps 204-207 (a file removed since the
-// load is error 53: a new game was started); the file is then unchanged and
-// so are `roster` and `call`.
-SaveResult SaveRoster(Files& files, PlayerRoster& roster, CallState& call);
+// Files::Replace. Updates `roster` as MergeRoster does. Errors go to the
+// error trap with steps 204-207 (a file removed since the load is error 53:
+// a new game was started); the file and `roster` are then unchanged.
+SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, double pies_in_hand);
 
 // Writes the empty roster of a new game, replacing any file there.
 void CreateEmptyRoster(Files& files);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "door/door.h"
-#include "gamefiles/call_state.h"
+#include "play/call_state.h"
 #include "gamefiles/roster.h"
 
 namespace flan {

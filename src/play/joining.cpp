@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gamefiles/colour_scheme.h"
+#include "play/call_roster.h"
 
 namespace flan {
 
@@ -90,7 +90,7 @@ void TooFewPlayers(Game& game) {
   door.ShowAt(12, 5, blank71);
   door.GetKey();
   if (call.CallerSlot != 0) game.roster[call.CallerSlot].LastPlayDay = 0;
-  SaveRoster(door.files(), game.roster, call);
+  SaveCallRoster(door.files(), game.roster, call);
   call.PiesInHand = 0;
   door.ReturnToBbs();
 }

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "gamefiles/call_state.h"
+#include "play/call_state.h"
 
 namespace flan {
 

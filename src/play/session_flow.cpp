@@ -3,6 +3,7 @@
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/history.h"
 #include "play/board.h"
+#include "play/call_roster.h"
 #include "play/game.h"
 #include "play/history_review.h"
 #include "play/joining.h"
@@ -35,8 +36,8 @@ namespace {
 
   AtStage(kStepTitle, [&] { ShowTitle(door, call); });
 
-  AtStage(kStepRosterLoad, [&] { LoadRoster(door.files(), door.Today(), call, game.roster); });
-  if (call.GameWon == 1) AtStage(kStepWinnerScreen, [&] { WinnerScreen(door, call, game.roster); });
+  AtStage(kStepRosterLoad, [&] { LoadCallRoster(door.files(), door.Today(), call, game.roster); });
+  if (call.GameWon == 1) AtStage(kStepWinnerScreen, [&] { WinnerScreen(door, call, call.WinnerSlot, game.roster); });
   AtStage(kStepJoining, [&] { JoinStep(game); });
 
   if (call.ActivePlayers >= door.Config.MinimumPlayers)

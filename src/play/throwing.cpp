@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "gamefiles/colour_scheme.h"
 #include "gamefiles/history.h"
 #include "play/board.h"
+#include "play/call_roster.h"
 #include "play/outcomes.h"
 #include "screens/game_over.h"
 
@@ -109,7 +109,7 @@ void EndTurn(Game& game) {
   Door& door = game.door;
   CallState& call = game.call;
   if (call.CallerSlot != 0) game.roster[call.CallerSlot].LastPlayDay = door.Today();
-  SaveRoster(door.files(), game.roster, call);
+  SaveCallRoster(door.files(), game.roster, call);
   // The throw lines go out before anything is sent again: a caller who
   // hangs up now has had their points saved, and the victims must hear of
   // every throw that earned them.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gamefiles/colour_scheme.h"
+#include "screens/colours.h"
 #include "screens/drawing.h"
 #include "screens/steps.h"
 
@@ -121,7 +121,7 @@ std::string Centred(std::string_view text, size_t before, size_t after) {
   return std::string(before, ' ') + std::string(text) + std::string(after, ' ');
 }
 
-void ShowHelp(Door& door, const CallState& call) {
+void ShowHelp(Door& door, const CallColours& call) {
   SelectColourPair(door, call, 10);
   door.ClearScreen();
   for (int n = 1; n <= kHelpScreens; ++n) {
@@ -149,7 +149,7 @@ std::vector<std::string> HelpDrawing(int n) {
   return DrawingPieces(DrawingBytes(runs));
 }
 
-void ShowTitle(Door& door, const CallState& call) {
+void ShowTitle(Door& door, const CallColours& call) {
   door.ClearScreen();
   SendDrawing(door, TitleDrawing(), true);
   door.ShowAt(23, 1, Centred("Do You Need Instructions (Y/N)? :", 21, 24));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door/door.h"
-#include "gamefiles/call_state.h"
+#include "screens/colours.h"
 
 namespace flan {
 
@@ -24,6 +24,6 @@ std::vector<std::string> HelpDrawing(int n);
 // Clears the screen, draws the title and asks whether instructions are
 // needed; on "Y" shows the help screens in the help colour pair (when the
 // call uses colour) until the caller quits with "Q" or has seen all five.
-void ShowTitle(Door& door, const CallState& call);
+void ShowTitle(Door& door, const CallColours& call);
 
 }  // namespace flan

@@ -95,15 +95,15 @@ std::vector<std::string> CupDrawing() {
   return pieces;
 }
 
-void WinnerScreen(Door& door, const CallState& call, const PlayerRoster& roster) {
-  SelectColourPair(door, call, 12);
+void WinnerScreen(Door& door, const CallColours& colours, int winner_slot, const PlayerRoster& roster) {
+  SelectColourPair(door, colours, 12);
   door.ClearScreen();
   door.ClearScreen();
   const std::vector<std::string> pieces = CupDrawing();
   door.ShowAt(1, 1, pieces[0]);
   for (size_t p = 1; p < pieces.size(); ++p) door.Send(pieces[p]);
-  SelectColourPair(door, call, 2);
-  door.ShowAt(8, 33, roster[call.WinnerSlot].PlayerName);
+  SelectColourPair(door, colours, 2);
+  door.ShowAt(8, 33, roster[winner_slot].PlayerName);
   door.ShowAt(22, 24, " Press any key to continue  ");
   door.GetKey();
   door.ReturnToBbs();

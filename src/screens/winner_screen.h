@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "door/door.h"
-#include "gamefiles/call_state.h"
 #include "gamefiles/roster.h"
+#include "screens/colours.h"
 
 namespace flan {
 
@@ -18,8 +18,8 @@ inline constexpr int kCupPieces = 12;
 // places every run itself, carries its own colours and ends with a reset.
 std::vector<std::string> CupDrawing();
 
-// Shows the cup with PlayerName[WinnerSlot] on row 8 from screen column 34,
-// waits for a key and returns to the BBS.
-[[noreturn]] void WinnerScreen(Door& door, const CallState& call, const PlayerRoster& roster);
+// Shows the cup with the name of `winner_slot` on row 8 from screen column
+// 34, waits for a key and returns to the BBS.
+[[noreturn]] void WinnerScreen(Door& door, const CallColours& colours, int winner_slot, const PlayerRoster& roster);
 
 }  // namespace flan

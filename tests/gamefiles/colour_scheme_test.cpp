@@ -1,9 +1,8 @@
-// The colour file's forms, its failures, and SelectColourPair's silence
-// when the caller takes no colour.
+// The colour file's forms and its failures (the pairs' codes are in
+// tests/screens/colours_test.cpp).
 #include <gtest/gtest.h>
 
-#include "door/door.h"
-#include "gamefiles/call_state.h"
+#include "door/door_error.h"
 #include "gamefiles/colour_scheme.h"
 #include "support/fake_env.h"
 
@@ -56,22 +55,6 @@ TEST(ColourScheme, MissingShortOrNonNumbersFail) {
       EXPECT_EQ(e.step, c.step);
     }
   }
-}
-
-TEST(SelectColourPair, SendsThePairsCodeOnlyWithColourOn) {
-  FakeEnv env;
-  env.disk().Put("KOLOR.TXT", "0,0, 14,1, 0,0 " + Numbers(" ", 18));
-  Door door(env);
-  CallState call;
-  call.Colours = LoadColourScheme(env.disk());
-  call.UseColour = 0;
-  SelectColourPair(door, call, 2);
-  EXPECT_EQ(env.keyboard().output, "");
-  call.UseColour = 1;
-  SelectColourPair(door, call, 2);
-  EXPECT_EQ(Readable(env.keyboard().output), Readable("\x1b[1;33;44m"));
-  SelectColourPair(door, call, 13);
-  EXPECT_EQ(Readable(env.keyboard().output), Readable("\x1b[1;33;44m"));
 }
 
 }  // namespace

@@ -35,10 +35,8 @@ int Roster(int id, int cycles, unsigned seed) {
   std::mt19937 random(seed);
   std::array<long long, kRosterSlots + 1> points{}, adjustments{};
   for (int i = 0; i < cycles; ++i) {
-    CallState call;
-    call.CallerName = "Player " + std::to_string(id);
     PlayerRoster roster;
-    LoadRoster(files, 15, call, roster);
+    const LoadResult call = LoadRoster(files, 15, "Player " + std::to_string(id), roster);
     for (int change = 0; change < 2; ++change) {
       int slot = 1 + static_cast<int>(random() % kRosterSlots);
       int delta = static_cast<int>(random() % 41) - 20;
@@ -48,9 +46,8 @@ int Roster(int id, int cycles, unsigned seed) {
       points[slot] += delta;
       adjustments[slot] += adjustment;
     }
-    if (call.CallerSlot > 0) roster[call.CallerSlot].LastPlayDay = 15;
-    call.PiesInHand = i % 15;
-    SaveRoster(files, roster, call);
+    if (call.caller_slot > 0) roster[call.caller_slot].LastPlayDay = 15;
+    SaveRoster(files, roster, call.caller_slot, i % 15);
   }
   for (int n = 1; n <= kRosterSlots; ++n) std::printf("%d %lld %lld\n", n, points[n], adjustments[n]);
   return 0;
@@ -62,14 +59,13 @@ int Saves() {
   // kill falls among the saves, however slowly this machine starts us.
   std::fclose(std::fopen("worker.ready", "w"));
   for (;;) {
-    CallState call;
     PlayerRoster roster;
-    LoadRoster(files, 15, call, roster);
+    LoadRoster(files, 15, "", roster);
     for (int n = 1; n <= kRosterSlots; ++n) {
       roster[n].PlayerPoints += 1;
       roster[n].PieAdjustment -= 7;
     }
-    SaveRoster(files, roster, call);
+    SaveRoster(files, roster, 0, 0);
   }
 }
 

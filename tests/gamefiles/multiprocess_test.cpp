@@ -138,10 +138,9 @@ TEST_F(ManyLines, SavesKilledAtRandomMomentsLeaveACompletedSave) {
     last = k;
   }
   EXPECT_GT(progressed, 100) << "few kills came after a completed save";
-  CallState call;
   PlayerRoster roster;
-  LoadRoster(files, 15, call, roster);
-  SaveRoster(files, roster, call);
+  LoadRoster(files, 15, "", roster);
+  SaveRoster(files, roster, 0, 0);
   EXPECT_EQ(Temporaries(), 0);
   std::cout << "[ figures  ] " << last << " saves completed in 300 killed runs\n";
 }

@@ -70,16 +70,16 @@ class Screens : public ::testing::Test {
   }
   FakeEnv env;
   Door door{env};
-  CallState call;
+  CallColours call;
   VtScreen vt;
 };
 
 TEST_F(Screens, WinnersCupWithTheNameOnRowEightAndTheTextsInTheirPlaces) {
   PlayerRoster roster = RosterOf({{3, 500}, {5, 520}});
   roster[5].PlayerName = "Twenty Characters Xy";  // 20 characters: over the right wall
-  call.WinnerSlot = 5;
+  const int winner = 5;
   env.caller().Type("x");
-  EXPECT_EQ(Ends([&] { WinnerScreen(door, call, roster); }), ExitReason::kReturned);
+  EXPECT_EQ(Ends([&] { WinnerScreen(door, call, winner, roster); }), ExitReason::kReturned);
   RenderBeforeLeaving();
   EXPECT_EQ(vt.Text(8, 34, 20), "Twenty Characters Xy");
   EXPECT_EQ(vt.Fore(8, 34), 3);  // pair 2: bright yellow on blue

@@ -152,7 +152,7 @@ class Title : public ::testing::Test {
   const std::string& Out() { return env.caller().output; }
   FakeEnv env;
   Door door{env};
-  CallState call;
+  CallColours call;
   VtScreen vt;
 };
 

@@ -1,27 +1,21 @@
 // The state of one call: who the caller is, where the caller stands in the
 // roster and what happened in this call so far. The session flow owns one
 // CallState for the run; the roster load fills its roster fields, the play
-// steps change the rest, and the roster save may move the caller's slot.
+// steps change the rest, and the roster save may move the caller's slot
+// (call_roster.h).
 //
 // Numbers that the game counts (points, pies, slots, totals) are held as
 // doubles, like the roster's columns: they are whole numbers, printed with
-// NumberText (door/door.h), which writes a whole double without a point.
+// NumberText (door/text.h), which writes a whole double without a point.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "gamefiles/colour_scheme.h"
+#include "gamefiles/history.h"
+#include "screens/colours.h"
 
 namespace flan {
-
-// Outcome codes of a throw.
-enum ThrowOutcome : int {
-  kDucked = 1,
-  kMissed = 2,
-  kStraightHit = 3,
-  kTrapped = 4,  // caption only; recorded and scored as a duck
-};
 
 // One throw of this call: whom it hit and how it ended.
 struct ThrowEntry {
@@ -29,11 +23,10 @@ struct ThrowEntry {
   int outcome = 0;  // ThrowOutcome, never kTrapped
 };
 
-struct CallState {
+// The colours (UseColour, Colours) come from CallColours.
+struct CallState : CallColours {
   std::string CallerName;       // first name, one blank, last name
   std::string CallerFirstName;  // CallerName up to its first blank
-  int UseColour = 0;            // 1: colour codes are sent
-  ColourScheme Colours;         // the sysop's twelve colour pairs
 
   int CallerSlot = 0;      // 0: the caller is not on the roster
   int FreeSlot = 0;        // lowest free slot at load; 0: roster full

@@ -1,0 +1,35 @@
+#include "play/call_roster.h"
+
+#include <vector>
+
+namespace flan {
+
+void LoadCallRoster(Files& files, int today, CallState& call, PlayerRoster& roster) {
+  const LoadResult found = LoadRoster(files, today, call.CallerName, roster);
+  call.CallerSlot = found.caller_slot;
+  call.FreeSlot = found.free_slot;
+  call.ActivePlayers = found.active_players;
+  call.GameWon = found.game_won;
+  call.WinnerSlot = found.winner_slot;
+  if (found.caller_slot > 0) call.PiesInHand = found.pies_in_hand;
+}
+
+SaveResult SaveCallRoster(Files& files, PlayerRoster& roster, CallState& call) {
+  const SaveResult saved = SaveRoster(files, roster, call.CallerSlot, call.PiesInHand);
+  RenumberThrowLog(call, saved);
+  return saved;
+}
+
+void RenumberThrowLog(CallState& call, const SaveResult& save) {
+  if (!save.moved) return;
+  call.CallerSlot = save.caller_slot;
+  std::vector<ThrowEntry> log;
+  for (ThrowEntry e : call.ThrowLog) {
+    if (e.victim == save.caller_slot_before) e.victim = save.caller_slot;
+    if (e.victim != 0) log.push_back(e);
+  }
+  call.ThrowLog = log;
+  call.ThrowCount = static_cast<int>(log.size());
+}
+
+}  // namespace flan

@@ -1,0 +1,23 @@
+// Roster texts for tests: one row in the file's form, and a whole file with
+// the given rows in slots 1.. and the rest free.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gamefiles/roster.h"
+
+namespace flan::testing {
+
+inline std::string Row(const std::string& name, const std::string& numbers) {
+  return "\"" + name + "\"," + numbers + "\r\n";
+}
+inline const std::string kFree = Row("", "0,0,0,0,0,0");
+
+inline std::string Roster(const std::vector<std::string>& rows) {
+  std::string text;
+  for (int n = 0; n < kRosterSlots; ++n) text += n < static_cast<int>(rows.size()) ? rows[n] : kFree;
+  return text;
+}
+
+}  // namespace flan::testing
