@@ -2,6 +2,7 @@
 
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/history.h"
+#include "play/arrival.h"
 #include "play/board.h"
 #include "play/call_roster.h"
 #include "play/game.h"
@@ -9,8 +10,10 @@
 #include "play/joining.h"
 #include "play/name_entry.h"
 #include "play/remarks.h"
+#include "play/steal.h"
 #include "play/steps.h"
 #include "play/throwing.h"
+#include "play/traps.h"
 #include "screens/title.h"
 #include "screens/winner_screen.h"
 
@@ -49,11 +52,11 @@ namespace {
     DrawPlayBoard(game);
     ListThrowers(game);
   });
-  // The daily theft offer and the arrival animation belong here, between
-  // the board and the first throw; the game does not have them yet.
+  if (StealIsOffered(call)) AtStage(kStepSteal, [&] { StealOffer(game); });
+  AtStage(kStepArrival, [&] { ArrivalAnimation(game); });
   AtStage(kStepThrowing, [&] { StartPlay(game); });
   AtStage(kStepRemarks, [&] { OfferSnideRemarks(game); });
-  // And here, on the way out, the trap offer.
+  AtStage(kStepTrapOffer, [&] { TrapOffer(game); });
   AtStage(kStepEndTurn, [&] { EndTurn(game); });
   // EndTurn ends the call; the guard only hides that from the compiler.
   door.ReturnToBbs();

@@ -17,7 +17,10 @@ enum PlayStep : int {
   kStepBoard = 307,       // drawing the play board and the throwers
   kStepThrowing = 308,    // the throwing loop
   kStepEndTurn = 309,     // the save and the throw lines
+  kStepSteal = 310,       // the daily theft offer
+  kStepArrival = 311,     // the arrival cartoon and the trap warning
   kStepRemarks = 312,     // the snide remark offer, the editor and the saves
+  kStepTrapOffer = 313,   // the trap offer on the way out
 };
 
 }  // namespace flan

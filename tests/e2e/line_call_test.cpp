@@ -27,7 +27,8 @@ namespace {
 const std::string kConfig =
     "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
 const std::string kRoster = [] {
-  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,1,0,0,0\r\n";
+  // Joe's day 0: every call of his is a new day's, with the theft offer.
+  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,0,0,0,0\r\n";
   for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
   return rows;
 }();
@@ -146,8 +147,20 @@ TEST_F(LineCall, HangUpWhileWaitingEndsTheCallAtOnceAndSavesNothing) {
   } cases[] = {
       {"a yes-or-no key", "JOE", "CALLER", {}, "Do You Need Instructions (Y/N)?"},
       {"any key after the history", "JOE", "CALLER", {{"Do You Need Instructions", "N"}}, "Hit any key"},
+      {"the theft offer", "JOE", "CALLER",
+       {{"Do You Need Instructions", "N"}, {"Hit any key", "\r"}}, "Steal any Pies:"},
+      {"a pause of the arrival cartoon", "JOE", "CALLER",
+       {{"Do You Need Instructions", "N"}, {"Hit any key", "\r"}, {"Steal any Pies:", "N"}}, "Wake!"},
+      // The cartoon's last write: row 21 shaded again.
       {"a key on the board", "JOE", "CALLER",
-       {{"Do You Need Instructions", "N"}, {"Hit any key", "\r"}}, "MARY SMITH"},
+       {{"Do You Need Instructions", "N"}, {"Hit any key", "\r"}, {"Steal any Pies:", "N"}},
+       "\x1b[21H\x1b[5C" + std::string(21, '\xB0')},
+      {"the trap offer", "JOE", "CALLER",
+       {{"Do You Need Instructions", "N"},
+        {"Hit any key", "\r"},
+        {"Steal any Pies:", "N0"},
+        {"to any of the players ? (Y/N) ", "N"}},
+       "Get the last laugh!"},
       {"the pause after declining", "NEW", "PERSON",
        {{"Do You Need Instructions", "N"}, {"register to Play", "N"}}, " bye NEW PERSON"},
   };
@@ -159,11 +172,12 @@ TEST_F(LineCall, HangUpWhileWaitingEndsTheCallAtOnceAndSavesNothing) {
     PtyProcess door(FLANBASH_BIN, {}, dir_.path());
     size_t from = 0;
     for (const Step& step : c.steps) {
-      ASSERT_TRUE(CallerSees(door, modem, step.caller_sees, from)) << modem.output();
+      // Some steps come after the arrival cartoon's nine seconds.
+      ASSERT_TRUE(CallerSees(door, modem, step.caller_sees, from, 20)) << modem.output();
       from = modem.output().size();
       modem.Type(step.then_type);
     }
-    ASSERT_TRUE(CallerSees(door, modem, c.waiting_at, from)) << modem.output();
+    ASSERT_TRUE(CallerSees(door, modem, c.waiting_at, from, 20)) << modem.output();
 
     modem.HangUp();
     int status = door.WaitExit(1.0);
@@ -208,10 +222,12 @@ TEST_F(LineCall, CallerOnTheStandardStreamsAsABbsHandsItOver) {
   EXPECT_EQ(door.Output().find("\x1b[24;1H"), std::string::npos);
 
   door.Type("\r");
-  ASSERT_TRUE(door.WaitFor("MARY SMITH")) << door.Output();
-  door.Type("0");
-  ASSERT_TRUE(door.WaitFor("to any of the players ? (Y/N) ")) << door.Output();
+  ASSERT_TRUE(door.WaitFor("Steal any Pies:")) << door.Output();
+  door.Type("N0");
+  ASSERT_TRUE(door.WaitFor("to any of the players ? (Y/N) ", 20)) << door.Output();
   door.Type("N");
+  ASSERT_TRUE(door.WaitFor("Get the last laugh!")) << door.Output();
+  door.Type("A");
   ASSERT_EQ(door.WaitExit(10), 0) << door.Output();
   EXPECT_NE(door.Output().find("Leaving Flanbash and Returning to Dux Test BBS"), std::string::npos);
 

@@ -1,6 +1,7 @@
 // A whole LOCAL call of the built program on a pseudo-terminal: the sysop
-// types a name, joins, throws three pies with ThrowRange 1 (every throw a
-// duck), leaves a remark and leaves; the roster, the victims' history and
+// types a name, joins, declines the theft, sits through the arrival
+// cartoon, throws three pies with ThrowRange 1 (every throw a duck), leaves
+// a remark and leaves with a trap set; the roster, the victims' history and
 // the bulletin are then checked on disk.
 #include <fcntl.h>
 #include <signal.h>
@@ -69,7 +70,8 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
       {"Do You Need Instructions (Y/N)? :", "n"},
       {"Do you want to register to Play : ", "y"},
       {"Hit any key", " "},
-      {"Throwers & points", "a"},
+      {"Steal any Pies:", "n"},
+      {"traps set for you", "a"},
       {"THAT COST -5 POINTS", "A"},
       {" 2   Al Pha", "b"},
       {" 3   Bo Beta", "0"},
@@ -77,13 +79,14 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
       {"Enter 0 (zero) to quit :", "b"},
       {"Press escape when finished", "Duck faster, Bo\r\r\r\r\r"},
       {"Hit [ENTER]", "\r0"},
+      {"Get the last laugh!", "b"},
   }));
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
   EXPECT_NE(door.Output().find("Returning to Dux Test BBS -- Please Wait"), std::string::npos);
 
   const std::string day = std::to_string(Today());
   EXPECT_EQ(dir.Read("players.txt"), Roster({"\"Al Pha\",110,15,0,0,0,0", "\"Bo Beta\",125,15,0,0,0,0",
-                                             "\"Ann Lee\",85,12," + day + ",0,0,0"}));
+                                             "\"Ann Lee\",85,12," + day + ",0,0,2"}));
   const std::string duck = "Ann  threw a pie at you and you just had enough time to duck\r\n";
   EXPECT_EQ(dir.Read("FLAN1.HST"), duck + duck);
   // The remark was saved at once; the throw line follows at the end.
@@ -106,14 +109,16 @@ TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
       {"Do You Need Instructions (Y/N)? :", "n"},
       {"Do you want to register to Play : ", "y"},
       {"Hit any key", " "},
-      {"Lola Meringue", "a"},
+      {"Steal any Pies:", "n"},
+      {"traps set for you", "a"},
       {" 1   Lola Meringue", "0"},
       {"to any of the players ? (Y/N) ", "n"},
+      {"Get the last laugh!", "a"},
   }));
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
   const std::string roster = dir.Read("players.txt");
   EXPECT_NE(roster.find("\"Demo Player\","), std::string::npos) << roster;
-  EXPECT_NE(roster.find(",14," + std::to_string(Today()) + ",0,0,0\r\n"), std::string::npos) << roster;
+  EXPECT_NE(roster.find(",14," + std::to_string(Today()) + ",0,0,1\r\n"), std::string::npos) << roster;
   EXPECT_NE(dir.Read("FLAN1.HST").find("Demo  "), std::string::npos);
 }
 

@@ -24,12 +24,13 @@ TEST_F(PlayCall, NewcomerJoinsAndThrowsAHitADuckAndAMiss) {
   Roster({{1, "Al Pha"}, {2, "Bo Beta"}});
   // ThrowRange 4: 0.5 gives 3 (a hit), 0.1 gives 1 (a duck), 0.3 gives 2 (a miss).
   Draws({0.5, 0.1, 0.3});
-  Keys(kTitleNo + "Y" + kEmptyHistoryKey + "AbA0" + kNoRemarks);
+  // On the way out Jane sets her trap for Bo.
+  Keys(kTitleNo + "Y" + kEmptyHistoryKey + kNoTheft + "AbA0" + kNoRemarks + "B");
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(env.draws().seeds.back(), 17);
 
   RosterRows rows = Stored();
-  EXPECT_EQ(rows[3], (PlayerRow{"JANE DOE", 105, 12, 15, 0, 0, 0}));
+  EXPECT_EQ(rows[3], (PlayerRow{"JANE DOE", 105, 12, 15, 0, 0, 2}));
   EXPECT_EQ(rows[1].PlayerPoints, 95);   // hit -5, miss 0
   EXPECT_EQ(rows[2].PlayerPoints, 105);  // duck +5
   EXPECT_EQ(History(1), Lines({"JANE  " + kHit, "JANE  " + kMiss}));
@@ -79,7 +80,7 @@ TEST_P(Outcomes, CaptionsPointsTotalsAndTheVictimsLines) {
   Roster({{1, "Al Pha", 100, 0, 15, 0, c.trap}, {2, "JANE DOE", 100, 3}, {3, "Cy Gamma"}});
   Draws({c.draw});
   // The history review of Jane's own (missing) file wants a key.
-  Keys(kTitleNo + kEmptyHistoryKey + "a0" + kNoRemarks);
+  Keys(kTitleNo + kEmptyHistoryKey + "a0" + kNoRemarks + "c");
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_TRUE(Sent("\x1b[20H\x1b[5C" + c.first + "\r\n\x1b[21H\x1b[5C" + c.second)) << Readable(Caller());
   VtScreen& s = ScreenBeforeLeaving();

@@ -28,7 +28,7 @@ TEST_P(EarlyEnds, LeaveTheRosterByteIdenticalAndWriteNoThrowLines) {
   Roster({{1, "Al Pha", 100, 0, 15, 0, 2}, {2, "JANE DOE", 100, 0, 14}, {3, "Cy Gamma", 100, 0, 15, 0, 2}});
   const std::string before = env.disk().Get("players.txt");
   Draws({0.5, 0.0});
-  env.caller().Type(kTitleNo + kAnyKey + "ca");
+  env.caller().Type(kTitleNo + kAnyKey + kNoTheft + "ca");
   GetParam().arrange(env);
   EXPECT_EQ(Call(), GetParam().reason);
   EXPECT_EQ(env.disk().Get("players.txt"), before);
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The save fails: the trap's error, and no throw line follows.
         EarlyEnd{"save_fails", ExitReason::kErrorTrap,
                  [](FakeEnv& env) {
-                   env.caller().Type("0" + kNoRemarks);
+                   env.caller().Type("0" + kNoRemarks + "c");
                    env.disk().fail_write["players.txt"] = ENOSPC;
                  },
                  " ERROR 61 at line 207 "},
@@ -75,13 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         // ends the call as a hang-up does.
         EarlyEnd{"signal_in_lock_wait", ExitReason::kCarrierLost,
                  [](FakeEnv& env) {
-                   env.caller().Type("0" + kNoRemarks);
+                   env.caller().Type("0" + kNoRemarks + "c");
                    env.disk().fail_lock[kRosterLockFile] = EINTR;
                  }},
         // Another line held the lock past the wait's bound.
         EarlyEnd{"lock_held_too_long", ExitReason::kErrorTrap,
                  [](FakeEnv& env) {
-                   env.caller().Type("0" + kNoRemarks);
+                   env.caller().Type("0" + kNoRemarks + "c");
                    env.disk().fail_lock[kRosterLockFile] = ETIMEDOUT;
                  },
                  " ERROR 55 at line 250 "}),
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayCall, LongCallLogsEveryThrowAndWarnsOfTheWinFromFiveHundredOn) {
   // A new day with 40 pies of failed thefts: 55 pies.
   Roster({{1, "Al Pha", 100, 0, 15}, {2, "JANE DOE", 100, 0, 14, 40}});
-  Keys(kTitleNo + kAnyKey + std::string(56, 'a') + "0" + kNoRemarks);
+  Keys(kTitleNo + kAnyKey + kNoTheft + std::string(56, 'a') + "0" + kNoRemarks + "a");
   for (int i = 0; i < 55; ++i) Draws({0.9});
   EXPECT_EQ(Call(), ExitReason::kReturned);
   // Totals 500 to 550: throws 50 to 55.
@@ -99,7 +99,7 @@ TEST_F(PlayCall, LongCallLogsEveryThrowAndWarnsOfTheWinFromFiveHundredOn) {
   std::string lines;
   for (int i = 0; i < 55; ++i) lines += "JANE  hit you right on the face. Hahahahaha....\r\n";
   EXPECT_EQ(History(1), lines);
-  EXPECT_EQ(Stored()[2], (PlayerRow{"JANE DOE", 650, 0, 15, 0, 0, 0}));
+  EXPECT_EQ(Stored()[2], (PlayerRow{"JANE DOE", 650, 0, 15, 0, 0, 1}));
   EXPECT_EQ(Stored()[1].PlayerPoints, 100 - 55 * 5);
   VtScreen& s = ScreenBeforeLeaving();
   EXPECT_EQ(s.Text(13, 5, 10), " 55  Al Ph");
@@ -121,7 +121,7 @@ TEST_F(PlayCall, LocalCallAsksTheNamesUntilConfirmedAndTheColour) {
   keys.Type("y\r");
   keys.Type("yes\r");      // not an answer
   keys.Type("y\r");
-  keys.Type(kTitleNo + "Y" + kAnyKey + "0" + kNoRemarks);
+  keys.Type(kTitleNo + "Y" + kAnyKey + kNoTheft + "0" + kNoRemarks + "a");
   EXPECT_EQ(Run({"LOCAL"}, RunGameSession), ExitReason::kReturned);
   const std::string& out = Local();
   auto count = [&](const std::string& text) {
@@ -134,7 +134,7 @@ TEST_F(PlayCall, LocalCallAsksTheNamesUntilConfirmedAndTheColour) {
   EXPECT_EQ(count("\x1b[6H\x1b[10CJohn Smith  < Do I have it right (y/n) "), 2);
   EXPECT_EQ(count("\x1b[6H\x1b[10CJohn O'brien  < Do I have it right (y/n) "), 1);
   EXPECT_EQ(count("\x1b[6H\x1b[10CDo you want color : "), 2);
-  EXPECT_EQ(Stored()[2], (PlayerRow{"John O'brien", 100, 15, 15, 0, 0, 0}));
+  EXPECT_EQ(Stored()[2], (PlayerRow{"John O'brien", 100, 15, 15, 0, 0, 1}));
   // Colour was chosen: the board comes in pair 4.
   EXPECT_NE(out.find("\x1b[1;37;44m"), std::string::npos);
 }

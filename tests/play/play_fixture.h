@@ -13,6 +13,7 @@
 
 #include "gamefiles/roster.h"
 #include "play/session_flow.h"
+#include "play/traps.h"
 #include "support/door_fixture.h"
 
 namespace flan::testing {
@@ -27,6 +28,8 @@ inline std::string FameText() {
 // The snide-remark offer's question, and the key that declines it.
 inline const std::string kRemarkOffer = "Do you want to leave a message";
 inline const std::string kNoRemarks = "N";
+// The key that declines the daily theft offer.
+inline const std::string kNoTheft = "N";
 inline const std::string kLeavingScreen = "\xAE Leaving Flanbash";
 
 struct Player {
@@ -85,6 +88,11 @@ class PlayCall : public DoorFixture {
   // remarks and the trap offer.
   VtScreen& ScreenBeforeGoodbye() { return ScreenUpTo(Caller().rfind(kLeavingScreen)); }
 
+  // Where the trap offer's box begins in the caller's output, or npos.
+  size_t TrapBoxStart() { return Caller().find("\x1b[1H\x1b[1C" + TrapBoxLine(1)); }
+  // The screen just before the trap offer drew its box.
+  VtScreen& ScreenBeforeTrapOffer() { return ScreenOf(TrapBoxStart()); }
+
   bool Sent(const std::string& bytes) { return Caller().find(bytes) != std::string::npos; }
   int CountSent(const std::string& bytes) {
     int n = 0;
@@ -95,10 +103,13 @@ class PlayCall : public DoorFixture {
  private:
   // Everything sent before the screen clear that precedes `at`.
   VtScreen& ScreenUpTo(size_t at) {
-    const std::string& out = Caller();
-    if (at != std::string::npos) at = out.rfind("\x1b[2J", at);
+    if (at != std::string::npos) at = Caller().rfind("\x1b[2J", at);
+    return ScreenOf(at);
+  }
+  // Everything sent before `end` (all of it for npos).
+  VtScreen& ScreenOf(size_t end) {
     screen_.emplace();
-    screen_->Feed(at == std::string::npos ? out : out.substr(0, at));
+    screen_->Feed(Caller().substr(0, end));
     return *screen_;
   }
   std::optional<VtScreen> screen_;

@@ -17,6 +17,8 @@ const std::string kLeavePlay = "0";
 const std::string kEscapeKey = "\x1b";
 const std::string kErase = "\x1b[D \x1b[D";
 const std::string kDashes(40, '-');
+// The trap offer that follows the remarks: a player leaves it with a letter.
+const std::string kTrapForAl = "a";
 
 // What one saved remark adds to the addressee's file.
 std::string Block(const std::string& writer, std::initializer_list<std::string> lines) {
@@ -45,7 +47,7 @@ struct RemarkCase {
 class SavedRemarks : public Remarks, public ::testing::WithParamInterface<RemarkCase> {};
 
 TEST_P(SavedRemarks, AppendExactlyTheseBlocks) {
-  RemarkKeys(GetParam().keys);
+  RemarkKeys(GetParam().keys + kTrapForAl);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(History(1), GetParam().al);
   EXPECT_EQ(History(3), GetParam().cy);
@@ -101,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Remarks, TheCallersOwnLetterIsAccepted) {
-  RemarkKeys("bme" + kEscapeKey + "\r0");
+  RemarkKeys("bme" + kEscapeKey + "\r0" + kTrapForAl);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(History(2), Block("JANE DOE", {"me"}));
 }
@@ -113,7 +115,7 @@ TEST_F(Remarks, ControlBytesAndLocalKeysNeverReachTheRemarkOrTheScreen) {
   RemarkKeys("ah" + controls + "i");
   env.keyboard().Press(kUpArrow, 2);
   const std::string high = "\x80\xB3\xC8\xFE\xFF";
-  env.caller().Type(high + "!" + kEscapeKey + "\r0", 3);
+  env.caller().Type(high + "!" + kEscapeKey + "\r0" + kTrapForAl, 3);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(History(1), Block("JANE DOE", {"hi" + high + "!"}));
   // Between the line prompt and the confirmation only the kept keys went
@@ -125,7 +127,7 @@ TEST_F(Remarks, ControlBytesAndLocalKeysNeverReachTheRemarkOrTheScreen) {
 }
 
 TEST_F(Remarks, WrapErasesTheCarriedWordAndRedrawsItOnTheNextLine) {
-  RemarkKeys("a" + k34 + " bcdefgh" + kEscapeKey + "\r0");
+  RemarkKeys("a" + k34 + " bcdefgh" + kEscapeKey + "\r0" + kTrapForAl);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_TRUE(Sent("g" + [] {
     std::string erase;
@@ -137,8 +139,9 @@ TEST_F(Remarks, WrapErasesTheCarriedWordAndRedrawsItOnTheNextLine) {
 
 TEST_F(PlayCall, AnOnlookersRemarkIsSignedWithTheNameTheCallerCameWith) {
   Roster({{1, "Al Pha"}, {3, "Cy Gamma"}});
-  // Declines to join: no history review, no pies.
-  Keys(kTitleNo + "n" + kLeavePlay + "Yahello" + kEscapeKey + "\r0");
+  // Declines to join: no history review, no pies; any key leaves the trap
+  // offer.
+  Keys(kTitleNo + "n" + kLeavePlay + "Yahello" + kEscapeKey + "\r0" + "0");
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(History(1), Block("JANE DOE", {"hello"}));
 }
@@ -170,7 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](FakeEnv& env) { env.caller().HangUp(10); }, 10.5},
                       EditorEnd{"sysop_f10", ExitReason::kSysopReturn,
                                 [](FakeEnv& env) { env.keyboard().Press(kF10, 20); }, 20.5},
-                      EditorEnd{"input_timeout", ExitReason::kInputTimeout, [](FakeEnv&) {}, 301}),
+                      // The arrival cartoon's nine seconds, then the editor's
+                      // five minutes.
+                      EditorEnd{"input_timeout", ExitReason::kInputTimeout, [](FakeEnv&) {}, 310}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Remarks, EditorRowsConfirmationPromptAndListOnScreen) {
@@ -213,10 +218,10 @@ TEST_F(Remarks, SavingClearsTheEditorAndWaitsAfterThePrompt) {
 TEST_F(PlayCall, DecliningTheOfferStillLeavesTheListOnScreen) {
   const std::string long_name(30, 'L');
   Roster({{1, "Al Pha"}, {2, "JANE DOE"}, {5, long_name, 7}});
-  Keys(kTitleNo + kEmptyHistoryKey + kLeavePlay + kNoRemarks);
+  Keys(kTitleNo + kEmptyHistoryKey + kLeavePlay + kNoRemarks + kTrapForAl);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_TRUE(Sent("\x1b[6H\x1b[20Cto any of the players ? (Y/N) "));
-  VtScreen& s = ScreenBeforeGoodbye();
+  VtScreen& s = ScreenBeforeTrapOffer();
   EXPECT_EQ(s.Text(2, 48, 10), "[A] Al Pha");
   EXPECT_EQ(s.Text(3, 48, 12), "[B] JANE DOE");
   EXPECT_EQ(s.Text(4, 48, 33), std::string(33, ' '));

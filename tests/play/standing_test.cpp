@@ -10,11 +10,12 @@ namespace {
 
 const std::string kTitleNo = "N";
 const std::string kAnyKey = " ";
+const std::string kTrapForAl = "a";
 
 TEST_F(PlayCall, ThrowingAtOwnLetterAppliesBothChangesToTheCaller) {
   Roster({{1, "Al Pha"}, {2, "JANE DOE", 100, 5}});
   Draws({0.5, 0.0});  // a hit, then a duck
-  Keys(kTitleNo + kAnyKey + "Bb0" + kNoRemarks);
+  Keys(kTitleNo + kAnyKey + "Bb0" + kNoRemarks + kTrapForAl);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   // Each throw rewrites the caller's cell twice: thrower's change, victim's.
   EXPECT_TRUE(Sent("\x1b[3H\x1b[73C 110\x1b[3H\x1b[73C 105"));
@@ -31,6 +32,7 @@ struct RationCase {
   double last_day, pies_left, adjustment;
   double in_hand;
   std::string shown;
+  bool steal_offered;  // the first call of a day with five pies or more
 };
 
 class Ration : public PlayCall, public ::testing::WithParamInterface<RationCase> {};
@@ -38,22 +40,24 @@ class Ration : public PlayCall, public ::testing::WithParamInterface<RationCase>
 TEST_P(Ration, PiesInHandAndWhatTheRowKeeps) {
   const RationCase& c = GetParam();
   Roster({{1, "Al Pha"}, {2, "JANE DOE", 120, c.pies_left, c.last_day, c.adjustment}});
-  Keys(kTitleNo + kAnyKey + "0" + kNoRemarks);
+  Keys(kTitleNo + kAnyKey + (c.steal_offered ? kNoTheft : "") + "0" + kNoRemarks + kTrapForAl);
   EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(Sent("Steal any Pies"), c.steal_offered);
   EXPECT_EQ(ScreenBeforeLeaving().Text(2, 14, 3), c.shown);
   // The pies go back unthrown; the adjustment is used up or lapses; the
   // call counts as today's.
-  EXPECT_EQ(Stored()[2], (PlayerRow{"JANE DOE", 120, c.in_hand, 15, 0, 0, 0}));
+  EXPECT_EQ(Stored()[2], (PlayerRow{"JANE DOE", 120, c.in_hand, 15, 0, 0, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryDay, Ration,
-    ::testing::Values(RationCase{"second_call_of_the_day", 15, 7, -5, 7, "  7"},
-                      RationCase{"new_day_with_theft_suffered", 14, 7, -5, 10, " 10"},
-                      RationCase{"new_day_with_failed_thefts", 14, 0, 10, 25, " 25"},
-                      RationCase{"same_day_next_month", 15, 3, 10, 3, "  3"},
-                      RationCase{"after_the_waiting_screen", 0, 0, 0, 15, " 15"},
-                      RationCase{"in_debt", 14, 0, -20, -5, " -5"}),
+    ::testing::Values(RationCase{"second_call_of_the_day", 15, 7, -5, 7, "  7", false},
+                      RationCase{"new_day_with_theft_suffered", 14, 7, -5, 10, " 10", true},
+                      RationCase{"new_day_with_failed_thefts", 14, 0, 10, 25, " 25", true},
+                      RationCase{"same_day_next_month", 15, 3, 10, 3, "  3", false},
+                      RationCase{"after_the_waiting_screen", 0, 0, 0, 15, " 15", true},
+                      RationCase{"new_day_with_four_pies", 14, 0, -11, 4, "  4", false},
+                      RationCase{"in_debt", 14, 0, -20, -5, " -5", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayCall, OnlookerOfAFullRosterCanOnlyLookAndLeave) {
@@ -61,8 +65,9 @@ TEST_F(PlayCall, OnlookerOfAFullRosterCanOnlyLookAndLeave) {
   for (int s = 1; s <= 20; ++s) players.push_back({s, "Player " + std::to_string(s), 100.0 + s});
   Roster(players);
   const std::string before = env.disk().Get("players.txt");
-  // A letter with no pies only redraws the count; no draw is made.
-  Keys(kTitleNo + kAnyKey + "Ab0" + kNoRemarks);
+  // A letter with no pies only redraws the count; no draw is made. Any
+  // key leaves the trap offer.
+  Keys(kTitleNo + kAnyKey + "Ab0" + kNoRemarks + "0");
   EXPECT_EQ(Call(), ExitReason::kReturned);
   // The lines follow the clear screen's last empty line in the terminal's
   // colour of the moment: the scheme gives them none.
@@ -85,7 +90,7 @@ TEST_F(PlayCall, DeclineWaitsThreeSecondsAndLeavesTheCallerOffTheRoster) {
   WriteDropFile("COM1", "2400 BAUD,N,8,1", "JANE", "DOE", "0");  // no colour
   Roster({{1, "Al Pha"}, {2, "Bo Beta"}});
   const std::string before = env.disk().Get("players.txt");
-  Keys(kTitleNo + "n" + "A0" + kNoRemarks);
+  Keys(kTitleNo + "n" + "A0" + kNoRemarks + "x");
   EXPECT_EQ(Call(), ExitReason::kReturned);
   // Blue on white all the same; nothing of the scheme.
   EXPECT_TRUE(Sent("\x1b[0;34;47m\x1b[13H\x1b[10C        Do you want to register to Play : "));
@@ -124,11 +129,11 @@ TEST_F(PlayCall, PlayerOfAGameWithTooFewPlayersGetsANewDayNextTime) {
 TEST_F(PlayCall, FifthPlayerOfAFivePlayerGameJoinsWithFifteenPies) {
   Settings(4, 5);
   Roster({{1, "Al Pha"}, {2, "Bo Beta"}, {3, "Cy Gamma"}, {5, "Ed Epsilon"}});
-  Keys(kTitleNo + "Y" + kAnyKey + "0" + kNoRemarks);
+  Keys(kTitleNo + "Y" + kAnyKey + kNoTheft + "0" + kNoRemarks + kTrapForAl);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_TRUE(Sent("Looks like your lucky day"));
   EXPECT_EQ(ScreenBeforeLeaving().Text(2, 14, 3), " 15");
-  EXPECT_EQ(Stored()[4], (PlayerRow{"JANE DOE", 100, 15, 15, 0, 0, 0}));
+  EXPECT_EQ(Stored()[4], (PlayerRow{"JANE DOE", 100, 15, 15, 0, 0, 1}));
 }
 
 TEST_F(PlayCall, WonGameShowsEveryCallerTheWinnersCupAndStoresNothing) {
