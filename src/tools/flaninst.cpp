@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "door/door_error.h"
+#include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
