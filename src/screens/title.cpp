@@ -117,7 +117,7 @@ std::vector<DrawingRun> HelpText(int n) {
   }
 }
 
-std::string Centred(std::string_view text, size_t before, size_t after) {
+std::string Padded(std::string_view text, size_t before, size_t after) {
   return std::string(before, ' ') + std::string(text) + std::string(after, ' ');
 }
 
@@ -127,7 +127,7 @@ void ShowHelp(Door& door, const CallColours& call) {
   for (int n = 1; n <= kHelpScreens; ++n) {
     SendDrawing(door, HelpDrawing(n), false);
     const bool last = n == kHelpScreens;
-    door.ShowAt(last ? 23 : 22, 1, Centred("Press any Key to continue ( Q = Quit )", 21, 19));
+    door.ShowAt(last ? 23 : 22, 1, Padded("Press any Key to continue ( Q = Quit )", 21, 19));
     door.GetKey();
     if (last || door.PendingText == "Q" || door.PendingText == "q") return;
     door.ClearScreen();
@@ -152,7 +152,7 @@ std::vector<std::string> HelpDrawing(int n) {
 void ShowTitle(Door& door, const CallColours& call) {
   door.ClearScreen();
   SendDrawing(door, TitleDrawing(), true);
-  door.ShowAt(23, 1, Centred("Do You Need Instructions (Y/N)? :", 21, 24));
+  door.ShowAt(23, 1, Padded("Do You Need Instructions (Y/N)? :", 21, 24));
   if (door.AskYesNo() != "Y") return;
   AtStage(kStepHelp, [&] { ShowHelp(door, call); });
 }

@@ -106,7 +106,9 @@ TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
       {"Now type you last name please : ", "player\r"},
       {"Do I have it right (y/n) ", "y\r"},
       {"Do you want color : ", "y\r"},
-      {"Do You Need Instructions (Y/N)? :", "n"},
+      {"Do You Need Instructions (Y/N)? :", "y"},
+      {"Flanbash's Help Screen #1", " "},
+      {"Flanbash's Help Screen #2", "q"},
       {"Do you want to register to Play : ", "y"},
       {"Hit any key", " "},
       {"Steal any Pies:", "n"},
@@ -116,6 +118,8 @@ TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
       {"Get the last laugh!", "a"},
   }));
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
+  // "q" after the second help screen went straight on to the game.
+  EXPECT_EQ(door.Output().find("Flanbash's Help Screen #3"), std::string::npos);
   const std::string roster = dir.Read("players.txt");
   EXPECT_NE(roster.find("\"Demo Player\","), std::string::npos) << roster;
   EXPECT_NE(roster.find(",14," + std::to_string(Today()) + ",0,0,1\r\n"), std::string::npos) << roster;
