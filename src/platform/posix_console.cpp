@@ -1,5 +1,6 @@
 #include "platform/posix_console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,16 +53,28 @@ void PosixConsole::Flush() {
 
 std::string PosixConsole::ReadKey() {
   double now = clock_.Monotonic();
-  if (keyboard_ >= 0 && decoder_.Wait(now) != std::optional<double>(0.0)) {
+  if (keyboard_ >= 0 && decoder_.Wait(now) != std::optional<double>(0.0) && !no_keys_.Stands(now)) {
     char buf[256];
     ssize_t n = read(keyboard_, buf, sizeof buf);
     if (n > 0) {
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), now);
-    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      no_keys_.Renew(now);
+    } else if (n == 0 || errno != EINTR) {
       CloseKeyboard();
     }
   }
   return decoder_.Next(now);
+}
+
+void PosixConsole::AfterWait(short revents, double now) {
+  if (revents & POLLNVAL) {
+    CloseKeyboard();
+  } else if (revents != 0) {
+    no_keys_.Expire();
+  } else {
+    no_keys_.Renew(now);
+  }
 }
 
 void PosixConsole::CloseKeyboard() {

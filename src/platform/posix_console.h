@@ -36,6 +36,9 @@ class PosixConsole : public Console {
   // True once the keyboard's terminal hung up.
   bool TerminalLost() const { return terminal_lost_; }
   void CloseKeyboard();
+  // What a wait's poll saw on KeyboardFd (0 when it timed out): whether
+  // ReadKey must read before the answer is due again.
+  void AfterWait(short revents, double now);
 
   // Gives the standard streams back as they were found; afterwards
   // nothing is written and no key is read.
@@ -63,6 +66,7 @@ class PosixConsole : public Console {
   bool dead_ = false;
   bool terminal_lost_ = false;
   std::string buffer_;
+  Answer no_keys_;  // the last look found no key
 };
 
 }  // namespace flan

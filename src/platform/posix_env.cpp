@@ -138,10 +138,13 @@ void PosixEnv::WaitForInput(std::optional<double> deadline) {
   pollfd fds[3] = {{signals_->fd(), POLLIN, 0},
                    {console_->KeyboardFd(), POLLIN, 0},
                    {line_ ? line_->InputFd() : -1, POLLIN, 0}};
-  if (poll(fds, 3, timeout) <= 0) return;
+  const int ready = poll(fds, 3, timeout);
+  if (ready < 0) return;  // a termination signal: the door ends
   if (fds[0].revents != 0) signals_->Drain();
-  if (fds[1].revents & POLLNVAL) console_->CloseKeyboard();
-  if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) line_->MarkHungUp();
+  // What the poll saw stands for the checks of the burst that follows.
+  now = clock_.Monotonic();
+  console_->AfterWait(fds[1].revents, now);
+  if (line_) line_->AfterWait(fds[2].revents, now);
 }
 
 bool PosixEnv::HangupSignalled() {

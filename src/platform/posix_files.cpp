@@ -15,6 +15,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/posix_io.h"
 #include "platform/posix_signals.h"
 
 namespace flan {
@@ -145,11 +146,6 @@ std::string RandomSuffix() {
 constexpr char kTemporaryMark[] = ".tmp";
 constexpr int kLockSliceMs = 50;
 
-double MonotonicSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
-}
 
 class FlockLock : public FileLock {
  public:

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,31 @@ namespace flan {
 constexpr int kDrainSliceMs = 100;
 
 inline bool IsTty(int fd) { return fd >= 0 && isatty(fd) == 1; }
+
+// Seconds on CLOCK_MONOTONIC (read without a system call, through the vDSO).
+inline double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// How long an answer of the kernel stands: the door asks whether a key or
+// byte is waiting and whether the caller is still there before every piece
+// of text, and a screen of pieces is built in well under this. Every wait
+// renews the answers from what its poll saw, so a key is never kept from a
+// wait and a hang-up is seen at the next wait at the latest.
+constexpr double kAnswerStandsSeconds = 0.05;
+
+// One such answer: whether it still stands.
+class Answer {
+ public:
+  bool Stands(double now) const { return now < until_; }
+  void Renew(double now) { until_ = now + kAnswerStandsSeconds; }
+  void Expire() { until_ = 0; }
+
+ private:
+  double until_ = 0;
+};
 
 // Puts a descriptor in non-blocking mode and gives its flags back later.
 class NonBlocking {

@@ -77,6 +77,8 @@ bool PosixLine::Flush() {
 bool PosixLine::ByteWaiting() {
   if (next_ < input_.size()) return true;
   if (hung_up_) return false;
+  const double now = MonotonicSeconds();
+  if (nothing_waiting_.Stands(now)) return false;
   char buf[256];
   for (;;) {
     ssize_t n = read(in_, buf, sizeof buf);
@@ -86,7 +88,10 @@ bool PosixLine::ByteWaiting() {
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      nothing_waiting_.Renew(now);
+      return false;
+    }
     hung_up_ = true;  // end of file or EIO: never read again
     return false;
   }
@@ -99,19 +104,41 @@ unsigned char PosixLine::ReadByte() {
 
 bool PosixLine::Carrier() {
   if (hung_up_) return false;
+  if (!modem_lines_ && signals_.Hangup()) {
+    hung_up_ = true;
+    return false;
+  }
+  const double now = MonotonicSeconds();
+  if (carrier_up_.Stands(now)) return true;
   if (modem_lines_) {
     int bits = 0;
-    if (ioctl(in_, TIOCMGET, &bits) == 0) return (bits & TIOCM_CAR) != 0;
-    hung_up_ = true;
-    return false;
+    if (ioctl(in_, TIOCMGET, &bits) != 0) {
+      hung_up_ = true;
+      return false;
+    }
+    if ((bits & TIOCM_CAR) == 0) return false;
+  } else {
+    pollfd fd{in_, POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up_ = true;
+    if (hung_up_) return false;
   }
-  if (signals_.Hangup()) {
-    hung_up_ = true;
-    return false;
+  carrier_up_.Renew(now);
+  return true;
+}
+
+void PosixLine::AfterWait(short revents, double now) {
+  if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    MarkHungUp();
+    return;
   }
-  pollfd fd{in_, POLLIN, 0};
-  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up_ = true;
-  return !hung_up_;
+  if (revents & POLLIN) {
+    nothing_waiting_.Expire();
+  } else {
+    nothing_waiting_.Renew(now);
+  }
+  // A hang-up of a line without modem lines wakes the poll; carrier detect
+  // does not, so that answer is not renewed here.
+  if (!modem_lines_) carrier_up_.Renew(now);
 }
 
 void PosixLine::RaiseDtr() {

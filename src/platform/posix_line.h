@@ -50,6 +50,9 @@ class PosixLine : public Line {
     hung_up_ = true;
     hangup_reported_ = true;
   }
+  // What a wait's poll saw on InputFd (`revents`, 0 when it timed out):
+  // the answers ByteWaiting and Carrier give until they are due again.
+  void AfterWait(short revents, double now);
 
  private:
   struct Saved {
@@ -69,6 +72,8 @@ class PosixLine : public Line {
   std::string buffer_;
   std::string input_;
   size_t next_ = 0;
+  Answer nothing_waiting_;  // the last look found no byte
+  Answer carrier_up_;       // the last look found the caller there
 };
 
 }  // namespace flan

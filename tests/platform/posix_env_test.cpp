@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -338,6 +340,41 @@ TEST_F(LineTest, WaitEndsWhenTheCallerHangsUp) {
   modem_.CloseMaster();
   EXPECT_TRUE(WaitEndsEarly(*env));
   line.ByteWaiting();
+  EXPECT_FALSE(line.Carrier());
+}
+
+// read() calls of this process so far (/proc/self/io).
+long ReadCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+// The door looks for keys, bytes and the caller before every piece of a
+// screen: once cost a read and a poll each. Between two waits the answers
+// of the last wait stand; what comes meanwhile is taken at the next wait.
+TEST_F(LineTest, LooksBetweenWaitsCostNoReadsAndMissNothing) {
+  auto env = Console(false);
+  Line& line = env->OpenLine({modem_.name(), "", false});
+  env->WaitForInput(env->clock().Monotonic());
+  const long before = ReadCalls();
+  for (int piece = 0; piece < 100; ++piece) {
+    EXPECT_FALSE(line.ByteWaiting());
+    EXPECT_TRUE(line.Carrier());
+    EXPECT_EQ(env->console().ReadKey(), "");
+  }
+  EXPECT_LE(ReadCalls() - before, 2) << "reads for 100 pieces of one burst";
+  modem_.Type("k");
+  console_.Type("j");
+  ASSERT_TRUE(WaitEndsEarly(*env, 5));
+  ASSERT_TRUE(line.ByteWaiting());
+  EXPECT_EQ(line.ReadByte(), 'k');
+  EXPECT_EQ(ReadKeys(*env, 1), "[j]");
+  modem_.CloseMaster();
+  EXPECT_TRUE(WaitEndsEarly(*env, 5));
   EXPECT_FALSE(line.Carrier());
 }
 
