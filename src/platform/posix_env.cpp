@@ -133,18 +133,20 @@ void PosixEnv::WaitForInput(std::optional<double> deadline) {
   if (deadline) at_most(*deadline - now);
   if (std::optional<double> keys = console_->KeyWait(now)) at_most(*keys);
   if (line_ && line_->HasInput()) at_most(0);
-  if (line_ && line_->WatchesModemLines()) at_most(kModemPollSeconds);
+  if (line_ && line_->PollsModemLines()) at_most(kModemPollSeconds);
 
-  pollfd fds[3] = {{signals_->fd(), POLLIN, 0},
+  pollfd fds[4] = {{signals_->fd(), POLLIN, 0},
                    {console_->KeyboardFd(), POLLIN, 0},
-                   {line_ ? line_->InputFd() : -1, POLLIN, 0}};
-  const int ready = poll(fds, 3, timeout);
+                   {line_ ? line_->InputFd() : -1, POLLIN, 0},
+                   {line_ ? line_->ModemWatchFd() : -1, POLLIN, 0}};
+  const int ready = poll(fds, 4, timeout);
   if (ready < 0) return;  // a termination signal: the door ends
   if (fds[0].revents != 0) signals_->Drain();
   // What the poll saw stands for the checks of the burst that follows.
   now = clock_.Monotonic();
   console_->AfterWait(fds[1].revents, now);
   if (line_) line_->AfterWait(fds[2].revents, now);
+  if (fds[3].revents != 0) line_->ModemLinesChanged();
 }
 
 bool PosixEnv::HangupSignalled() {

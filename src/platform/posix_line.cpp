@@ -57,6 +57,7 @@ void PosixLine::Configure(const LineSettings& settings) {
   }
   int bits = 0;
   modem_lines_ = IsTty(in_) && ioctl(in_, TIOCMGET, &bits) == 0;
+  if (modem_lines_ && !modem_watch_) modem_watch_ = ModemWatch::ForDevice(in_);
 }
 
 void PosixLine::Write(std::string_view bytes) {

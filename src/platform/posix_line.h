@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "env/env.h"
 #include "platform/posix_io.h"
+#include "platform/posix_modem.h"
 #include "platform/posix_signals.h"
 
 namespace flan {
@@ -43,9 +45,16 @@ class PosixLine : public Line {
   // at once, later ones block as usual (a dead line cannot wake them).
   bool TakeNewHangUp();
   bool HasInput() const { return next_ < input_.size(); }
-  // Carrier detect cannot wake poll: a wait on such a line looks every
-  // tenth of a second.
-  bool WatchesModemLines() const { return modem_lines_ && !hung_up_; }
+  // Carrier detect cannot wake poll. Where the device reports modem-line
+  // changes, a ModemWatch wakes the wait through ModemWatchFd; elsewhere a
+  // wait on a line with modem lines looks every tenth of a second.
+  bool PollsModemLines() const { return modem_lines_ && !hung_up_ && !modem_watch_; }
+  int ModemWatchFd() const { return modem_watch_ && !hung_up_ ? modem_watch_->fd() : -1; }
+  // The watch woke a wait: the next Carrier reads the modem lines again.
+  void ModemLinesChanged() {
+    modem_watch_->Drain();
+    carrier_up_.Expire();
+  }
   void MarkHungUp() {
     hung_up_ = true;
     hangup_reported_ = true;
@@ -67,6 +76,7 @@ class PosixLine : public Line {
   std::optional<NonBlocking> in_mode_, out_mode_;
   std::vector<Saved> terminals_;
   bool modem_lines_ = false;
+  std::unique_ptr<ModemWatch> modem_watch_;
   bool hung_up_ = false;
   bool hangup_reported_ = false;
   std::string buffer_;
