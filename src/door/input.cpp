@@ -12,6 +12,9 @@ namespace {
 const std::string kF10("\0D", 2);
 constexpr double kInputTimeoutSeconds = 5 * 60;
 constexpr size_t kMaxQueued = 4096;
+// At most this many line bytes are taken in one read-ahead, so that even an
+// endless flood lets the caller's checks run.
+constexpr size_t kMaxDrained = 16 * kMaxQueued;
 }  // namespace
 
 void Door::ReadAhead() {
@@ -22,7 +25,12 @@ void Door::ReadAhead() {
     if (local_keys_.size() < kMaxQueued) local_keys_.push_back(std::move(key));
   }
   if (line_ == nullptr) return;
-  while (line_bytes_.size() < kMaxQueued && line_->ByteWaiting()) line_bytes_.push_back(line_->ReadByte());
+  // Bytes beyond the queue are read and dropped: left unread, a flood would
+  // wake every wait at once and turn a pause into a busy loop.
+  for (size_t n = 0; n < kMaxDrained && line_->ByteWaiting(); ++n) {
+    const unsigned char b = line_->ReadByte();
+    if (line_bytes_.size() < kMaxQueued) line_bytes_.push_back(b);
+  }
 }
 
 void Door::CheckEvents() {

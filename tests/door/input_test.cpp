@@ -140,6 +140,21 @@ TEST_F(Input, PauseWaitsTheWholeTimeAndKeepsTheKeysForLater) {
   EXPECT_EQ(door.PendingText, "z");
 }
 
+TEST_F(Input, AFloodDuringAPauseIsDroppedBeyondTheQueueAndWakesTheWaitOnlyOnce) {
+  Remote();
+  env.caller().Type("k" + std::string(9999, 'x'), 1);
+  door.Pause(3);
+  EXPECT_GE(env.now, 3);
+  EXPECT_LE(env.waits, 2);
+  door.GetKey();
+  EXPECT_EQ(door.PendingText, "k");
+  env.caller().Type("z");
+  int taken = 0;
+  for (door.GetKey(); door.PendingText == "x"; door.GetKey()) ++taken;
+  EXPECT_EQ(taken, 4095);
+  EXPECT_EQ(door.PendingText, "z");
+}
+
 TEST_F(Input, SignalledHangupEndsALocalWaitToo) {
   env.signal_at = 5;
   EXPECT_EQ(Ends([&] { door.GetKey(); }), ExitReason::kCarrierLost);
