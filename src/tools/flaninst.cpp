@@ -9,7 +9,6 @@
 
 #include "door/door_error.h"
 #include "gamefiles/colour_scheme.h"
-#include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
