@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -239,6 +240,85 @@ TEST_F(LineCall, CallerOnTheStandardStreamsAsABbsHandsItOver) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(0, std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc));
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+}  // namespace
+}  // namespace flan::testing
+
+namespace flan::testing {
+namespace {
+
+// One whole call of a newcomer on the line, every stage of it: the title
+// and two help screens, joining, a theft, the arrival cartoon, two throws,
+// a remark, a trap and the way out; then the files as the call left them.
+TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
+  // ThrowRange 1: every throw a duck. The hero bulletin is written.
+  dir_.Write("flan.cfg", "Dux Test BBS\r\n.\r\nY\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1\r\n1\r\nNO\r\n");
+  Modem modem;
+  dir_.Write("DORINFO1.DEF", DropFile(modem.device(), "2400 BAUD,N,8,1", "NEW", "PERSON"));
+  PtyProcess door(FLANBASH_BIN, {}, dir_.path());
+  size_t from = 0;
+  struct {
+    const char* caller_sees;
+    const char* then_type;
+  } script[] = {
+      {"Do You Need Instructions (Y/N)?", "Y"},
+      {"Flanbash's Help Screen #1", ""},
+      {"( Q = Quit )", " "},
+      {"Flanbash's Help Screen #2", ""},
+      {"( Q = Quit )", "q"},
+      {"Do you want to register to Play : ", "Y"},
+      {"Hit any key", " "},
+      {"Steal any Pies:", "Y"},
+      {"Letter:", "a"},
+      {"<<<Hit any Key>>>", " "},
+      // The cartoon's nine seconds; the throws wait for its end.
+      {"traps set for you", "aa0"},
+      {"to any of the players ? (Y/N) ", "Y"},
+      {"Enter 0 (zero) to quit :", "a"},
+      {"Press escape when finished", "Pie for you\r\r\r\r\r"},
+      // Saved: the editor cleared, the cursor back at the letter prompt.
+      {"Hit [ENTER]", "\r"},
+      {"\x1b[8H\x1b[31C", "0"},
+      {"Get the last laugh!", "A"},
+  };
+  for (const auto& step : script) {
+    SCOPED_TRACE(step.caller_sees);
+    ASSERT_TRUE(CallerSees(door, modem, step.caller_sees, from, 20)) << modem.output().substr(from);
+    from = modem.output().find(step.caller_sees, from) + 1;
+    modem.Type(step.then_type);
+  }
+  ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
+  EXPECT_TRUE(CallerSees(door, modem, "Leaving Flanbash and Returning to Dux Test BBS", from, 2));
+  EXPECT_EQ(modem.output().find("Flanbash's Help Screen #3"), std::string::npos);
+
+  // The theft worked or failed by the program's own draw; the dialog said which.
+  const bool stolen = modem.output().find("You stole 5 pies!") != std::string::npos;
+  ASSERT_NE(stolen, modem.output().find("This time -5 pies!") != std::string::npos);
+  const std::string day = [] {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::to_string(local.tm_mday);
+  }();
+  std::string roster = "\"MARY SMITH\",130,15,1,0," + std::string(stolen ? "-5" : "5") +
+                       ",0\r\n\"JOE CALLER\",100,15,0,0,0,0\r\n\"NEW PERSON\",90," + (stolen ? "18" : "8") + "," +
+                       day + ",1,0,1\r\n";
+  for (int n = 4; n <= 20; ++n) roster += "\"\",0,0,0,0,0,0\r\n";
+  EXPECT_EQ(dir_.Read("players.txt"), roster);
+
+  const std::string dashes(40, '-');
+  const std::string theft =
+      stolen ? "\r\n" + dashes + "\r\n>NEW PERSON<  stole 5  pies  from you and is\r\nlaughing and rolling on the floor.\r\n"
+                   "Good idea to watch your pies better!\r\nHow does that make you feel?   Real dumb, right? \r\n" +
+                   dashes + "\r\n"
+             : "\r\n" + dashes + "\r\n*** NEW PERSON tried to take your pies! \r\n"
+                   " You fooled 'em. You got 5 extra pies from him! \r\n Just let 'em try it again\r\n" + dashes + "\r\n";
+  const std::string remark =
+      "\r\n" + dashes + "\r\n\r\n>> Snide remark from : NEW PERSON\r\n\"Pie for you\"\r\n\r\n" + dashes + "\r\n";
+  const std::string duck = "NEW  threw a pie at you and you just had enough time to duck\r\n";
+  EXPECT_EQ(dir_.Read("FLAN1.HST"), theft + remark + duck + duck);
+  EXPECT_EQ(dir_.Read("HEROS.ANS").size(), 1680u);
 }
 
 }  // namespace
