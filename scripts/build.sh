@@ -23,7 +23,7 @@ fi
 build() {
   dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLAN_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLAN_WERROR=ON -DFLAN_TESTS=ON "$@" >/dev/null
   if [ -n "$targets" ]; then
     cmake --build "$dir" -j"$(nproc)" --target $targets
   else
