@@ -1,0 +1,267 @@
+// Damaged and strange files, end to end: each case spoils one file of a
+// good game directory and plays a whole call of the built program (a
+// caller on the standard streams who answers every question and leaves at
+// once). The program must end in time, without a crash or a sanitizer
+// report, with a record in flan.err when the failure reaches the error
+// trap, and without touching any file the call does not mean to write.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/pty_process.h"
+
+namespace flan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+const std::string kConfig =
+    "Dux Test BBS\r\n.\r\nY\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
+const std::string kDropFile =
+    "DUX BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n";
+const std::string kRoster = [] {
+  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,1,0,0,0\r\n";
+  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
+  return rows;
+}();
+const std::string kHistory =
+    "MARY  hit you right on the face. Hahahahaha....\r\n\r\n----------------------------------------\r\n\r\n"
+    ">> Snide remark from : MARY SMITH\r\n\"You, sir, are a pie magnet\"\r\n\r\n"
+    "----------------------------------------\r\n";
+
+// What a file of the game directory is, as far as the call may not change it.
+struct Snapshot {
+  fs::file_type type = fs::file_type::not_found;
+  std::string content;  // of a regular file of reasonable size; a link's target
+  uintmax_t size = 0;
+  bool operator==(const Snapshot&) const = default;
+};
+
+std::map<std::string, Snapshot> TakeSnapshot(const std::string& dir) {
+  std::map<std::string, Snapshot> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    Snapshot s;
+    s.type = e.symlink_status().type();
+    if (s.type == fs::file_type::symlink) {
+      s.content = fs::read_symlink(e.path()).string();
+    } else if (s.type == fs::file_type::regular) {
+      s.size = fs::file_size(e.path());
+      if (s.size < (64u << 20)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        s.content.assign(std::istreambuf_iterator<char>(in), {});
+      }
+    }
+    files[fs::relative(e.path(), dir).string()] = s;
+  }
+  return files;
+}
+
+std::string Binary() {
+  std::mt19937 random(7);
+  std::string bytes(4096, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  bytes[10] = '\0';
+  bytes[11] = '\x1b';
+  bytes[12] = '\x9b';
+  return bytes;
+}
+
+std::string FirstLines(const std::string& text, int n) {
+  size_t at = 0;
+  for (int i = 0; i < n && at != std::string::npos; ++i) at = text.find('\n', at + 1);
+  return at == std::string::npos ? text : text.substr(0, at + 1);
+}
+
+struct CallEnd {
+  int status = -1;  // -1: still running after the time allowed
+  bool left_board = false;
+};
+
+// The caller: answers each question, keeps the history, steals nothing,
+// throws nothing and leaves.
+CallEnd PlayCall(PtyProcess& door, double seconds) {
+  struct Answer {
+    const char* prompt;
+    const char* keys;
+  };
+  const Answer answers[] = {
+      {"Do You Need Instructions (Y/N)?", "N"}, {"Do you want to register to Play : ", "N"},
+      {"Hit any key", " "},                     {"<<Press any Key>>", " "},
+      {" << Press Any Key >>", " "},            {"Do you Want to Delete this file ? (Y/N)", "N"},
+      {"Steal any Pies:", "N"},                 {"Press ANY key to continue", " "},
+      {"to any of the players ? (Y/N) ", "N"},  {"Sweet Revenge!", "A"},
+  };
+  const double until = Now() + seconds;
+  size_t mark = 0, seen = 0;
+  double quiet_since = Now();
+  CallEnd end;
+  bool& left_board = end.left_board;
+  while (Now() < until) {
+    door.Pump(0.01);
+    end.status = door.WaitExit(0);
+    if (end.status != -1) return end;
+    const std::string& out = door.Output();
+    if (out.size() != seen) {
+      seen = out.size();
+      quiet_since = Now();
+    }
+    // Each question is answered once the program waits for the answer.
+    if (Now() - quiet_since < 0.05 || mark == out.size()) continue;
+    const Answer* answer = nullptr;
+    for (const Answer& a : answers)
+      if (out.find(a.prompt, mark) != std::string::npos) answer = &a;
+    if (answer == nullptr && !left_board && out.find("Throwers & points") != std::string::npos) {
+      left_board = true;
+      static const Answer leave = {"", "0"};
+      answer = &leave;
+    }
+    if (answer == nullptr) continue;
+    mark = out.size();
+    door.Type(answer->keys);
+  }
+  end.status = door.WaitExit(0);
+  return end;
+}
+
+struct Damage {
+  const char* name;
+  std::function<void(const fs::path& file, const std::string& good)> apply;
+};
+
+void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+const Damage kDamages[] = {
+    {"empty", [](const fs::path& p, const std::string&) { WriteFile(p, ""); }},
+    {"truncated", [](const fs::path& p, const std::string& good) { WriteFile(p, good.substr(0, good.size() / 3)); }},
+    {"binary", [](const fs::path& p, const std::string&) { WriteFile(p, Binary()); }},
+    {"a huge line", [](const fs::path& p, const std::string& good) { WriteFile(p, std::string(16 << 20, '7') + good); }},
+    {"lines cut in half", [](const fs::path& p, const std::string& good) { WriteFile(p, FirstLines(good, 4)); }},
+    {"a number that is none",
+     [](const fs::path& p, const std::string& good) {
+       std::string bad = good;
+       for (size_t i = 0; i < bad.size(); ++i)
+         if (isdigit(static_cast<unsigned char>(bad[i]))) bad[i] = 'x';
+       WriteFile(p, bad);
+     }},
+    {"a directory", [](const fs::path& p, const std::string&) { fs::create_directory(p); }},
+    {"a FIFO", [](const fs::path& p, const std::string&) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+    {"a symlink",
+     [](const fs::path& p, const std::string& good) {
+       WriteFile(p.string() + ".real", good);
+       fs::create_symlink(p.filename().string() + ".real", p);
+     }},
+    {"a dangling symlink", [](const fs::path& p, const std::string&) { fs::create_symlink("nowhere", p); }},
+    {"5 GB, sparse",
+     [](const fs::path& p, const std::string& good) {
+       WriteFile(p, good);
+       fs::resize_file(p, 5ull << 30);
+     }},
+};
+
+// A target file, its good content and, for each damage in the order of
+// kDamages, the error the call ends with (0: none, the call goes on or ends
+// without the error trap).
+struct Target {
+  const char* file;
+  const std::string* good;
+  std::array<int, std::size(kDamages)> error;
+};
+
+std::string Sample(const std::string& name) {
+  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+const std::string kColours = Sample("kolor.txt");
+const std::string kHallOfFame = Sample("hiscores.txt");
+
+// 54: not a regular file (or a link where a game file belongs); 59: far
+// larger than the game ever writes; 62: the file ends before its items;
+// 13: a number that is none (or beyond what the game keeps).
+const Target kTargets[] = {
+    //                    empty trunc binary huge  cut  nonum  dir  FIFO  link dangl sparse
+    {"flan.cfg", &kConfig, {62, 62, 13, 0, 62, 13, 0, 54, 0, 0, 59}},
+    // A drop file without the minutes line leaves no time: the call ends
+    // with the time limit.
+    {"DORINFO1.DEF", &kDropFile, {0, 0, 0, 0, 0, 0, 64, 54, 0, 0, 59}},
+    {"kolor.txt", &kColours, {62, 62, 13, 13, 62, 13, 64, 54, 54, 54, 59}},
+    {"players.txt", &kRoster, {62, 62, 13, 0, 62, 13, 64, 54, 54, 54, 59}},
+    {"hiscores.txt", &kHallOfFame, {62, 62, 0, 0, 62, 0, 64, 54, 54, 54, 59}},
+    {"FLAN2.HST", &kHistory, {0, 0, 0, 0, 0, 0, 64, 54, 54, 54, 59}},
+};
+
+TEST(BadFiles, NoCrashNoHangAndNothingElseChanges) {
+  for (const Target& target : kTargets) {
+    for (size_t d = 0; d < std::size(kDamages); ++d) {
+      const Damage& damage = kDamages[d];
+      SCOPED_TRACE(std::string(target.file) + " " + damage.name);
+      TempDir dir;
+      dir.Write("flan.cfg", kConfig);
+      dir.Write("DORINFO1.DEF", kDropFile);
+      dir.Write("kolor.txt", kColours);
+      dir.Write("players.txt", kRoster);
+      dir.Write("hiscores.txt", kHallOfFame);
+      dir.Write("FLAN2.HST", kHistory);
+      const fs::path file = fs::path(dir.path()) / target.file;
+      fs::remove(file);
+      damage.apply(file, *target.good);
+      auto before = TakeSnapshot(dir.path());
+
+      PtyProcess door(FLANBASH_BIN, {}, dir.path());
+      const CallEnd end = PlayCall(door, 20);
+      const std::string& out = door.Output();
+      ASSERT_NE(end.status, -1) << "still running after 20 s:\n" << out;
+      EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+      EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
+
+      // The error on the screen, and its record in flan.err.
+      const std::string log = dir.Read("flan.err");
+      static const std::regex shown("Error ([ -][0-9]+) in line ( [0-9]+)");
+      std::smatch error;
+      if (target.error[d] != 0) {
+        ASSERT_TRUE(std::regex_search(out, error, shown)) << out;
+        EXPECT_EQ(error[1].str(), " " + std::to_string(target.error[d]));
+        EXPECT_EQ(end.status, 1);
+        EXPECT_NE(log.find("ERROR" + error[1].str() + " at line" + error[2].str()), std::string::npos) << log;
+      } else {
+        EXPECT_FALSE(std::regex_search(out, error, shown)) << out;
+        EXPECT_EQ(end.status, 0) << out;
+        EXPECT_EQ(log, "<missing>");
+      }
+      // A call that left the board saved the roster before the hall of
+      // fame was read for the bulletin.
+      const bool saved = end.left_board;
+
+      // What the call may write: its save at the end, the bulletin, the
+      // log and the lock files.
+      auto after = TakeSnapshot(dir.path());
+      for (const char* name : {"flan.err", "players.lck", "bulletin.lck", "FLAN2.LCK", "FLAN1.LCK", "HEROS.ANS"}) {
+        before.erase(name);
+        after.erase(name);
+      }
+      if (saved) {
+        before.erase("players.txt");
+        after.erase("players.txt");
+      }
+      EXPECT_TRUE(before == after) << "a file the call did not mean to write changed";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace flan::testing
