@@ -12,16 +12,7 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=${*:-"item_reader roster history hall_of_fame colour_scheme"}
 
-need=""
-for pkg in clang-14 libclang-rt-14-dev; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
-done
-if [ -n "$need" ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $need
-fi
-./scripts/build.sh >/dev/null  # the packages of the ordinary build
+FLAN_PACKAGES="clang-14 libclang-rt-14-dev" ./scripts/build.sh >/dev/null
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DFLAN_FUZZ=ON >/dev/null
 for target in $targets; do
   cmake --build build-fuzz -j"$(nproc)" --target "${target}_fuzzer" >/dev/null

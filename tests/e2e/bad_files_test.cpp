@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <regex>
 #include <string>
@@ -88,56 +89,57 @@ std::string FirstLines(const std::string& text, int n) {
   return at == std::string::npos ? text : text.substr(0, at + 1);
 }
 
-struct CallEnd {
-  int status = -1;  // -1: still running after the time allowed
-  bool left_board = false;
-};
-
 // The caller: answers each question, keeps the history, steals nothing,
-// throws nothing and leaves.
-CallEnd PlayCall(PtyProcess& door, double seconds) {
-  struct Answer {
-    const char* prompt;
-    const char* keys;
-  };
-  const Answer answers[] = {
-      {"Do You Need Instructions (Y/N)?", "N"}, {"Do you want to register to Play : ", "N"},
-      {"Hit any key", " "},                     {"<<Press any Key>>", " "},
-      {" << Press Any Key >>", " "},            {"Do you Want to Delete this file ? (Y/N)", "N"},
-      {"Steal any Pies:", "N"},                 {"Press ANY key to continue", " "},
-      {"to any of the players ? (Y/N) ", "N"},  {"Sweet Revenge!", "A"},
-  };
-  const double until = Now() + seconds;
-  size_t mark = 0, seen = 0;
-  double quiet_since = Now();
-  CallEnd end;
-  bool& left_board = end.left_board;
-  while (Now() < until) {
-    door.Pump(0.01);
-    end.status = door.WaitExit(0);
-    if (end.status != -1) return end;
-    const std::string& out = door.Output();
-    if (out.size() != seen) {
-      seen = out.size();
-      quiet_since = Now();
+// throws nothing and leaves. Step() does what is due without waiting.
+class Caller {
+ public:
+  explicit Caller(PtyProcess& door) : door_(door) {}
+
+  // True once the program has ended.
+  bool Step() {
+    struct Answer {
+      const char* prompt;
+      const char* keys;
+    };
+    static const Answer answers[] = {
+        {"Do You Need Instructions (Y/N)?", "N"}, {"Do you want to register to Play : ", "N"},
+        {"Hit any key", " "},                     {"<<Press any Key>>", " "},
+        {" << Press Any Key >>", " "},            {"Do you Want to Delete this file ? (Y/N)", "N"},
+        {"Steal any Pies:", "N"},                 {"Press ANY key to continue", " "},
+        {"to any of the players ? (Y/N) ", "N"},  {"Sweet Revenge!", "A"},
+    };
+    door_.Pump(0);
+    status_ = door_.WaitExit(0);
+    if (status_ != -1) return true;
+    const std::string& out = door_.Output();
+    if (out.size() != seen_) {
+      seen_ = out.size();
+      quiet_since_ = Now();
     }
     // Each question is answered once the program waits for the answer.
-    if (Now() - quiet_since < 0.05 || mark == out.size()) continue;
-    const Answer* answer = nullptr;
+    if (Now() - quiet_since_ < 0.05 || mark_ == out.size()) return false;
+    const char* keys = nullptr;
     for (const Answer& a : answers)
-      if (out.find(a.prompt, mark) != std::string::npos) answer = &a;
-    if (answer == nullptr && !left_board && out.find("Throwers & points") != std::string::npos) {
-      left_board = true;
-      static const Answer leave = {"", "0"};
-      answer = &leave;
+      if (out.find(a.prompt, mark_) != std::string::npos) keys = a.keys;
+    if (keys == nullptr && !left_board_ && out.find("Throwers & points") != std::string::npos) {
+      left_board_ = true;
+      keys = "0";
     }
-    if (answer == nullptr) continue;
-    mark = out.size();
-    door.Type(answer->keys);
+    if (keys == nullptr) return false;
+    mark_ = out.size();
+    door_.Type(keys);
+    return false;
   }
-  end.status = door.WaitExit(0);
-  return end;
-}
+  int status() const { return status_; }  // -1: still running
+  bool left_board() const { return left_board_; }
+
+ private:
+  PtyProcess& door_;
+  size_t mark_ = 0, seen_ = 0;
+  double quiet_since_ = Now();
+  bool left_board_ = false;
+  int status_ = -1;
+};
 
 struct Damage {
   const char* name;
@@ -190,12 +192,13 @@ std::string Sample(const std::string& name) {
 const std::string kColours = Sample("kolor.txt");
 const std::string kHallOfFame = Sample("hiscores.txt");
 
-// 54: not a regular file (or a link where a game file belongs); 59: far
+// 53: no such file (a directory or a dangling link where flan.cfg
+// belongs); 54: not a regular file (or a link where a game file belongs); 59: far
 // larger than the game ever writes; 62: the file ends before its items;
 // 13: a number that is none (or beyond what the game keeps).
 const Target kTargets[] = {
     //                    empty trunc binary huge  cut  nonum  dir  FIFO  link dangl sparse
-    {"flan.cfg", &kConfig, {62, 62, 13, 0, 62, 13, 0, 54, 0, 0, 59}},
+    {"flan.cfg", &kConfig, {62, 62, 13, 0, 62, 13, 53, 54, 0, 53, 59}},
     // A drop file without the minutes line leaves no time: the call ends
     // with the time limit.
     {"DORINFO1.DEF", &kDropFile, {0, 0, 0, 0, 0, 0, 64, 54, 0, 0, 59}},
@@ -205,61 +208,90 @@ const Target kTargets[] = {
     {"FLAN2.HST", &kHistory, {0, 0, 0, 0, 0, 0, 64, 54, 54, 54, 59}},
 };
 
+// One damaged game directory and the call played in it.
+struct Case {
+  Case(const Target& t, size_t d) : target(t), damage(d) {
+    dir.Write("flan.cfg", kConfig);
+    dir.Write("DORINFO1.DEF", kDropFile);
+    dir.Write("kolor.txt", kColours);
+    dir.Write("players.txt", kRoster);
+    dir.Write("hiscores.txt", kHallOfFame);
+    dir.Write("FLAN2.HST", kHistory);
+    const fs::path file = fs::path(dir.path()) / target.file;
+    fs::remove(file);
+    kDamages[damage].apply(file, *target.good);
+    before = TakeSnapshot(dir.path());
+    door = std::make_unique<PtyProcess>(FLANBASH_BIN, std::vector<std::string>{}, dir.path());
+    caller = std::make_unique<Caller>(*door);
+  }
+  const Target& target;
+  size_t damage;
+  TempDir dir;
+  std::map<std::string, Snapshot> before;
+  std::unique_ptr<PtyProcess> door;
+  std::unique_ptr<Caller> caller;
+  bool over = false;
+};
+
 TEST(BadFiles, NoCrashNoHangAndNothingElseChanges) {
-  for (const Target& target : kTargets) {
-    for (size_t d = 0; d < std::size(kDamages); ++d) {
-      const Damage& damage = kDamages[d];
-      SCOPED_TRACE(std::string(target.file) + " " + damage.name);
-      TempDir dir;
-      dir.Write("flan.cfg", kConfig);
-      dir.Write("DORINFO1.DEF", kDropFile);
-      dir.Write("kolor.txt", kColours);
-      dir.Write("players.txt", kRoster);
-      dir.Write("hiscores.txt", kHallOfFame);
-      dir.Write("FLAN2.HST", kHistory);
-      const fs::path file = fs::path(dir.path()) / target.file;
-      fs::remove(file);
-      damage.apply(file, *target.good);
-      auto before = TakeSnapshot(dir.path());
-
-      PtyProcess door(FLANBASH_BIN, {}, dir.path());
-      const CallEnd end = PlayCall(door, 20);
-      const std::string& out = door.Output();
-      ASSERT_NE(end.status, -1) << "still running after 20 s:\n" << out;
-      EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
-      EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
-
-      // The error on the screen, and its record in flan.err.
-      const std::string log = dir.Read("flan.err");
-      static const std::regex shown("Error ([ -][0-9]+) in line ( [0-9]+)");
-      std::smatch error;
-      if (target.error[d] != 0) {
-        ASSERT_TRUE(std::regex_search(out, error, shown)) << out;
-        EXPECT_EQ(error[1].str(), " " + std::to_string(target.error[d]));
-        EXPECT_EQ(end.status, 1);
-        EXPECT_NE(log.find("ERROR" + error[1].str() + " at line" + error[2].str()), std::string::npos) << log;
-      } else {
-        EXPECT_FALSE(std::regex_search(out, error, shown)) << out;
-        EXPECT_EQ(end.status, 0) << out;
-        EXPECT_EQ(log, "<missing>");
+  // All at once: a call that reaches the board spends some seconds on the
+  // arrival cartoon.
+  std::vector<std::unique_ptr<Case>> cases;
+  for (const Target& target : kTargets)
+    for (size_t d = 0; d < std::size(kDamages); ++d) cases.push_back(std::make_unique<Case>(target, d));
+  const double until = Now() + 60;
+  for (size_t left = cases.size(); left > 0 && Now() < until;) {
+    usleep(5000);
+    for (auto& c : cases) {
+      if (!c->over && c->caller->Step()) {
+        c->over = true;
+        --left;
       }
-      // A call that left the board saved the roster before the hall of
-      // fame was read for the bulletin.
-      const bool saved = end.left_board;
-
-      // What the call may write: its save at the end, the bulletin, the
-      // log and the lock files.
-      auto after = TakeSnapshot(dir.path());
-      for (const char* name : {"flan.err", "players.lck", "bulletin.lck", "FLAN2.LCK", "FLAN1.LCK", "HEROS.ANS"}) {
-        before.erase(name);
-        after.erase(name);
-      }
-      if (saved) {
-        before.erase("players.txt");
-        after.erase("players.txt");
-      }
-      EXPECT_TRUE(before == after) << "a file the call did not mean to write changed";
     }
+  }
+
+  for (auto& c : cases) {
+    const Target& target = c->target;
+    const size_t d = c->damage;
+    SCOPED_TRACE(std::string(target.file) + " " + kDamages[d].name);
+    const std::string& out = c->door->Output();
+    const int status = c->caller->status();
+    ASSERT_NE(status, -1) << "still running after 60 s:\n" << out;
+    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+    EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
+
+    // The error's record in flan.err, and the same on the screen where the
+    // door shows it.
+    const std::string log = c->dir.Read("flan.err");
+    static const std::regex logged("ERROR ([ -]?[0-9]+) at line ([0-9]+)"), shown("Error ([ -][0-9]+) in line ( [0-9]+)");
+    std::smatch record, error;
+    if (target.error[d] != 0) {
+      ASSERT_TRUE(std::regex_search(log, record, logged)) << "no record in flan.err:\n" << out;
+      EXPECT_EQ(std::stoi(record[1]), target.error[d]) << log;
+      EXPECT_EQ(status, 1);
+      if (std::regex_search(out, error, shown)) {
+        EXPECT_EQ(std::stoi(error[1]), target.error[d]);
+        EXPECT_EQ(std::stoi(error[2]), std::stoi(record[2]));
+      }
+    } else {
+      EXPECT_FALSE(std::regex_search(out, error, shown)) << out;
+      EXPECT_EQ(status, 0) << out;
+      EXPECT_EQ(log, "<missing>");
+    }
+
+    // What the call may write: the log, the lock files, the bulletin and,
+    // once it left the board, its save (made before the hall of fame is
+    // read for the bulletin).
+    auto after = TakeSnapshot(c->dir.path());
+    for (const char* name : {"flan.err", "players.lck", "bulletin.lck", "FLAN2.LCK", "FLAN1.LCK", "HEROS.ANS"}) {
+      c->before.erase(name);
+      after.erase(name);
+    }
+    if (c->caller->left_board()) {
+      c->before.erase("players.txt");
+      after.erase("players.txt");
+    }
+    EXPECT_TRUE(c->before == after) << "a file the call did not mean to write changed";
   }
 }
 

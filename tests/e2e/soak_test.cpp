@@ -542,7 +542,7 @@ Outcome RunLines(const std::string& dir, const std::vector<int>& idle, double se
 
 TEST_F(Soak, EightLinesPlayingAtOnceLoseNothing) {
   Outcome run = RunLines(
-      dir_.path(), idle_slots_, RunSeconds(30), [](std::mt19937&) { return Fate{}; },
+      dir_.path(), idle_slots_, RunSeconds(45), [](std::mt19937&) { return Fate{}; },
       [this] { return Roster(); });
   ASSERT_FALSE(HasFailure());
   std::optional<std::vector<Row>> rows = Roster();
@@ -632,7 +632,7 @@ TEST_F(Soak, CallersHangingUpAndProgramsKilledAtRandomMomentsLeaveACompletedSave
     return f;
   };
   auto roster = [this] { return Roster(); };
-  Outcome run = RunLines(dir_.path(), idle_slots_, RunSeconds(30), fate, roster);
+  Outcome run = RunLines(dir_.path(), idle_slots_, RunSeconds(45), fate, roster);
   ASSERT_FALSE(HasFailure());
   // One more call on every line, played to its end: the saves after the
   // faults.

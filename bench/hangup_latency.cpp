@@ -1,0 +1,155 @@
+// Benchmark: how long the door takes to end after the caller hangs up, in
+// each state where it waits. A remote caller on the standard streams (a
+// pseudo-terminal, as a BBS hands callers over) plays up to the state; the
+// benchmark then closes the caller's side and times the end of the process.
+//
+//   hangup_latency [--runs N]
+//
+// Prints, for each state, the median and the largest time beside the goal
+// (under 100 ms).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/pty_process.h"
+
+namespace {
+
+using flan::testing::PtyProcess;
+using flan::testing::TempDir;
+
+constexpr double kGoalSeconds = 0.100;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Step {
+  const char* prompt;
+  const char* keys;
+};
+
+struct State {
+  const char* name;
+  const char* first;  // the caller's first name; JOE is on the roster
+  std::vector<Step> steps;
+  const char* waiting_at;
+  bool hold_roster_lock = false;
+};
+
+const std::string kConfig =
+    "Bench BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
+
+std::string Roster() {
+  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,1,0,0,0\r\n";
+  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
+  return rows;
+}
+
+// Reads until `text` shows after `from` and the screen has then been quiet
+// for a moment (the door waits).
+bool WaitForQuiet(PtyProcess& door, const std::string& text, size_t from, double seconds = 30) {
+  const double until = Now() + seconds;
+  while (door.Output().find(text, from) == std::string::npos) {
+    if (Now() > until || door.WaitExit(0) != -1) return false;
+    door.Pump(0.02);
+  }
+  size_t size = door.Output().size();
+  for (;;) {
+    door.Pump(0.15);
+    if (door.Output().size() == size) return true;
+    size = door.Output().size();
+  }
+}
+
+// One run: the time from the hang-up to the end of the process, or nullopt
+// when the state was not reached.
+std::optional<double> Measure(const State& state) {
+  TempDir dir;
+  dir.Write("flan.cfg", kConfig);
+  dir.Write("DORINFO1.DEF", std::string("BENCH BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\n") +
+                                state.first + "\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  dir.Write("players.txt", Roster());
+  for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(FLAN_SAMPLES, name);
+  int lock = -1;
+  if (state.hold_roster_lock) {
+    lock = open((dir.path() + "/players.lck").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    flock(lock, LOCK_EX);
+  }
+  PtyProcess door(FLANBASH_BIN, {}, dir.path());
+  size_t from = 0;
+  for (const Step& step : state.steps) {
+    if (!WaitForQuiet(door, step.prompt, from)) return std::nullopt;
+    from = door.Output().size();
+    door.Type(step.keys);
+  }
+  if (!WaitForQuiet(door, state.waiting_at, from)) return std::nullopt;
+  const double hung_up = Now();
+  door.HangUp();
+  if (door.WaitExit(10) == -1) return 10.0;
+  const double seconds = Now() - hung_up;
+  if (lock >= 0) close(lock);
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+
+  const Step title = {"Do You Need Instructions (Y/N)?", "N"};
+  const Step history = {"Hit any key", " "};
+  const std::vector<State> states = {
+      {"the instructions question", "JOE", {}, "Do You Need Instructions (Y/N)?"},
+      {"a help screen", "JOE", {{"Do You Need Instructions (Y/N)?", "Y"}}, "Press any Key to continue"},
+      {"the join question", "NEW", {title}, "Do you want to register to Play : "},
+      {"the pause after declining", "NEW", {title, {"Do you want to register to Play : ", "N"}}, " bye NEW"},
+      {"the empty history's key", "JOE", {title}, "Hit any key"},
+      {"a key on the board", "JOE", {title, history}, "Throwers & points"},
+      {"the remark question", "JOE", {title, history, {"Throwers & points", "0"}}, "to any of the players ? (Y/N) "},
+      {"the remark editor",
+       "JOE",
+       {title, history, {"Throwers & points", "0"}, {"to any of the players ? (Y/N) ", "Y"},
+        {"Enter 0 (zero) to quit :", "A"}},
+       " Press escape when finished "},
+      {"the roster's lock, held by another line",
+       "JOE",
+       {title, history, {"Throwers & points", "0"}, {"to any of the players ? (Y/N) ", "N"}},
+       "",
+       true},
+  };
+
+  std::printf("time from the hang-up to the end of the process, %d runs each (goal: under %.0f ms)\n", runs,
+              kGoalSeconds * 1000);
+  bool all_met = true;
+  for (const State& state : states) {
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+      // The lock wait: any trap question comes before the save; its key
+      // goes in ahead and the door then waits for the lock.
+      std::optional<double> t = Measure(state);
+      if (t) times.push_back(*t);
+    }
+    if (times.empty()) {
+      std::printf("  %-42s not reached\n", state.name);
+      continue;
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2], worst = times.back();
+    all_met &= worst < kGoalSeconds;
+    std::printf("  %-42s median %7.1f ms  max %7.1f ms  (%zu runs)  %s\n", state.name, median * 1000, worst * 1000,
+                times.size(), worst < kGoalSeconds ? "goal met" : "GOAL MISSED");
+  }
+  return all_met ? 0 : 1;
+}

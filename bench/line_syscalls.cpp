@@ -1,0 +1,180 @@
+// Benchmark: the system calls of one scripted call and the bytes it sends
+// to the caller's line. The door runs under strace with a remote caller on
+// the standard streams (a pseudo-terminal); the caller answers the title,
+// the history, throws five pies and leaves. A burst is everything the door
+// does between two waits for the caller (a poll that may block).
+//
+//   line_syscalls [--strace PATH]
+//
+// Prints the writes to the line and the other system calls per burst,
+// beside the goal (one write and a few other calls per burst), the bytes
+// sent, and start-up and leaving apart.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/pty_process.h"
+
+namespace {
+
+using flan::testing::PtyProcess;
+using flan::testing::TempDir;
+
+constexpr int kGoalWrites = 1;
+constexpr int kGoalOthers = 6;  // "a few"
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool WaitForQuiet(PtyProcess& door, const std::string& text, size_t from) {
+  const double until = Now() + 30;
+  while (door.Output().find(text, from) == std::string::npos) {
+    if (Now() > until || door.WaitExit(0) != -1) return false;
+    door.Pump(0.02);
+  }
+  size_t size = door.Output().size();
+  for (;;) {
+    door.Pump(0.2);
+    if (door.Output().size() == size) return true;
+    size = door.Output().size();
+  }
+}
+
+struct Burst {
+  int writes = 0;    // to the line (descriptor 1)
+  int others = 0;    // every other call
+  long bytes = 0;
+  std::map<std::string, int> calls;
+};
+
+// A poll that may block: the door waits for the caller.
+bool IsWait(const std::string& name, const std::string& line) {
+  if (name == "poll") return line.find(", 0)") == std::string::npos;
+  if (name == "ppoll") return line.find("{tv_sec=0, tv_nsec=0}") == std::string::npos;
+  return name == "select" || name == "pselect6" || name == "epoll_wait" || name == "epoll_pwait";
+}
+
+void Print(const char* what, const Burst& b) {
+  std::printf("  %-28s %3d writes to the line, %4d other calls, %6ld bytes", what, b.writes, b.others, b.bytes);
+  std::vector<std::pair<int, std::string>> top;
+  for (const auto& [name, n] : b.calls) top.push_back({n, name});
+  std::sort(top.rbegin(), top.rend());
+  std::printf("   (");
+  for (size_t i = 0; i < top.size() && i < 5; ++i) std::printf("%s%s %d", i ? ", " : "", top[i].second.c_str(), top[i].first);
+  std::printf(")\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string strace = "/usr/bin/strace";
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--strace") == 0) strace = argv[i + 1];
+  if (access(strace.c_str(), X_OK) != 0) {
+    std::printf("strace not found (apt-get install strace)\n");
+    return 2;
+  }
+
+  TempDir dir;
+  dir.Write("flan.cfg", "Bench BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1000000\r\n1\r\nNO\r\n");
+  dir.Write("DORINFO1.DEF",
+            "BENCH BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,1,0,0,0\r\n";
+  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
+  dir.Write("players.txt", rows);
+  for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(FLAN_SAMPLES, name);
+  const std::string trace = dir.path() + "/trace";
+
+  {
+    PtyProcess door(strace, {"-qq", "-s", "0", "-o", trace, FLANBASH_BIN}, dir.path());
+    struct {
+      const char* prompt;
+      const char* keys;
+    } script[] = {
+        {"Do You Need Instructions (Y/N)?", "N"}, {"Hit any key", " "}, {"Throwers & points", "a"},
+        {"SPLAT", "a"}, {"SPLAT", "a"}, {"SPLAT", "a"}, {"SPLAT", "a"}, {"SPLAT", "0"},
+        {"to any of the players ? (Y/N) ", "NA"},
+    };
+    size_t from = 0;
+    for (const auto& step : script) {
+      if (!WaitForQuiet(door, step.prompt, from)) {
+        std::printf("the call did not reach \"%s\"\n", step.prompt);
+        return 2;
+      }
+      from = door.Output().size();
+      door.Type(step.keys);
+    }
+    if (door.WaitExit(30) != 0) {
+      std::printf("the call did not end well\n");
+      return 2;
+    }
+  }
+
+  std::ifstream in(trace);
+  std::vector<Burst> bursts(1);
+  int waits = 0;
+  static const std::regex call(R"(^([a-z_0-9]+)\((\d*).*= (-?\d+))");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, call)) continue;
+    const std::string name = m[1];
+    if (IsWait(name, line)) {
+      ++waits;
+      bursts.emplace_back();
+      continue;
+    }
+    Burst& b = bursts.back();
+    ++b.calls[name];
+    if ((name == "write" || name == "writev") && m[2] == "1") {
+      ++b.writes;
+      b.bytes += std::max(0L, std::stol(m[3]));
+    } else {
+      ++b.others;
+    }
+  }
+  if (waits < 2) {
+    std::printf("no waits found in the trace\n");
+    return 2;
+  }
+
+  std::printf("one scripted call (title, history, 5 throws, leave), %d waits for the caller\n", waits);
+  Burst total;
+  for (const Burst& b : bursts) {
+    total.writes += b.writes;
+    total.others += b.others;
+    total.bytes += b.bytes;
+  }
+  Print("whole call", Burst{total.writes, total.others, total.bytes, {}});
+  Print("start-up, to the first wait", bursts.front());
+  Print("leaving, after the last wait", bursts.back());
+  std::vector<Burst> between(bursts.begin() + 1, bursts.end() - 1);
+  std::vector<int> writes, others;
+  for (const Burst& b : between) {
+    writes.push_back(b.writes);
+    others.push_back(b.others);
+  }
+  std::sort(writes.begin(), writes.end());
+  std::sort(others.begin(), others.end());
+  const int max_writes = writes.back(), max_others = others.back();
+  std::printf("  %zu bursts between two waits: writes to the line median %d, max %d (goal: at most %d)  %s\n",
+              between.size(), writes[writes.size() / 2], max_writes, kGoalWrites,
+              max_writes <= kGoalWrites ? "goal met" : "GOAL MISSED");
+  std::printf("  %zu bursts between two waits: other calls median %d, max %d (goal: a few, at most %d)  %s\n",
+              between.size(), others[others.size() / 2], max_others, kGoalOthers,
+              max_others <= kGoalOthers ? "goal met" : "GOAL MISSED");
+  const Burst* worst = &between.front();
+  for (const Burst& b : between)
+    if (b.writes + b.others > worst->writes + worst->others) worst = &b;
+  Print("the busiest burst", *worst);
+  return max_writes <= kGoalWrites && max_others <= kGoalOthers ? 0 : 1;
+}

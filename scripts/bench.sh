@@ -1,0 +1,13 @@
+#!/bin/sh
+# Builds the program and runs every benchmark of bench/; each prints its
+# figures beside its goal. Benchmarks are not tests: run them on a quiet
+# machine and compare medians. Installs strace when missing.
+set -e
+cd "$(dirname "$0")/.."
+FLAN_PACKAGES=strace ./scripts/build.sh >/dev/null
+status=0
+for bench in "idle_cpu" "hangup_latency" "line_syscalls" "save_latency"; do
+  echo "== $bench"
+  build/bench/$bench || status=1
+done
+exit $status
