@@ -55,21 +55,6 @@ std::string Roster() {
   return rows;
 }
 
-// Reads until `text` shows after `from` and the screen has then been quiet
-// for a moment (the door waits).
-bool WaitForQuiet(PtyProcess& door, const std::string& text, size_t from, double seconds = 30) {
-  const double until = Now() + seconds;
-  while (door.Output().find(text, from) == std::string::npos) {
-    if (Now() > until || door.WaitExit(0) != -1) return false;
-    door.Pump(0.02);
-  }
-  size_t size = door.Output().size();
-  for (;;) {
-    door.Pump(0.15);
-    if (door.Output().size() == size) return true;
-    size = door.Output().size();
-  }
-}
 
 // One run: the time from the hang-up to the end of the process, or nullopt
 // when the state was not reached.
@@ -88,11 +73,11 @@ std::optional<double> Measure(const State& state) {
   PtyProcess door(FLANBASH_BIN, {}, dir.path());
   size_t from = 0;
   for (const Step& step : state.steps) {
-    if (!WaitForQuiet(door, step.prompt, from)) return std::nullopt;
+    if (!door.WaitQuietAfter(step.prompt, from, 0.15)) return std::nullopt;
     from = door.Output().size();
     door.Type(step.keys);
   }
-  if (!WaitForQuiet(door, state.waiting_at, from)) return std::nullopt;
+  if (!door.WaitQuietAfter(state.waiting_at, from, 0.15)) return std::nullopt;
   const double hung_up = Now();
   door.HangUp();
   if (door.WaitExit(10) == -1) return 10.0;

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,24 +30,6 @@ using flan::testing::TempDir;
 
 constexpr int kGoalWrites = 1;
 constexpr int kGoalOthers = 6;  // "a few"
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-bool WaitForQuiet(PtyProcess& door, const std::string& text, size_t from) {
-  const double until = Now() + 30;
-  while (door.Output().find(text, from) == std::string::npos) {
-    if (Now() > until || door.WaitExit(0) != -1) return false;
-    door.Pump(0.02);
-  }
-  size_t size = door.Output().size();
-  for (;;) {
-    door.Pump(0.2);
-    if (door.Output().size() == size) return true;
-    size = door.Output().size();
-  }
-}
 
 struct Burst {
   int writes = 0;    // to the line (descriptor 1)
@@ -107,7 +88,7 @@ int main(int argc, char** argv) {
     };
     size_t from = 0;
     for (const auto& step : script) {
-      if (!WaitForQuiet(door, step.prompt, from)) {
+      if (!door.WaitQuietAfter(step.prompt, from, 0.2)) {
         std::printf("the call did not reach \"%s\"\n", step.prompt);
         return 2;
       }

@@ -104,6 +104,18 @@ bool PtyProcess::WaitFor(const std::string& text, double seconds) {
   return true;
 }
 
+bool PtyProcess::WaitQuietAfter(const std::string& text, size_t from, double quiet, double seconds) {
+  const double until = Now() + seconds;
+  while (output_.find(text, from) == std::string::npos) {
+    if (Now() > until || WaitExit(0) != -1) return false;
+    ReadFor(0.02);
+  }
+  for (size_t size = output_.size();; size = output_.size()) {
+    ReadFor(quiet);
+    if (output_.size() == size) return true;
+  }
+}
+
 int PtyProcess::WaitExit(double seconds) {
   double until = Now() + seconds;
   while (status_ == -1) {

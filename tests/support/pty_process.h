@@ -26,6 +26,10 @@ class PtyProcess {
   // Reads until the process exits or `seconds` pass; its exit status, or -1
   // when it is still running (it is then killed).
   int WaitExit(double seconds = 10);
+  // Reads until `text` appears after byte `from` of the output and then no
+  // byte comes for `quiet` seconds (the program waits); false when the
+  // program ends or `seconds` pass first.
+  bool WaitQuietAfter(const std::string& text, size_t from, double quiet = 0.15, double seconds = 30);
   // Reads what the program wrote within `seconds` (0: only what is there).
   void Pump(double seconds) { ReadFor(seconds); }
   // Everything the program wrote so far.
