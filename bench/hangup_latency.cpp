@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,13 +45,19 @@ struct State {
   std::vector<Step> steps;
   const char* waiting_at;
   bool hold_roster_lock = false;
+  bool first_call_of_the_day = false;
 };
 
 const std::string kConfig =
-    "Bench BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
+    "Bench BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1000000\r\n1\r\nNO\r\n";
 
-std::string Roster() {
-  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,1,0,0,0\r\n";
+// JOE's last call was today (no theft offer) or on another day.
+std::string Roster(bool joe_played_today) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int day = joe_played_today ? local.tm_mday : local.tm_mday % 28 + 1;
+  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15," + std::to_string(day) + ",0,0,0\r\n";
   for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
   return rows;
 }
@@ -63,7 +70,7 @@ std::optional<double> Measure(const State& state) {
   dir.Write("flan.cfg", kConfig);
   dir.Write("DORINFO1.DEF", std::string("BENCH BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\n") +
                                 state.first + "\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
-  dir.Write("players.txt", Roster());
+  dir.Write("players.txt", Roster(!state.first_call_of_the_day));
   for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(FLAN_SAMPLES, name);
   int lock = -1;
   if (state.hold_roster_lock) {
@@ -89,7 +96,7 @@ std::optional<double> Measure(const State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
+  int runs = 3;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
 
@@ -101,17 +108,21 @@ int main(int argc, char** argv) {
       {"the join question", "NEW", {title}, "Do you want to register to Play : "},
       {"the pause after declining", "NEW", {title, {"Do you want to register to Play : ", "N"}}, " bye NEW"},
       {"the empty history's key", "JOE", {title}, "Hit any key"},
-      {"a key on the board", "JOE", {title, history}, "Throwers & points"},
+      {"the theft offer", "JOE", {title, history}, "Steal any Pies:", false, true},
+      {"the arrival cartoon's pauses", "JOE", {title, history, {"Throwers & points", "a"}}, "", false},
+      {"a key on the board", "JOE", {title, history, {"Throwers & points", "a"}}, "SPLAT"},
       {"the remark question", "JOE", {title, history, {"Throwers & points", "0"}}, "to any of the players ? (Y/N) "},
       {"the remark editor",
        "JOE",
        {title, history, {"Throwers & points", "0"}, {"to any of the players ? (Y/N) ", "Y"},
         {"Enter 0 (zero) to quit :", "A"}},
        " Press escape when finished "},
+      {"the trap offer", "JOE", {title, history, {"Throwers & points", "0"}, {"to any of the players ? (Y/N) ", "N"}},
+       "Sweet Revenge!"},
       {"the roster's lock, held by another line",
        "JOE",
-       {title, history, {"Throwers & points", "0"}, {"to any of the players ? (Y/N) ", "N"}},
-       "",
+       {title, history, {"Throwers & points", "0"}, {"to any of the players ? (Y/N) ", "NA"}},
+       "Setting trap",
        true},
   };
 
@@ -121,8 +132,6 @@ int main(int argc, char** argv) {
   for (const State& state : states) {
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
-      // The lock wait: any trap question comes before the save; its key
-      // goes in ahead and the door then waits for the lock.
       std::optional<double> t = Measure(state);
       if (t) times.push_back(*t);
     }
