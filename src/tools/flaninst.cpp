@@ -1,6 +1,7 @@
 #include "tools/flaninst.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <istream>
@@ -313,7 +314,11 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
     io.out << "\n";
     io.err << "flaninst: no answer (end of input); nothing more was written.\n";
   } catch (const FileError& e) {
-    io.err << "flaninst: " << e.path << ": " << std::strerror(e.errno_value) << "\n";
+    if (e.errno_value == ETIMEDOUT)
+      io.err << "flaninst: " << e.path << " stayed locked for " << kLockWaitSeconds
+             << " seconds (a call is saving, or a stopped one holds it); nothing more was changed.\n";
+    else
+      io.err << "flaninst: " << e.path << ": " << std::strerror(e.errno_value) << "\n";
   } catch (const DoorError& e) {
     io.err << "flaninst: " << kRosterFile << " cannot be read (error " << e.number << " at step " << e.step
            << "); look at it before starting a new game.\n";
