@@ -547,9 +547,13 @@ TEST_F(Soak, EightLinesPlayingAtOnceLoseNothing) {
   ASSERT_FALSE(HasFailure());
   std::optional<std::vector<Row>> rows = Roster();
   ASSERT_TRUE(rows) << dir_.Read("players.txt");
-  size_t entries = 0;
-  for (const CallEffect& call : run.completed) entries += call.entries.size();
-  std::printf("%d calls, %zu history entries\n", run.calls, entries);
+  size_t entries = 0, thefts = 0, traps = 0;
+  for (const CallEffect& call : run.completed) {
+    entries += call.entries.size();
+    thefts += call.adjustments.size();
+    traps += call.trap != 0;
+  }
+  std::printf("%d calls, %zu history entries, %zu thefts, %zu traps set\n", run.calls, entries, thefts, traps);
 
   // Points, thefts and traps: what the completed calls add up to.
   std::map<std::string, long long> points = start_points_;
