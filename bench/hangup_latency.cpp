@@ -3,7 +3,7 @@
 // pseudo-terminal, as a BBS hands callers over) plays up to the state; the
 // benchmark then closes the caller's side and times the end of the process.
 //
-//   hangup_latency [--runs N]
+//   hangup_latency [--runs N] [--only TEXT]   (TEXT: part of a state's name)
 //
 // Prints, for each state, the median and the largest time beside the goal
 // (under 100 ms).
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -63,9 +64,17 @@ std::string Roster(bool joe_played_today) {
 }
 
 
+// Where in the kernel the process waits (its wchan).
+std::string WaitingIn(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+  std::string where;
+  std::getline(in, where);
+  return where;
+}
+
 // One run: the time from the hang-up to the end of the process, or nullopt
-// when the state was not reached.
-std::optional<double> Measure(const State& state) {
+// when the state was not reached; `where` is where the program waited.
+std::optional<double> Measure(const State& state, std::string& where) {
   TempDir dir;
   dir.Write("flan.cfg", kConfig);
   dir.Write("DORINFO1.DEF", std::string("BENCH BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\n") +
@@ -85,6 +94,7 @@ std::optional<double> Measure(const State& state) {
     door.Type(step.keys);
   }
   if (!door.WaitQuietAfter(state.waiting_at, from, 0.15)) return std::nullopt;
+  where = WaitingIn(door.pid());
   const double hung_up = Now();
   door.HangUp();
   if (door.WaitExit(10) == -1) return 10.0;
@@ -97,8 +107,11 @@ std::optional<double> Measure(const State& state) {
 
 int main(int argc, char** argv) {
   int runs = 3;
-  for (int i = 1; i + 1 < argc; ++i)
+  std::string only;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+  }
 
   const Step title = {"Do You Need Instructions (Y/N)?", "N"};
   const Step history = {"Hit any key", " "};
@@ -121,8 +134,8 @@ int main(int argc, char** argv) {
        "Sweet Revenge!"},
       {"the roster's lock, held by another line",
        "JOE",
-       {title, history, {"Throwers & points", "0"}, {"to any of the players ? (Y/N) ", "NA"}},
-       "Setting trap",
+       {title, history, {"Throwers & points", "0"}, {"to any of the players ? (Y/N) ", "N"}, {"Sweet Revenge!", "A"}},
+       "",
        true},
   };
 
@@ -130,9 +143,11 @@ int main(int argc, char** argv) {
               kGoalSeconds * 1000);
   bool all_met = true;
   for (const State& state : states) {
+    if (std::string(state.name).find(only) == std::string::npos) continue;
     std::vector<double> times;
+    std::string where;
     for (int r = 0; r < runs; ++r) {
-      std::optional<double> t = Measure(state);
+      std::optional<double> t = Measure(state, where);
       if (t) times.push_back(*t);
     }
     if (times.empty()) {
@@ -142,8 +157,8 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2], worst = times.back();
     all_met &= worst < kGoalSeconds;
-    std::printf("  %-42s median %7.1f ms  max %7.1f ms  (%zu runs)  %s\n", state.name, median * 1000, worst * 1000,
-                times.size(), worst < kGoalSeconds ? "goal met" : "GOAL MISSED");
+    std::printf("  %-42s median %7.1f ms  max %7.1f ms  (%zu runs, waiting in %s)  %s\n", state.name, median * 1000,
+                worst * 1000, times.size(), where.c_str(), worst < kGoalSeconds ? "goal met" : "GOAL MISSED");
   }
   return all_met ? 0 : 1;
 }
