@@ -72,6 +72,9 @@ void Door::OpenSerialLine(const std::vector<std::string>& drop_lines) {
   try {
     line_ = &env_.OpenLine(settings);
   } catch (const FileError& e) {
+    // A caller who hangs up while the line is being set up has simply gone
+    // (the terminal then answers EIO): a lost carrier, not a failure.
+    if (env_.HangupSignalled()) CarrierLost();
     int number = e.errno_value == ENOENT ? kDeviceUnavailable : ErrorNumberForErrno(e.errno_value);
     if (number == kFileAccessError) number = kCommPortError;
     Fail(number, kStepOpenLine);

@@ -178,6 +178,20 @@ TEST_F(Session, Com3ReadsItsPortFileAndAMissingOneIsAnError) {
   });
 }
 
+// A line that cannot be set up is error 57 at step 502, unless the caller
+// hung up meanwhile: then the call ends as a lost carrier, with no record.
+TEST_F(Session, LineThatFailsToOpenIsAnErrorUnlessTheCallerHungUp) {
+  WriteConfig();
+  WriteDropFile("COM1");
+  env.open_error = EIO;
+  EXPECT_EQ(Run({}), ExitReason::kErrorTrap);
+  EXPECT_TRUE(Has(env.disk().Get("flan.err"), " ERROR 57 at line 502 ")) << env.disk().Get("flan.err");
+  env.disk().files.erase("flan.err");
+  env.signal_at = env.now;
+  EXPECT_EQ(Run({}), ExitReason::kCarrierLost);
+  EXPECT_FALSE(env.disk().files.count("flan.err"));
+}
+
 // COM3.DEF numbers go into whole-number fields: one beyond their range was
 // converted with undefined behaviour.
 TEST_F(Session, PortFileNumbersOutsideTheirRangeAreBadData) {
