@@ -60,6 +60,27 @@ struct DoorSession {
   int LastWarned = 0;
 };
 
+class Door;
+
+// The game files as the door hands them on: before a lock is waited for,
+// what the screens still hold is sent, so that a message such as "One
+// Moment..." shows while another line keeps the lock.
+class DoorFiles : public Files {
+ public:
+  DoorFiles(Door& door, Files& files) : door_(door), files_(files) {}
+  std::optional<std::string> Read(const std::string& path, Links links) override { return files_.Read(path, links); }
+  void Append(const std::string& path, std::string_view bytes) override { files_.Append(path, bytes); }
+  void Replace(const std::string& path, std::string_view bytes) override { files_.Replace(path, bytes); }
+  void RemoveTemporaries(const std::string& path) override { files_.RemoveTemporaries(path); }
+  void Remove(const std::string& path) override { files_.Remove(path); }
+  std::unique_ptr<FileLock> Lock(const std::string& path) override;
+  std::string Resolve(const std::string& path) override { return files_.Resolve(path); }
+
+ private:
+  Door& door_;
+  Files& files_;
+};
+
 class Door {
  public:
   explicit Door(Env& env);
@@ -68,7 +89,7 @@ class Door {
   ~Door();
 
   Env& env() { return env_; }
-  Files& files() { return env_.files(); }
+  Files& files() { return files_; }
 
   DoorConfig Config;
   DoorSession Session;
@@ -176,9 +197,13 @@ class Door {
   std::optional<std::string> TakeLocalKey();
   std::optional<unsigned char> TakeLineByte();
   [[noreturn]] void InputTimeout();
+  // Sends what both screens' buffers hold now.
+  void FlushScreens();
+  friend class DoorFiles;
 
   Env& env_;
   flan::Line* line_ = nullptr;
+  DoorFiles files_{*this, env_.files()};
   std::deque<std::string> local_keys_;
   std::deque<unsigned char> line_bytes_;
   std::string red_code_, yellow_code_, white_code_;

@@ -28,6 +28,16 @@ const char* MessageLine(int number) {
 }
 }  // namespace
 
+void Door::FlushScreens() {
+  env_.console().Flush();
+  if (line_ != nullptr) line_->Flush();
+}
+
+std::unique_ptr<FileLock> DoorFiles::Lock(const std::string& path) {
+  door_.FlushScreens();
+  return files_.Lock(path);
+}
+
 void Door::LeaveDoor(ExitReason reason) {
   leaving_ = true;
   env_.console().Flush();

@@ -192,6 +192,17 @@ TEST_F(Session, LineThatFailsToOpenIsAnErrorUnlessTheCallerHungUp) {
   EXPECT_FALSE(env.disk().files.count("flan.err"));
 }
 
+// A lock may be waited for while another line holds it: what the screens
+// show meanwhile has been sent first.
+TEST_F(Session, ScreensAreSentBeforeALockIsWaitedFor) {
+  WriteConfig();
+  Run({"LOCAL"}, [this](Door& door) {
+    const int before = env.keyboard().flushes;
+    door.files().Lock("players.lck");
+    EXPECT_EQ(env.keyboard().flushes, before + 1);
+  });
+}
+
 // COM3.DEF numbers go into whole-number fields: one beyond their range was
 // converted with undefined behaviour.
 TEST_F(Session, PortFileNumbersOutsideTheirRangeAreBadData) {

@@ -41,7 +41,7 @@ class FakeConsole : public Console {
  public:
   explicit FakeConsole(FakeEnv& env) : env_(env) {}
   void Write(std::string_view bytes) override;
-  void Flush() override {}
+  void Flush() override { ++flushes; }
   std::string ReadKey() override;
   bool HasScreen() const override { return has_screen; }
 
@@ -50,6 +50,7 @@ class FakeConsole : public Console {
   void Press(const std::string& key, double after = 0);
 
   std::string output;  // every byte written
+  int flushes = 0;
   bool has_screen = true;
   std::deque<Scripted> keys;
 
