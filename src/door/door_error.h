@@ -50,9 +50,6 @@ struct DoorExit {
   ExitReason reason;
 };
 
-// Step of the missing configuration file in flan.err.
-inline constexpr int kStepConfigOpen = 100;
-
 // The process exit status for an ending: 1 when the door failed (the error
 // trap, a missing flan.cfg), 0 for every return to the BBS.
 int ExitStatusFor(ExitReason reason);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/steps.h"
 
 namespace flan {
 

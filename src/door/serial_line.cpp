@@ -7,13 +7,11 @@
 
 #include "door/door.h"
 #include "door/items.h"
+#include "door/steps.h"
 
 namespace flan {
 
 namespace {
-// Step numbers of the line's failures (see the README).
-constexpr int kStepPortDefFile = 501;
-constexpr int kStepOpenLine = 502;
 
 // A register address of COM3.DEF or COM4.DEF: the number value of the
 // line, which must fit the field it goes into.

@@ -10,16 +10,11 @@
 
 #include "door/door.h"
 #include "door/items.h"
+#include "door/steps.h"
 
 namespace flan {
 
 namespace {
-// Step numbers of start-up failures (see the README).
-constexpr int kStepConfigLines = 101;
-constexpr int kStepConfigItems = 102;
-constexpr int kStepConfigKind = 130;
-constexpr int kStepDropFileRead = 104;
-constexpr int kStepUnexpected = 199;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -31,7 +31,7 @@ ColourScheme ParseColourScheme(std::string_view text) {
 
 ColourScheme LoadColourScheme(Files& files) {
   std::optional<std::string> text =
-      AtStep(kStepColourRead, false, [&] { return files.Read(files.Resolve(kColourFile)); });
+      GuardFileErrors(kStepColourRead, false, [&] { return files.Read(files.Resolve(kColourFile)); });
   if (!text) Fail(kFileNotFound, kStepColourRead);
   return ParseColourScheme(*text);
 }

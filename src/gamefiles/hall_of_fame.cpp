@@ -31,7 +31,7 @@ HallOfFame ParseHallOfFame(std::string_view text) {
 
 HallOfFame ReadHallOfFame(Files& files) {
   std::optional<std::string> text =
-      AtStep(kStepFameRead, false, [&] { return files.Read(files.Resolve(kHallOfFameFile)); });
+      GuardFileErrors(kStepFameRead, false, [&] { return files.Read(files.Resolve(kHallOfFameFile)); });
   if (!text) Fail(kFileNotFound, kStepFameRead);
   return ParseHallOfFame(*text);
 }

@@ -18,7 +18,7 @@ std::string BulletinBytes(const HeroScreenLines& lines) {
 void StoreHeroBulletin(Files& files, const std::string& path, const HeroScreenLines& lines) {
   const std::string bytes = BulletinBytes(lines);
   auto lock = TakeLock(files, kBulletinLockFile, kStepBulletinWrite, kStepBulletinLockWait);
-  AtStep(kStepBulletinWrite, true, [&] {
+  GuardFileErrors(kStepBulletinWrite, true, [&] {
     files.RemoveTemporaries(path);
     files.Replace(path, bytes);
   });

@@ -86,7 +86,7 @@ std::string EntryBytes(const std::vector<std::string>& lines) {
 void AppendEntry(Files& files, int slot, const std::vector<std::string>& lines) {
   const std::string bytes = EntryBytes(lines);
   auto lock = LockHistory(files, slot);
-  AtStep(kStepHistoryAppend, true, [&] { files.Append(HistoryFileName(slot), bytes); });
+  GuardFileErrors(kStepHistoryAppend, true, [&] { files.Append(HistoryFileName(slot), bytes); });
 }
 
 std::vector<std::string> HistoryItems(std::string_view text) {
@@ -98,15 +98,15 @@ std::vector<std::string> HistoryItems(std::string_view text) {
 
 std::optional<std::string> ReadHistoryForReview(Files& files, int slot) {
   auto lock = LockHistory(files, slot);
-  return AtStep(kStepHistoryRead, false, [&] { return files.Read(HistoryFileName(slot)); });
+  return GuardFileErrors(kStepHistoryRead, false, [&] { return files.Read(HistoryFileName(slot)); });
 }
 
 void RemoveShownHistory(Files& files, int slot, std::string_view shown) {
   const std::string path = HistoryFileName(slot);
   auto lock = LockHistory(files, slot);
-  std::optional<std::string> now = AtStep(kStepHistoryDelete, false, [&] { return files.Read(path); });
+  std::optional<std::string> now = GuardFileErrors(kStepHistoryDelete, false, [&] { return files.Read(path); });
   if (!now || now->compare(0, shown.size(), shown) != 0) return;
-  AtStep(kStepHistoryDelete, true, [&] {
+  GuardFileErrors(kStepHistoryDelete, true, [&] {
     files.RemoveTemporaries(path);
     if (now->size() == shown.size()) {
       files.Remove(path);

@@ -121,11 +121,11 @@ LoadResult ApplyLoadedRoster(const RosterRows& rows, int today, std::string_view
 }
 
 void CreateEmptyRoster(Files& files) {
-  AtStep(kStepRosterCreate, true, [&] { files.Replace(kRosterFile, EmptyRosterText()); });
+  GuardFileErrors(kStepRosterCreate, true, [&] { files.Replace(kRosterFile, EmptyRosterText()); });
 }
 
 LoadResult LoadRoster(Files& files, int today, std::string_view caller_name, PlayerRoster& roster) {
-  auto read = [&] { return AtStep(kStepRosterRead, false, [&] { return files.Read(kRosterFile); }); };
+  auto read = [&] { return GuardFileErrors(kStepRosterRead, false, [&] { return files.Read(kRosterFile); }); };
   std::optional<std::string> text = read();
   if (!text) {
     // Two lines may start a new game at once; under the save's lock only
@@ -198,7 +198,7 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, doubl
   // Every writer of the roster holds this lock, so a temporary file found
   // now belongs to a save that was killed before its rename.
   files.RemoveTemporaries(kRosterFile);
-  std::optional<std::string> text = AtStep(kStepRosterReread, false, [&] { return files.Read(kRosterFile); });
+  std::optional<std::string> text = GuardFileErrors(kStepRosterReread, false, [&] { return files.Read(kRosterFile); });
   // The sysop removed the file during this call to start a new game: this
   // call's rows belong to the old game and are not written into the new one.
   if (!text) Fail(kFileNotFound, kStepRosterReread);
@@ -207,7 +207,7 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, doubl
   // they were before the save.
   PlayerRoster next = roster;
   SaveResult result = MergeRoster(file, next, caller_slot, pies_in_hand);
-  AtStep(kStepRosterWrite, true, [&] { files.Replace(kRosterFile, FormatRoster(next.rows)); });
+  GuardFileErrors(kStepRosterWrite, true, [&] { files.Replace(kRosterFile, FormatRoster(next.rows)); });
   roster = next;
   return result;
 }

@@ -1,7 +1,5 @@
-// Step numbers of the game files' failures, as the error trap shows and logs
-// them ("Error 62 in line 202"). Each failing step has its own number so the
-// sysop's flan.err says which file and which stage broke; the table in
-// docs/steps-gamefiles.md lists them.
+// Step numbers of the game files' failures (2xx); how steps are numbered and
+// guarded is in door/steps.h, and docs/steps.md lists every number.
 #pragma once
 
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "door/door_error.h"
+#include "door/steps.h"
 #include "env/env.h"
 
 namespace flan {
@@ -41,19 +40,8 @@ enum GameFileStep : int {
   kStepRosterLockWait = 250,    // players.lck
   kStepHistoryLockWait = 251,   // FLAN<n>.LCK
   kStepBulletinLockWait = 252,  // bulletin.lck
+  // 253-259: kept for fault fixes (lock waits, refused files).
 };
-
-// Runs `action`; a FileError from it becomes the DoorError of `step`. A
-// missing file or directory while creating or writing (`writing`) is a
-// missing directory (76); while reading, a missing file (53).
-template <typename Action>
-auto AtStep(int step, bool writing, Action&& action) -> decltype(action()) {
-  try {
-    return action();
-  } catch (const FileError& e) {
-    Fail(ErrorNumberForErrno(e.errno_value, writing), step);
-  }
-}
 
 // Takes the lock at `path` as the failing step `step` would; a wait that
 // ran out is error 55 at `wait_step`, so that flan.err tells a stopped line

@@ -24,7 +24,7 @@ namespace {
 [[noreturn]] void PlayCall(Game& game) {
   Door& door = game.door;
   CallState& call = game.call;
-  AtStage(kStepFlowSetup, [&] {
+  GuardUnexpectedFailures(kStepFlowSetup, [&] {
     door.DrawStatusLine();
     door.UseColourCodes();
     call = CallState{};
@@ -34,30 +34,30 @@ namespace {
     call.CallerName = door.Session.CallerName;
     call.UseColour = door.Session.GraphicsMode == "COLOR" ? 1 : 0;
   });
-  if (call.CallerName.find(' ') == std::string::npos) AtStage(kStepNameEntry, [&] { EnterCallerName(game); });
+  if (call.CallerName.find(' ') == std::string::npos) GuardUnexpectedFailures(kStepNameEntry, [&] { EnterCallerName(game); });
   call.CallerFirstName = call.CallerName.substr(0, call.CallerName.find(' '));
 
-  AtStage(kStepTitle, [&] { ShowTitle(door, call); });
+  GuardUnexpectedFailures(kStepTitle, [&] { ShowTitle(door, call); });
 
-  AtStage(kStepRosterLoad, [&] { LoadCallRoster(door.files(), door.Today(), call, game.roster); });
-  if (call.GameWon == 1) AtStage(kStepWinnerScreen, [&] { WinnerScreen(door, call, call.WinnerSlot, game.roster); });
-  AtStage(kStepJoining, [&] { JoinStep(game); });
+  GuardUnexpectedFailures(kStepRosterLoad, [&] { LoadCallRoster(door.files(), door.Today(), call, game.roster); });
+  if (call.GameWon == 1) GuardUnexpectedFailures(kStepWinnerScreen, [&] { WinnerScreen(door, call, call.WinnerSlot, game.roster); });
+  GuardUnexpectedFailures(kStepJoining, [&] { JoinStep(game); });
 
   if (call.ActivePlayers >= door.Config.MinimumPlayers)
-    AtStage(kStepHistory, [&] { HistoryReview(door, call, game.roster); });
+    GuardUnexpectedFailures(kStepHistory, [&] { HistoryReview(door, call, game.roster); });
   else
-    AtStage(kStepTooFew, [&] { TooFewPlayers(game); });
+    GuardUnexpectedFailures(kStepTooFew, [&] { TooFewPlayers(game); });
 
-  AtStage(kStepBoard, [&] {
+  GuardUnexpectedFailures(kStepBoard, [&] {
     DrawPlayBoard(game);
     ListThrowers(game);
   });
-  if (StealIsOffered(call)) AtStage(kStepSteal, [&] { StealOffer(game); });
-  AtStage(kStepArrival, [&] { ArrivalAnimation(game); });
-  AtStage(kStepThrowing, [&] { StartPlay(game); });
-  AtStage(kStepRemarks, [&] { OfferSnideRemarks(game); });
-  AtStage(kStepTrapOffer, [&] { TrapOffer(game); });
-  AtStage(kStepEndTurn, [&] { EndTurn(game); });
+  if (StealIsOffered(call)) GuardUnexpectedFailures(kStepSteal, [&] { StealOffer(game); });
+  GuardUnexpectedFailures(kStepArrival, [&] { ArrivalAnimation(game); });
+  GuardUnexpectedFailures(kStepThrowing, [&] { StartPlay(game); });
+  GuardUnexpectedFailures(kStepRemarks, [&] { OfferSnideRemarks(game); });
+  GuardUnexpectedFailures(kStepTrapOffer, [&] { TrapOffer(game); });
+  GuardUnexpectedFailures(kStepEndTurn, [&] { EndTurn(game); });
   // EndTurn ends the call; the guard only hides that from the compiler.
   door.ReturnToBbs();
 }

@@ -1,6 +1,6 @@
-// Step numbers of the play stages, as the error trap shows and logs them
-// ("Error 17 in line 308"); the guard AtStage (screens/steps.h) gives each
-// stage of the session flow its number. docs/steps-play.md lists them.
+// Step numbers of the play stages (3xx): GuardUnexpectedFailures
+// (door/steps.h) gives each stage of the session flow its number, and
+// docs/steps.md lists every number.
 #pragma once
 
 #include "screens/steps.h"

@@ -154,7 +154,7 @@ void ShowTitle(Door& door, const CallColours& call) {
   SendDrawing(door, TitleDrawing(), true);
   door.ShowAt(23, 1, Padded("Do You Need Instructions (Y/N)? :", 21, 24));
   if (door.AskYesNo() != "Y") return;
-  AtStage(kStepHelp, [&] { ShowHelp(door, call); });
+  GuardUnexpectedFailures(kStepHelp, [&] { ShowHelp(door, call); });
 }
 
 }  // namespace flan

@@ -2,11 +2,8 @@
 // switch of game over.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "gamefiles/colour_scheme.h"
 #include "screens/game_over.h"
-#include "screens/steps.h"
 #include "screens/winner_screen.h"
 #include "support/fake_env.h"
 #include "support/vt_screen.h"
@@ -140,22 +137,6 @@ TEST_F(Screens, GameOverWritesTheBulletinUnlessSwitchedOff) {
     EXPECT_EQ(bulletin.substr(16 * 80 + 67, 4), " 95 ");
     EXPECT_EQ(bulletin.substr(20 * 80 + 66, 10), "06-15-2026");
   }
-}
-
-TEST(AtStage, UnnumberedFailuresTakeTheStageAndNumberedOnesPassThrough) {
-  auto number = [](auto&& thrower) {
-    try {
-      AtStage(402, thrower);
-    } catch (const DoorError& e) {
-      return e.number * 1000 + e.step;
-    }
-    return 0;
-  };
-  EXPECT_EQ(number([] { throw std::bad_alloc(); }), 7402);
-  EXPECT_EQ(number([] { throw std::out_of_range("x"); }), 17402);
-  EXPECT_EQ(number([] { Fail(62, 202); }), 62202);
-  EXPECT_EQ(number([] {}), 0);
-  EXPECT_THROW(AtStage(402, [] { throw DoorExit{ExitReason::kCarrierLost}; }), DoorExit);
 }
 
 }  // namespace
