@@ -30,10 +30,7 @@ ColourScheme ParseColourScheme(std::string_view text) {
 }
 
 ColourScheme LoadColourScheme(Files& files) {
-  std::optional<std::string> text =
-      GuardFileErrors(kStepColourRead, false, [&] { return files.Read(files.Resolve(kColourFile)); });
-  if (!text) Fail(kFileNotFound, kStepColourRead);
-  return ParseColourScheme(*text);
+  return ParseColourScheme(ReadRequiredFile(files, kColourFile, kStepColourRead));
 }
 
 }  // namespace flan

@@ -30,10 +30,7 @@ HallOfFame ParseHallOfFame(std::string_view text) {
 }
 
 HallOfFame ReadHallOfFame(Files& files) {
-  std::optional<std::string> text =
-      GuardFileErrors(kStepFameRead, false, [&] { return files.Read(files.Resolve(kHallOfFameFile)); });
-  if (!text) Fail(kFileNotFound, kStepFameRead);
-  return ParseHallOfFame(*text);
+  return ParseHallOfFame(ReadRequiredFile(files, kHallOfFameFile, kStepFameRead));
 }
 
 }  // namespace flan

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "door/door_error.h"
@@ -42,6 +43,15 @@ enum GameFileStep : int {
   kStepBulletinLockWait = 252,  // bulletin.lck
   // 253-259: kept for fault fixes (lock waits, refused files).
 };
+
+// The whole of a file the sysop provides and the game cannot do without
+// (kolor.txt, hiscores.txt), found without regard to case. A missing file is
+// error 53 at `step`; any other failure the file system's error at `step`.
+inline std::string ReadRequiredFile(Files& files, const std::string& name, int step) {
+  std::optional<std::string> text = GuardFileErrors(step, false, [&] { return files.Read(files.Resolve(name)); });
+  if (!text) Fail(kFileNotFound, step);
+  return *text;
+}
 
 // Takes the lock at `path` as the failing step `step` would; a wait that
 // ran out is error 55 at `wait_step`, so that flan.err tells a stopped line

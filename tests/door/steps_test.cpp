@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "door/steps.h"
+#include "support/expect_error.h"
 
 namespace flan::testing {
 namespace {
@@ -39,13 +40,9 @@ TEST(GuardFileErrors, FileErrorsTakeTheStepAndTheNumberOfTheirErrno) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
+    EXPECT_TRUE(FailsWith(c.number, 207, [&] {
       GuardFileErrors(207, c.writing, [&] { throw FileError{c.errno_value, "players.txt"}; });
-      ADD_FAILURE() << "no failure";
-    } catch (const DoorError& e) {
-      EXPECT_EQ(e.number, c.number);
-      EXPECT_EQ(e.step, 207);
-    }
+    }));
   }
   EXPECT_EQ(GuardFileErrors(207, false, [] { return 5; }), 5);
   EXPECT_THROW(GuardFileErrors(207, false, [] { Fail(62, 202); }), DoorError);

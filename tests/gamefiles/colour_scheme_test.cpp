@@ -5,6 +5,7 @@
 #include "door/door_error.h"
 #include "gamefiles/colour_scheme.h"
 #include "support/fake_env.h"
+#include "support/expect_error.h"
 
 namespace flan::testing {
 namespace {
@@ -47,13 +48,7 @@ TEST(ColourScheme, MissingShortOrNonNumbersFail) {
     SCOPED_TRACE(c.name);
     FakeEnv env;
     if (c.text) env.disk().Put("kolor.txt", *c.text);
-    try {
-      LoadColourScheme(env.disk());
-      ADD_FAILURE();
-    } catch (const DoorError& e) {
-      EXPECT_EQ(e.number, c.number);
-      EXPECT_EQ(e.step, c.step);
-    }
+    EXPECT_TRUE(FailsWith(c.number, c.step, [&] { LoadColourScheme(env.disk()); }));
   }
 }
 

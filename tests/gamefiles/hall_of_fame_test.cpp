@@ -7,6 +7,7 @@
 #include "gamefiles/hero_bulletin.h"
 #include "support/fake_env.h"
 #include "support/fame_text.h"
+#include "support/expect_error.h"
 
 namespace flan::testing {
 namespace {
@@ -49,13 +50,7 @@ TEST(HallOfFame, MissingOrShortFileFails) {
     SCOPED_TRACE(c.name);
     env.disk().files.clear();
     if (c.text) env.disk().Put("hiscores.txt", *c.text);
-    try {
-      ReadHallOfFame(env.disk());
-      ADD_FAILURE();
-    } catch (const DoorError& e) {
-      EXPECT_EQ(e.number, c.number);
-      EXPECT_EQ(e.step, c.step);
-    }
+    EXPECT_TRUE(FailsWith(c.number, c.step, [&] { ReadHallOfFame(env.disk()); }));
   }
   env.disk().files.clear();
   env.disk().Put("HISCORES.TXT", TenLines("a,b\r\n"));
@@ -75,13 +70,9 @@ TEST(HeroBulletin, ReplacesTheFileWholeAndFailuresKeepTheOldOne) {
   EXPECT_EQ(bytes.substr(80, 80), std::string(80, 'b'));
   EXPECT_EQ(bytes.substr(160), std::string(1520, ' '));
   env.disk().fail_write["BULL/HERO.ANS"] = EROFS;
-  try {
+  EXPECT_TRUE(FailsWith(kPermissionDenied, 220, [&] {
     StoreHeroBulletin(env.disk(), "BULL/HERO.ANS", HeroScreenLines{});
-    ADD_FAILURE();
-  } catch (const DoorError& e) {
-    EXPECT_EQ(e.number, kPermissionDenied);
-    EXPECT_EQ(e.step, 220);
-  }
+  }));
   EXPECT_EQ(env.disk().Get("BULL/HERO.ANS"), bytes);
 }
 

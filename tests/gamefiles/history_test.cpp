@@ -7,6 +7,7 @@
 #include "gamefiles/roster.h"
 #include "support/fake_env.h"
 #include "support/vt_screen.h"
+#include "support/expect_error.h"
 
 namespace flan::testing {
 namespace {
@@ -80,13 +81,7 @@ TEST(HistoryAppend, AppendsWholeEntriesUnderTheSlotsLock) {
 TEST(HistoryAppend, FailedWriteGoesToTheErrorTrapAndSlotsOutsideTheRosterAreRefused) {
   FakeEnv env;
   env.disk().fail_write["FLAN3.HST"] = ENOSPC;
-  try {
-    AppendEntry(env.disk(), 3, ThrowLine("Jane", kMissed));
-    ADD_FAILURE();
-  } catch (const DoorError& e) {
-    EXPECT_EQ(e.number, kDiskFull);
-    EXPECT_EQ(e.step, 211);
-  }
+  EXPECT_TRUE(FailsWith(kDiskFull, 211, [&] { AppendEntry(env.disk(), 3, ThrowLine("Jane", kMissed)); }));
   EXPECT_EQ(env.disk().Get("FLAN3.HST"), "<missing>");
   for (int slot : {0, 21, -1}) {
     SCOPED_TRACE(slot);

@@ -17,24 +17,15 @@
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
 #include "platform/posix_files.h"
+#include "support/temp_dir_fixture.h"
 
 namespace flan::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ManyLines : public ::testing::Test {
+class ManyLines : public InTempDirectory {
  protected:
-  ManyLines() {
-    char tmpl[] = "/tmp/flan-lines-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  ~ManyLines() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
 
   // Starts the worker with `args`; its standard output goes to `out`.
   pid_t Start(std::vector<std::string> args, const std::string& out = "/dev/null") {
@@ -72,7 +63,6 @@ class ManyLines : public ::testing::Test {
   }
 
   PosixFiles files;
-  fs::path dir_, old_;
 };
 
 TEST_F(ManyLines, TwentyLinesSavingTwoHundredTimesLoseNoPoints) {

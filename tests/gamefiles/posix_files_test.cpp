@@ -19,6 +19,8 @@
 
 #include "platform/posix_files.h"
 #include "platform/posix_signals.h"
+#include "support/expect_error.h"
+#include "support/temp_dir_fixture.h"
 
 namespace flan::testing {
 namespace {
@@ -26,20 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs each test in a fresh directory of its own.
-class PosixFilesTest : public ::testing::Test {
+class PosixFilesTest : public InTempDirectory {
  protected:
-  PosixFilesTest() {
-    char tmpl[] = "/tmp/flan-files-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  ~PosixFilesTest() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
   PosixFiles files;
-  fs::path dir_, old_;
 };
 
 TEST_F(PosixFilesTest, ReadAppendReplaceRemove) {
@@ -73,12 +64,7 @@ TEST_F(PosixFilesTest, FailuresCarryTheSystemsErrno) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.action();
-      ADD_FAILURE();
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.errno_value, c.errno_value);
-    }
+    EXPECT_TRUE(FailsWithErrno(c.errno_value, [&] { c.action(); }));
   }
 }
 
@@ -168,12 +154,7 @@ TEST_F(PosixFilesTest, WhatIsNoRegularFileIsRefusedAtOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.action();
-      ADD_FAILURE() << "no failure";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.errno_value, c.errno_value);
-    }
+    EXPECT_TRUE(FailsWithErrno(c.errno_value, [&] { c.action(); }));
   }
   // A FIFO that someone reads is still no file to append a history entry to.
   int reader = ::open("fifo", O_RDONLY | O_NONBLOCK);
@@ -291,12 +272,7 @@ TEST_F(PosixFilesTest, LockWaitEndsAtItsBoundOrOnATerminationSignal) {
   };
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
-  try {
-    PosixFiles(0.3).Lock("held.lck");
-    ADD_FAILURE() << "took a held lock";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.errno_value, ETIMEDOUT);
-  }
+  EXPECT_TRUE(FailsWithErrno(ETIMEDOUT, [&] { PosixFiles(0.3).Lock("held.lck"); }));
   EXPECT_GE(seconds_since(start), 0.3);
   EXPECT_LT(seconds_since(start), 2.0);
 

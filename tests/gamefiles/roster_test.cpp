@@ -8,6 +8,7 @@
 #include "gamefiles/roster.h"
 #include "support/fake_env.h"
 #include "support/roster_text.h"
+#include "support/expect_error.h"
 
 namespace flan::testing {
 namespace {
@@ -73,13 +74,7 @@ TEST(RosterFormat, DamagedFilesFailWithTheRightNumber) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      ParseRoster(c.text, 202);
-      ADD_FAILURE() << "parsed";
-    } catch (const DoorError& e) {
-      EXPECT_EQ(e.number, c.number);
-      EXPECT_EQ(e.step, 202);
-    }
+    EXPECT_TRUE(FailsWith(c.number, 202, [&] { ParseRoster(c.text, 202); }));
   }
 }
 

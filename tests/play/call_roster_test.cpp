@@ -10,6 +10,7 @@
 #include "play/call_roster.h"
 #include "support/fake_env.h"
 #include "support/roster_text.h"
+#include "support/expect_error.h"
 
 namespace flan::testing {
 namespace {
@@ -224,13 +225,7 @@ TEST_F(RosterCall, FailedSaveChangesNeitherTheFileNorTheCall) {
     roster[1].PlayerPoints += 10;
     c.fault();
     const std::string file_before = File();
-    try {
-      SaveCallRoster(env.disk(), roster, call);
-      ADD_FAILURE() << "saved";
-    } catch (const DoorError& e) {
-      EXPECT_EQ(e.number, c.number);
-      EXPECT_EQ(e.step, c.step);
-    }
+    EXPECT_TRUE(FailsWith(c.number, c.step, [&] { SaveCallRoster(env.disk(), roster, call); }));
     EXPECT_EQ(File(), file_before);
     EXPECT_EQ(roster[1].PlayerPoints, 110);
     EXPECT_EQ(roster.PointsAtLoad[1], 100);
@@ -239,13 +234,7 @@ TEST_F(RosterCall, FailedSaveChangesNeitherTheFileNorTheCall) {
 
 TEST_F(RosterCall, DamagedOrUnreadableFileAtLoadFailsAndIsLeftAlone) {
   env.disk().Put(kRosterFile, "\"Jane Doe\",100\r\n");
-  try {
-    Load("Jane Doe");
-    ADD_FAILURE();
-  } catch (const DoorError& e) {
-    EXPECT_EQ(e.number, kReadPastEnd);
-    EXPECT_EQ(e.step, 202);
-  }
+  EXPECT_TRUE(FailsWith(kReadPastEnd, 202, [&] { Load("Jane Doe"); }));
   EXPECT_EQ(File(), "\"Jane Doe\",100\r\n");
   struct {
     int errno_value, number;
@@ -258,13 +247,7 @@ TEST_F(RosterCall, DamagedOrUnreadableFileAtLoadFailsAndIsLeftAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.errno_value);
     env.disk().fail_read[kRosterFile] = c.errno_value;
-    try {
-      Load("Jane Doe");
-      ADD_FAILURE();
-    } catch (const DoorError& e) {
-      EXPECT_EQ(e.number, c.number);
-      EXPECT_EQ(e.step, 201);
-    }
+    EXPECT_TRUE(FailsWith(c.number, 201, [&] { Load("Jane Doe"); }));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "play/history_review.h"
 #include "support/fake_env.h"
 #include "support/vt_screen.h"
+#include "support/expect_error.h"
 
 namespace flan::testing {
 namespace {
@@ -189,13 +190,7 @@ TEST_F(Review, CallerNotOnTheRosterSeesNothing) {
 TEST_F(Review, UnreadableFileGoesToTheErrorTrap) {
   Put("x\r\n");
   env.files_.fail_read["FLAN2.HST"] = EACCES;
-  try {
-    Run();
-    ADD_FAILURE();
-  } catch (const DoorError& e) {
-    EXPECT_EQ(e.number, kPermissionDenied);
-    EXPECT_EQ(e.step, 212);
-  }
+  EXPECT_TRUE(FailsWith(kPermissionDenied, 212, [&] { Run(); }));
 }
 
 }  // namespace

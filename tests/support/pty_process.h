@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace flan::testing {
 
 class PtyProcess {
@@ -49,19 +51,5 @@ class PtyProcess {
   std::string output_;
 };
 
-// A fresh temporary directory, removed with everything in it on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  void Write(const std::string& name, const std::string& content) const;
-  std::string Read(const std::string& name) const;
-  // Copies the file `name` of directory `from` into this one.
-  void CopyFrom(const std::string& from, const std::string& name) const;
-
- private:
-  std::string path_;
-};
 
 }  // namespace flan::testing
