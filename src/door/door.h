@@ -164,6 +164,8 @@ class Door {
   // The caller hung up, or a termination signal came (also in the middle
   // of a wait for a file): nothing more is sent or saved.
   [[noreturn]] void CarrierLost();
+  // A blank line, the closing message in white, a blank line, then LeaveDoor.
+  [[noreturn]] void CloseDoor(ExitReason reason);
   // `path`: the configuration file that could not be opened.
   [[noreturn]] void MissingConfigExit(const std::string& path);
   [[noreturn]] void MissingDropFileExit();

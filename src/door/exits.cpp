@@ -79,11 +79,7 @@ void Door::SysopReturn() {
   SendYellowLine();
   Line();
   Line();
-  Line();
-  PendingText = kClosing;
-  SendWhiteLine();
-  Line();
-  LeaveDoor(ExitReason::kSysopReturn);
+  CloseDoor(ExitReason::kSysopReturn);
 }
 
 void Door::ErrorTrap(const DoorError& error) {
@@ -95,11 +91,15 @@ void Door::ErrorTrap(const DoorError& error) {
   Line("Please notify SYSOP: Pgm failure in " + Session.ProgramName);
   Line("Error " + NumberText(error.number) + " in line " + NumberText(error.step));
   LogFailure(error);
+  CloseDoor(ExitReason::kErrorTrap);
+}
+
+void Door::CloseDoor(ExitReason reason) {
   Line();
   PendingText = kClosing;
   SendWhiteLine();
   Line();
-  LeaveDoor(ExitReason::kErrorTrap);
+  LeaveDoor(reason);
 }
 
 void Door::LogFailure(const DoorError& error) {
