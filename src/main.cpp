@@ -1,6 +1,7 @@
 // Flanbash: a pie-throwing door for BBS callers. The BBS starts it once per
 // caller; start-up reads flan.cfg and the drop file, the game runs, and
 // every way out comes back here with the terminal restored and DTR up.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  flan::CommandLine command = flan::ParseCommandLine(args);
+  if (command.Help || command.Invalid) {
+    std::fputs(flan::kUsageText, command.Help ? stdout : stderr);
+    return command.Help ? 0 : 2;
+  }
   flan::PosixEnv env;
   flan::ExitReason how = flan::RunDoor(args, env, flan::RunGameSession);
   return flan::ExitStatusFor(how);

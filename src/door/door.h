@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "door/door_error.h"
+#include "door/drop_file.h"
 #include "door/text.h"
 #include "env/env.h"
 
@@ -144,6 +145,7 @@ class Door {
 
   // The caller's line (serial_line.cpp).
   void CheckCarrier();
+  // Opens the caller's line from DORINFO1.DEF's lines.
   void OpenSerialLine(const std::vector<std::string>& drop_lines);
 
   // Direct operations on the local screen (nothing goes to the caller).
@@ -186,6 +188,7 @@ class Door {
  private:
   // The blank line, the white leaving line and a blank line of ReturnToBbs.
   void SendLeavingMessage();
+  void OpenCallerLine(const DropFileFacts& facts);
   void WriteLocal(std::string_view bytes);
   // CursorRow/CursorColumn = (row, column), then PositionCursor.
   void CursorTo(int row, int column);

@@ -1,6 +1,6 @@
-// The caller's line: opening it from the drop file's port and rate lines,
-// the carrier check every send and wait runs, and the exit when the caller
-// hangs up.
+// The caller's line: opening it as the drop file says (a port, a device or
+// a descriptor the BBS left open), the carrier check every send and wait
+// runs, and the exit when the caller hangs up.
 #include <cerrno>
 #include <limits>
 #include <string>
@@ -22,15 +22,20 @@ int PortAddress(const std::string& line) {
   return static_cast<int>(value);
 }
 
-std::string Chars(const std::string& s, size_t from, size_t count) {
-  if (from < 1 || from > s.size()) return "";
-  return s.substr(from - 1, count);
-}
+// A descriptor named in DOOR32.SYS.
+constexpr int kStepHandleNotOpen = 122;
+constexpr int kStepHandleNotSocket = 123;
+constexpr int kStepHandleSetUp = 124;
 }  // namespace
 
 void Door::OpenSerialLine(const std::vector<std::string>& drop_lines) {
-  Session.PortName = drop_lines[3];
-  const std::string& rate_line = drop_lines[4];
+  std::string text;
+  for (const std::string& line : drop_lines) text += line + "\r\n";
+  OpenCallerLine(ReadDropFile(DropFileKind::kDorinfo, text));
+}
+
+void Door::OpenCallerLine(const DropFileFacts& facts) {
+  Session.PortName = facts.PortName;
   if (Session.PortName == "COM3" || Session.PortName == "COM4") {
     std::string name = Session.PortName + ".DEF";
     std::optional<std::string> def;
@@ -51,21 +56,21 @@ void Door::OpenSerialLine(const std::vector<std::string>& drop_lines) {
     Session.ModemControlPort = 764;
     Session.ModemStatusPort = 766;
   }
-  std::string s = Chars(rate_line, 3, 3);
-  if (s != "300") s = Chars(rate_line, 3, 4);
-  double v = NumberValue(s);
-  Session.CallerRate = v == 0 ? "2400" : v == 1 ? "300" : v == 2 ? "1200" : v == 3 ? "9600" : "";
+  Session.CallerRate = facts.CallerRate;
   Session.PortRate = Config.PortRate == "NO" || Config.PortRate == "no" ? Session.CallerRate : Config.PortRate;
   if (Session.GraphicsMode == "COLOR") UseColourCodes();
   if (Session.GraphicsMode == "MONO") UseMonoCodes();
-  Session.LineParams = Chars(rate_line, 9, 1) == "7" ? ",E,7,1,CS,DS,CD" : ",N,8,1,CS,DS,CD";
+  Session.LineParams = facts.EvenParity7Bits ? ",E,7,1,CS,DS,CD" : ",N,8,1,CS,DS,CD";
   Session.RateText = Session.CallerRate;
 
   LineSettings settings;
   // A port named by its device path is opened as it is; every other name is
   // the caller on the standard streams, as Linux BBSes hand callers over.
   if (!Session.PortName.empty() && Session.PortName[0] == '/') settings.device = Session.PortName;
-  settings.rate = Session.PortRate;
+  settings.handle = facts.Handle;
+  settings.socket = facts.Kind == Handover::kSocketHandle;
+  // A socket has no speed or framing to set.
+  if (!settings.socket) settings.rate = Session.PortRate;
   settings.even_parity_7_bits = Session.LineParams[1] == 'E';
   try {
     line_ = &env_.OpenLine(settings);
@@ -73,6 +78,13 @@ void Door::OpenSerialLine(const std::vector<std::string>& drop_lines) {
     // A caller who hangs up while the line is being set up has simply gone
     // (the terminal then answers EIO): a lost carrier, not a failure.
     if (env_.HangupSignalled()) CarrierLost();
+    if (settings.handle >= 0) {
+      // The BBS's descriptor: not open, not the socket it should be, or a
+      // device that takes no settings.
+      if (e.errno_value == EBADF) Fail(kDeviceUnavailable, kStepHandleNotOpen);
+      if (e.errno_value == ENOTSOCK) Fail(kDeviceUnavailable, kStepHandleNotSocket);
+      Fail(kCommPortError, kStepHandleSetUp);
+    }
     int number = e.errno_value == ENOENT ? kDeviceUnavailable : ErrorNumberForErrno(e.errno_value);
     if (number == kFileAccessError) number = kCommPortError;
     Fail(number, kStepOpenLine);

@@ -58,9 +58,8 @@ DoorConfig ParseDoorConfig(std::string_view text) {
 
 void Door::StartUp(const std::vector<std::string>& args) {
   LocalClear();
-  std::string tail;
-  for (const auto& a : args) tail += (tail.empty() ? "" : " ") + a;
-  tail = Upper(TrimLeft(tail));
+  CommandLine command = ParseCommandLine(args);
+  std::string tail = Upper(TrimLeft(command.Tail));
   LocalTime now = env_.clock().Now();
   env_.random().Seed(now.hour * 3600.0 + now.minute * 60.0 + now.second + now.fraction);
   LocalColour(13, 0);
@@ -86,36 +85,55 @@ void Door::StartUp(const std::vector<std::string>& args) {
   }
   if (!config) MissingConfigExit(config_path);
   Config = ParseDoorConfig(*config);
-  Session.DropFilePath = Config.DropFileDir + "\\dorinfo1.def";
+
+  // The drop file: the one the command line names, else configuration line
+  // 2, each either the file itself or the directory that holds it.
+  std::string where = command.DropFile ? *command.DropFile : Config.DropFileDir;
+  DropFileKind kind = DropFileKindOf(where);
+  Session.DropFilePath = kind == DropFileKind::kNone ? where + "\\dorinfo1.def" : where;
 
   if (tail == "LOCAL") {
     Session.StatusName = Config.LocalName;
   } else {
     std::optional<std::string> drop;
-    try {
-      drop = files().Read(JoinPath(Config.DropFileDir, "dorinfo1.def"), Links::kFollow);
-    } catch (const FileError& e) {
-      if (e.errno_value != ENOENT && e.errno_value != ENOTDIR) Fail(ErrorNumberForErrno(e.errno_value), kStepDropFileRead);
+    auto read = [&](const std::string& path) {
+      try {
+        drop = files().Read(path, Links::kFollow);
+      } catch (const FileError& e) {
+        if (e.errno_value != ENOENT && e.errno_value != ENOTDIR) Fail(ErrorNumberForErrno(e.errno_value), kStepDropFileRead);
+      }
+    };
+    if (kind != DropFileKind::kNone) {
+      size_t slash = where.find_last_of("/\\");
+      if (slash == std::string::npos) {
+        read(JoinPath("", where));
+      } else {
+        read(JoinPath(where.substr(0, slash + 1), where.substr(slash + 1)));
+      }
+    } else {
+      // A directory: the door's own file first, then the other kinds.
+      for (auto [name, found] : {std::pair{"dorinfo1.def", DropFileKind::kDorinfo},
+                                 std::pair{"door32.sys", DropFileKind::kDoor32},
+                                 std::pair{"door.sys", DropFileKind::kDoorSys}}) {
+        read(JoinPath(where, name));
+        kind = found;
+        if (drop) break;
+      }
     }
     if (!drop) MissingDropFileExit();
-    std::vector<std::string> d = SplitLines(*drop);
-    d.resize(13);
+    DropFileFacts facts = ReadDropFile(kind, *drop);
     // Names are cleaned before their trailing blanks go, so a control byte
     // at the end of a name leaves no second blank before the last name.
-    Session.CallerName = TrimRight(SanitiseDropFileName(d[6])) + " " + TrimRight(SanitiseDropFileName(d[7]));
+    Session.CallerName = TrimRight(SanitiseDropFileName(facts.FirstName)) + " " +
+                         TrimRight(SanitiseDropFileName(facts.LastName));
     Session.StatusName = Session.CallerName;
-    std::string graphics = TrimLeft(d[9]);
-    if (graphics == "2") {
-      Session.GraphicsMode = "COLOR";
-    } else if (graphics == "1" || graphics == "0") {
-      Session.GraphicsMode = "MONO";
-    }
-    Session.MinutesText = d[11];
-    if (d[3] == "COM0") {
+    Session.GraphicsMode = facts.GraphicsMode;
+    Session.MinutesText = facts.MinutesText;
+    if (facts.LocalSession) {
       Session.LocalSession = true;
       Session.RateText = "Local";
     }
-    if (!Session.LocalSession) OpenSerialLine(d);
+    if (!Session.LocalSession) OpenCallerLine(facts);
   }
   f10_enabled_ = true;
   StartSessionClock();

@@ -33,6 +33,10 @@ struct LineSettings {
   std::string device;   // empty: the standard streams; otherwise a path
   std::string rate;     // bits per second; empty keeps the current speed
   bool even_parity_7_bits = false;
+  // A descriptor the BBS left open for the door (DOOR32.SYS); when set it
+  // is the line, and `device` is not used.
+  int handle = -1;
+  bool socket = false;  // the handle is the caller's telnet socket
 };
 
 // The caller's line.

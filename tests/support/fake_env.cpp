@@ -169,7 +169,7 @@ Line& FakeEnv::OpenLine(const LineSettings& settings) {
   if (open_error) throw FileError{*open_error, settings.device};
   opened = settings;
   line_open_ = true;
-  if (settings.device.empty()) console_.has_screen = false;
+  if (settings.device.empty() && settings.handle < 0) console_.has_screen = false;
   return line_;
 }
 

@@ -1,0 +1,204 @@
+// Drop files of the three kinds and the command line, read into the facts
+// start-up needs.
+#include "door/drop_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "door/door_error.h"
+#include "door/items.h"
+#include "door/text.h"
+
+namespace flan {
+
+namespace {
+// Step numbers of DOOR32.SYS faults (see the README).
+constexpr int kStepConnectionType = 120;
+constexpr int kStepHandleNumber = 121;
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Trim(std::string_view s) {
+  size_t from = s.find_first_not_of(' ');
+  if (from == std::string_view::npos) return "";
+  return std::string(s.substr(from, s.find_last_not_of(' ') - from + 1));
+}
+
+std::string Chars(const std::string& s, size_t from, size_t count) {
+  if (from < 1 || from > s.size()) return "";
+  return s.substr(from - 1, count);
+}
+
+// A rate written as a plain number ("38400"): its digits, or empty when it
+// has none or is 0 (a local caller).
+std::string PlainRate(std::string_view line) {
+  std::string s = Trim(line);
+  size_t digits = 0;
+  while (digits < s.size() && std::isdigit(static_cast<unsigned char>(s[digits]))) ++digits;
+  s.resize(digits);
+  s.erase(0, std::min(s.find_first_not_of('0'), s.size()));
+  return s;
+}
+
+std::vector<std::string> Lines(std::string_view text, size_t count) {
+  std::vector<std::string> lines = SplitLines(text);
+  lines.resize(count);
+  return lines;
+}
+
+DropFileFacts ReadDorinfo(std::string_view text) {
+  std::vector<std::string> d = Lines(text, 13);
+  DropFileFacts f;
+  f.FirstName = d[6];
+  f.LastName = d[7];
+  std::string graphics = d[9].substr(std::min(d[9].find_first_not_of(' '), d[9].size()));
+  if (graphics == "2") {
+    f.GraphicsMode = "COLOR";
+  } else if (graphics == "1" || graphics == "0") {
+    f.GraphicsMode = "MONO";
+  }
+  f.MinutesText = d[11];
+  f.LocalSession = d[3] == "COM0";
+  f.PortName = d[3];
+  f.CallerRate = DorinfoCallerRate(d[4]);
+  f.EvenParity7Bits = Chars(d[4], 9, 1) == "7";
+  return f;
+}
+
+DropFileFacts ReadDoor32(std::string_view text) {
+  std::vector<std::string> d = Lines(text, 11);
+  DropFileFacts f;
+  SplitName(Trim(d[6]).empty() ? d[5] : d[6], f.FirstName, f.LastName);
+  std::string emulation = Trim(d[9]);
+  if (emulation == "0") {
+    f.GraphicsMode = "MONO";
+  } else if (emulation.size() == 1 && emulation[0] >= '1' && emulation[0] <= '4') {
+    f.GraphicsMode = "COLOR";
+  }
+  f.MinutesText = d[8];
+  f.CallerRate = PlainRate(d[2]);
+  std::string type = Trim(d[0]);
+  if (type == "0") {
+    f.LocalSession = true;
+    return f;
+  }
+  if (type == "1") {
+    f.Kind = Handover::kSerialHandle;
+  } else if (type == "2") {
+    f.Kind = Handover::kSocketHandle;
+  } else {
+    Fail(kBadData, kStepConnectionType);
+  }
+  std::string handle = Trim(d[1]);
+  const char* end = handle.data() + handle.size();
+  auto [ptr, ec] = std::from_chars(handle.data(), end, f.Handle);
+  if (handle.empty() || ec != std::errc() || ptr != end || f.Handle < 0) Fail(kBadData, kStepHandleNumber);
+  return f;
+}
+
+DropFileFacts ReadDoorSys(std::string_view text) {
+  std::vector<std::string> d = Lines(text, 20);
+  DropFileFacts f;
+  std::string port = Trim(d[0]);
+  if (!port.empty() && port.back() == ':') port.pop_back();
+  // A device path keeps its case; a port name is matched as COM1 to COM4.
+  if (port.empty() || port[0] != '/') port = Upper(port);
+  f.PortName = port;
+  f.LocalSession = port == "COM0";
+  f.CallerRate = PlainRate(d[1]);
+  SplitName(d[9], f.FirstName, f.LastName);
+  f.MinutesText = d[18];
+  std::string graphics = Upper(Trim(d[19]));
+  if (graphics == "GR") {
+    f.GraphicsMode = "COLOR";
+  } else if (graphics == "NG") {
+    f.GraphicsMode = "MONO";
+  } else if (graphics == "7E") {
+    // A caller on seven bits cannot take the code-page graphics either.
+    f.GraphicsMode = "MONO";
+    f.EvenParity7Bits = true;
+  }
+  return f;
+}
+}  // namespace
+
+DropFileKind DropFileKindOf(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string name = Upper(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (name == "DOOR32.SYS") return DropFileKind::kDoor32;
+  if (name == "DOOR.SYS") return DropFileKind::kDoorSys;
+  // DORINFO1.DEF, DORINFO2.DEF...: some boards number nodes past 9 with
+  // letters (DORINFOA.DEF) or more digits.
+  const std::string head = "DORINFO", tail = ".DEF";
+  if (name.size() <= head.size() + tail.size() || name.rfind(head, 0) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return DropFileKind::kNone;
+  for (size_t i = head.size(); i < name.size() - tail.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return DropFileKind::kNone;
+  return DropFileKind::kDorinfo;
+}
+
+DropFileFacts ReadDropFile(DropFileKind kind, std::string_view text) {
+  switch (kind) {
+    case DropFileKind::kDoor32: return ReadDoor32(text);
+    case DropFileKind::kDoorSys: return ReadDoorSys(text);
+    default: return ReadDorinfo(text);
+  }
+}
+
+void SplitName(std::string_view name, std::string& first, std::string& last) {
+  // Cleaned first, so that a tab between the names splits like a blank.
+  std::string clean = SanitiseDropFileName(name);
+  size_t blank = clean.find(' ');
+  first = clean.substr(0, blank);
+  last = blank == std::string::npos ? "" : clean.substr(blank + 1);
+}
+
+std::string DorinfoCallerRate(const std::string& rate_line) {
+  std::string s = Chars(rate_line, 3, 3);
+  if (s != "300") s = Chars(rate_line, 3, 4);
+  double v = NumberValue(s);
+  return v == 0 ? "2400" : v == 1 ? "300" : v == 2 ? "1200" : v == 3 ? "9600" : "";
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine c;
+  size_t first = 0;
+  if (!args.empty() && args[0] == "--help") {
+    c.Help = true;
+    return c;
+  }
+  if (!args.empty() && (args[0] == "-D" || args[0] == "-d")) {
+    if (args.size() < 2 || args[1].empty()) {
+      c.Invalid = true;
+      return c;
+    }
+    c.DropFile = args[1];
+    first = 2;
+  }
+  for (size_t i = first; i < args.size(); ++i) c.Tail += (c.Tail.empty() ? "" : " ") + args[i];
+  return c;
+}
+
+const char kUsageText[] =
+    "Usage: flanbash [-D DROPFILE] [LOCAL | CFG]\n"
+    "\n"
+    "  flanbash                  a call from the BBS: flan.cfg in the current directory,\n"
+    "                            the drop file where its line 2 says\n"
+    "  flanbash CFG              the same with the configuration file CFG\n"
+    "  flanbash LOCAL            the sysop plays at the console; no drop file is read\n"
+    "  flanbash -D DROPFILE      a call with the drop file DROPFILE (DORINFOn.DEF,\n"
+    "  flanbash -D DROPFILE CFG  DOOR32.SYS or DOOR.SYS, or a directory holding one),\n"
+    "                            so that one flan.cfg serves every node\n"
+    "  flanbash --help           this text\n"
+    "\n"
+    "In a directory the door looks for DORINFO1.DEF, then DOOR32.SYS, then DOOR.SYS,\n"
+    "in any case. A DOOR32.SYS of connection type 2 hands the caller's telnet socket\n"
+    "to the door; type 1 an open serial device.\n";
+
+}  // namespace flan

@@ -1,0 +1,64 @@
+// The BBS's drop files and the command line that may name one. Three kinds
+// are read: DORINFOn.DEF (the door's own), DOOR32.SYS and DOOR.SYS; a
+// file's name says its kind. Each is read into the same facts, so that
+// start-up fills the session the same way whichever the BBS wrote.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace flan {
+
+enum class DropFileKind { kNone, kDorinfo, kDoor32, kDoorSys };
+
+// The kind of drop file the last component of `path` names, without regard
+// to case ("node2/door32.sys" is kDoor32); kNone for any other name.
+DropFileKind DropFileKindOf(std::string_view path);
+
+// How a DOOR32.SYS hands the caller over.
+enum class Handover { kNone, kSerialHandle, kSocketHandle };
+
+// What a drop file tells of the caller and the line.
+struct DropFileFacts {
+  // The names DORINFO1.DEF lines 7 and 8 hold; trailing blanks not removed.
+  std::string FirstName;
+  std::string LastName;
+  std::string GraphicsMode;  // "COLOR", "MONO" or empty
+  std::string MinutesText;
+  bool LocalSession = false;
+  // The caller's line.
+  std::string PortName;
+  std::string CallerRate;
+  bool EvenParity7Bits = false;
+  Handover Kind = Handover::kNone;
+  int Handle = -1;  // the descriptor the BBS left open, for a handle
+};
+
+// Reads a drop file of `kind` (not kNone). DORINFO1.DEF lines are taken as
+// the door always took them; the caller's rate then comes from line 5 when
+// the line is opened. Throws DoorError for a DOOR32.SYS whose connection
+// type or handle cannot be used.
+DropFileFacts ReadDropFile(DropFileKind kind, std::string_view text);
+
+// A name in one piece, split at its first blank into a first and a last
+// name ("JANE" alone gives an empty last name).
+void SplitName(std::string_view name, std::string& first, std::string& last);
+
+// The caller's rate text from DORINFO1.DEF line 5 ("2400 BAUD,N,8,1").
+std::string DorinfoCallerRate(const std::string& rate_line);
+
+// The command line: an optional "-D DROPFILE" in front of the old tail.
+struct CommandLine {
+  std::optional<std::string> DropFile;  // as written, not upper-cased
+  std::string Tail;                     // the rest, joined by blanks
+  bool Help = false;                    // --help
+  bool Invalid = false;                 // -D without a file
+};
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The forms of the command line, for --help.
+extern const char kUsageText[];
+
+}  // namespace flan

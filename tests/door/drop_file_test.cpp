@@ -1,0 +1,249 @@
+// The three kinds of drop file, found and read through whole start-ups, and
+// the command line that may name one.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+#include "door/drop_file.h"
+#include "support/door_fixture.h"
+
+namespace flan::testing {
+namespace {
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+std::string Door32(const std::string& type, const std::string& handle, const std::string& real,
+                   const std::string& alias, const std::string& emulation = "1", const std::string& minutes = "30") {
+  return Join({type, handle, "38400", "Mystic BBS v1.12", "17", real, alias, "20", minutes, emulation, "2"});
+}
+
+// A DOOR.SYS of 52 lines with the given lines (numbered from 1) set.
+std::string DoorSys(const std::map<int, std::string>& set, int count = 52) {
+  std::vector<std::string> lines(count, "");
+  for (const auto& [n, text] : set)
+    if (n <= count) lines[n - 1] = text;
+  return Join(lines);
+}
+
+std::string Dorinfo(const std::string& port, const std::string& first, const std::string& last,
+                    const std::string& graphics = "2") {
+  return Join({"Dux BBS", "SYSOP", "", port, "2400 BAUD,N,8,1", "0", first, last, "Town", graphics, "100", "30"});
+}
+
+struct Want {
+  std::string name;
+  std::string mode;
+  std::string minutes = "30";
+  bool local = false;
+  std::string rate_text;
+  // How the line was opened, when it was.
+  int handle = -1;
+  bool socket = false;
+  std::string open_rate;
+  bool seven_bits = false;
+};
+
+Want LocalCall(const std::string& name, const std::string& mode) {
+  Want w;
+  w.name = name;
+  w.mode = mode;
+  w.local = true;
+  return w;
+}
+
+class DropFiles : public DoorFixture {
+ protected:
+  void Check(const Want& want) {
+    EXPECT_EQ(door_->Session.CallerName, want.name);
+    EXPECT_EQ(door_->Session.StatusName, want.name);
+    EXPECT_EQ(door_->Session.GraphicsMode, want.mode);
+    EXPECT_EQ(door_->Session.MinutesText, want.minutes);
+    EXPECT_EQ(door_->Session.LocalSession, want.local);
+    EXPECT_EQ(door_->Session.RateText, want.local ? "Local" : want.rate_text);
+    ASSERT_EQ(env.opened.has_value(), !want.local);
+    if (want.local) return;
+    EXPECT_EQ(env.opened->device, "");
+    EXPECT_EQ(env.opened->handle, want.handle);
+    EXPECT_EQ(env.opened->socket, want.socket);
+    EXPECT_EQ(env.opened->rate, want.open_rate);
+    EXPECT_EQ(env.opened->even_parity_7_bits, want.seven_bits);
+  }
+};
+
+TEST_F(DropFiles, EachKindGivesTheSameSession) {
+  const Want remote{"JANE DOE", "COLOR", "30", false, "38400", -1, false, "38400"};
+  struct {
+    const char* name;
+    std::map<std::string, std::string> files;  // path -> content
+    Want want;
+  } cases[] = {
+      {"DORINFO1.DEF", {{"C:/DOOR/DORINFO1.DEF", Dorinfo("COM1", "JANE", "DOE")}},
+       {"JANE DOE", "COLOR", "30", false, "2400", -1, false, "2400"}},
+      {"DOOR32.SYS socket", {{"C:/DOOR/door32.sys", Door32("2", "5", "Jane Real", "JANE DOE")}},
+       {"JANE DOE", "COLOR", "30", false, "38400", 5, true, ""}},
+      {"DOOR32.SYS serial handle", {{"C:/DOOR/DOOR32.SYS", Door32("1", "7", "Jane Real", "JANE DOE", "4")}},
+       {"JANE DOE", "COLOR", "30", false, "38400", 7, false, "38400"}},
+      {"DOOR32.SYS without a handle name uses the real name",
+       {{"C:/DOOR/Door32.Sys", Door32(" 2 ", " 5", "JANE DOE", " ")}},
+       {"JANE DOE", "COLOR", "30", false, "38400", 5, true, ""}},
+      {"DOOR32.SYS local, ASCII", {{"C:/DOOR/DOOR32.SYS", Door32("0", "0", "", "JANE DOE", "0")}},
+       LocalCall("JANE DOE", "MONO")},
+      {"DOOR32.SYS unknown emulation, one-word handle", {{"C:/DOOR/DOOR32.SYS", Door32("0", "0", "", "JANE", "9")}},
+       LocalCall("JANE ", "")},
+      {"DOORINFO with an empty last name, for comparison", {{"C:/DOOR/DORINFO1.DEF", Dorinfo("COM0", "JANE", "")}},
+       LocalCall("JANE ", "COLOR")},
+      {"DOOR.SYS", {{"C:/DOOR/DOOR.SYS", DoorSys({{1, "COM1:"}, {2, "38400"}, {10, "JANE DOE"}, {19, "30"}, {20, "GR"}})}},
+       remote},
+      {"DOOR.SYS mono, local", {{"C:/DOOR/door.sys", DoorSys({{1, "COM0:"}, {10, "JANE DOE"}, {19, "30"}, {20, "NG"}})}},
+       LocalCall("JANE DOE", "MONO")},
+      {"DOOR.SYS 7-bit caller", {{"C:/DOOR/DOOR.SYS", DoorSys({{1, "com2"}, {2, "2400"}, {10, "JANE  DOE"}, {19, "30"}, {20, "7E"}})}},
+       {"JANE  DOE", "MONO", "30", false, "2400", -1, false, "2400", true}},
+      {"DOOR.SYS cut short after the name", {{"C:/DOOR/DOOR.SYS", DoorSys({{1, "COM1:"}, {2, "38400"}, {10, "JANE DOE"}}, 10)}},
+       {"JANE DOE", "", "", false, "38400", -1, false, "38400"}},
+      {"DOOR.SYS control bytes in the name", {{"C:/DOOR/DOOR.SYS", DoorSys({{1, "COM1:"}, {2, "38400"}, {10, "JANE\tO\"DOE\x1b"}, {19, "30"}, {20, "GR"}})}},
+       {"JANE O'DOE", "COLOR", "30", false, "38400", -1, false, "38400"}},
+      {"DORINFO1.DEF before DOOR32.SYS",
+       {{"C:/DOOR/DOOR32.SYS", Door32("2", "5", "", "OTHER ONE")}, {"C:/DOOR/dorinfo1.def", Dorinfo("COM0", "JANE", "DOE")}},
+       LocalCall("JANE DOE", "COLOR")},
+      {"DOOR32.SYS before DOOR.SYS",
+       {{"C:/DOOR/DOOR.SYS", DoorSys({{1, "COM1:"}, {10, "OTHER ONE"}})}, {"C:/DOOR/DOOR32.SYS", Door32("0", "0", "", "JANE DOE", "1")}},
+       LocalCall("JANE DOE", "COLOR")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().files.clear();
+    env.opened.reset();
+    WriteConfig("Dux BBS", "10\r\n2\r\nNO\r\n");
+    for (const auto& [path, content] : c.files) env.disk().Put(path, content);
+    ExitReason how = Run({}, [&](Door&) { Check(c.want); });
+    EXPECT_EQ(how, ExitReason::kReturned) << env.disk().Get("flan.err");
+  }
+}
+
+TEST_F(DropFiles, ConfigurationLineTwoOrTheCommandLineMayNameTheFile) {
+  struct {
+    const char* name;
+    std::string line_two;
+    std::vector<std::string> args;
+    std::string path;  // where the drop file is
+    std::string content;
+    std::string want_name;  // empty: the missing-drop-file exit
+    std::string want_path_text;
+  } cases[] = {
+      {"a DORINFO of another node", "C:\\NODE2\\DORINFO2.DEF", {}, "C:/NODE2/dorinfo2.def",
+       Dorinfo("COM0", "JANE", "DOE"), "JANE DOE", ""},
+      {"a DOOR.SYS by name", "/bbs/node2/door.sys", {}, "/bbs/node2/DOOR.SYS",
+       DoorSys({{1, "COM0:"}, {10, "JANE DOE"}}), "JANE DOE", ""},
+      {"-D with the configuration path", "C:\\DOOR", {"-D", "/bbs/node2/door32.sys", "node.cfg"},
+       "/bbs/node2/DOOR32.SYS", Door32("0", "0", "", "JANE DOE"), "JANE DOE", ""},
+      {"-D naming a directory", "C:\\DOOR", {"-D", "/bbs/node3"}, "/bbs/node3/door32.sys",
+       Door32("0", "0", "", "JANE DOE"), "JANE DOE", ""},
+      {"-D naming a missing file", "C:\\DOOR", {"-D", "/bbs/node4/door32.sys"}, "/bbs/node2/door32.sys",
+       Door32("0", "0", "", "JANE DOE"), "", "/bbs/node4/door32.sys"},
+      {"a named file that is missing", "C:\\NODE2\\DORINFO2.DEF", {}, "C:/NODE2/dorinfo1.def",
+       Dorinfo("COM0", "JANE", "DOE"), "", "C:\\NODE2\\DORINFO2.DEF"},
+      {"a directory with none of the three", "C:\\NODE2", {}, "C:/NODE2/dorinfo2.def",
+       Dorinfo("COM0", "JANE", "DOE"), "", "C:\\NODE2\\dorinfo1.def"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().files.clear();
+    env.keyboard().output.clear();
+    std::string cfg = c.args.size() > 2 ? c.args[2] : "flan.cfg";
+    env.disk().Put(cfg, "Dux BBS\r\n" + c.line_two + "\r\nY\r\nB\r\nH\r\n6\r\n7\r\nSysop\r\n9\r\n10,2,NO\r\n");
+    env.disk().Put(c.path, c.content);
+    std::string name = "<none>";
+    EXPECT_EQ(Run(c.args, [&](Door& door) { name = door.Session.CallerName; }), ExitReason::kReturned);
+    if (c.want_name.empty()) {
+      EXPECT_EQ(name, "<none>");
+      EXPECT_NE(Local().find(" The path I have is :" + c.want_path_text + "\r\n"), std::string::npos)
+          << Readable(Local());
+    } else {
+      EXPECT_EQ(name, c.want_name);
+    }
+  }
+  // LOCAL still reads no drop file, whatever -D says.
+  env.disk().files.clear();
+  WriteConfig();
+  EXPECT_EQ(Run({"-D", "/nowhere/door32.sys", "local"}, [](Door& door) {
+              EXPECT_EQ(door.Session.CallerName, "");
+              EXPECT_EQ(door.Session.StatusName, "Sysop Name");
+            }),
+            ExitReason::kReturned);
+}
+
+TEST_F(DropFiles, DamagedDoor32AndHandlesThatCannotBeUsedEndInTheTrap) {
+  struct {
+    const char* name;
+    std::string content;
+    std::optional<int> open_errno;
+    std::string want_log;
+  } cases[] = {
+      {"connection type 3", Door32("3", "5", "", "JANE DOE"), {}, " ERROR 13 at line 120 "},
+      {"an empty file", "", {}, " ERROR 13 at line 120 "},
+      {"a handle that is no number", Door32("2", "five", "", "JANE DOE"), {}, " ERROR 13 at line 121 "},
+      {"a negative handle", Door32("1", "-1", "", "JANE DOE"), {}, " ERROR 13 at line 121 "},
+      {"a handle that is not open", Door32("2", "9", "", "JANE DOE"), EBADF, " ERROR 68 at line 122 "},
+      {"a socket handle that is no socket", Door32("2", "0", "", "JANE DOE"), ENOTSOCK, " ERROR 68 at line 123 "},
+      {"a serial handle that takes no settings", Door32("1", "4", "", "JANE DOE"), EIO, " ERROR 57 at line 124 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().files.clear();
+    env.open_error = c.open_errno;
+    WriteConfig();
+    env.disk().Put("C:/DOOR/DOOR32.SYS", c.content);
+    EXPECT_EQ(Run({}), ExitReason::kErrorTrap);
+    EXPECT_NE(env.disk().Get("flan.err").find(c.want_log), std::string::npos) << env.disk().Get("flan.err");
+  }
+}
+
+TEST(DropFileKind, TheNameSaysTheKind) {
+  struct {
+    const char* path;
+    DropFileKind want;
+  } cases[] = {
+      {"C:\\NODE1\\DORINFO1.DEF", DropFileKind::kDorinfo}, {"/bbs/dorinfo12.def", DropFileKind::kDorinfo},
+      {"DORINFOA.DEF", DropFileKind::kDorinfo},             {"/bbs/DORINFO.DEF", DropFileKind::kNone},
+      {"/bbs/node2/door32.sys", DropFileKind::kDoor32},     {"Door.Sys", DropFileKind::kDoorSys},
+      {"/bbs/door.sys/", DropFileKind::kNone},              {"/bbs/node2", DropFileKind::kNone},
+      {"/bbs/xdoor.sys", DropFileKind::kNone},              {"/bbs/DORINFO-1.DEF", DropFileKind::kNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DropFileKindOf(c.path), c.want) << c.path;
+}
+
+TEST(CommandLine, DropFileOptionInFrontOfTheOldTail) {
+  struct {
+    std::vector<std::string> args;
+    std::optional<std::string> drop;
+    std::string tail;
+    bool help, invalid;
+  } cases[] = {
+      {{}, {}, "", false, false},
+      {{"LOCAL"}, {}, "LOCAL", false, false},
+      {{"my", "node.cfg"}, {}, "my node.cfg", false, false},
+      {{"-D", "/bbs/Node2/door32.sys"}, "/bbs/Node2/door32.sys", "", false, false},
+      {{"-D", "/bbs/door.sys", "node2.cfg"}, "/bbs/door.sys", "node2.cfg", false, false},
+      {{"-D"}, {}, "", false, true},
+      {{"--help"}, {}, "", true, false},
+      {{"node.cfg", "-D", "x"}, {}, "node.cfg -D x", false, false},
+  };
+  for (const auto& c : cases) {
+    CommandLine got = ParseCommandLine(c.args);
+    std::string trace;
+    for (const auto& a : c.args) trace += "[" + a + "]";
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(got.DropFile, c.drop);
+    EXPECT_EQ(got.Tail, c.tail);
+    EXPECT_EQ(got.Help, c.help);
+    EXPECT_EQ(got.Invalid, c.invalid);
+  }
+}
+
+}  // namespace
+}  // namespace flan::testing
