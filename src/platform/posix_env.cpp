@@ -16,6 +16,7 @@
 #include "platform/posix_files.h"
 #include "platform/posix_line.h"
 #include "platform/posix_signals.h"
+#include "platform/posix_socket.h"
 #include "platform/posix_termios.h"
 
 namespace flan {
@@ -101,13 +102,27 @@ Line* PosixEnv::line() { return line_.get(); }
 
 Line& PosixEnv::OpenLine(const LineSettings& settings) {
   if (line_) return *line_;
-  if (!TrimmedEmpty(settings.rate) && !SpeedForRate(settings.rate)) {
-    throw FileError{EINVAL, settings.device.empty() ? "standard streams" : settings.device};
+  std::string name = settings.handle >= 0    ? "descriptor " + std::to_string(settings.handle)
+                     : settings.device.empty() ? "standard streams"
+                                               : settings.device;
+  if (settings.handle >= 0) {
+    if (!IsOpenDescriptor(settings.handle)) throw FileError{EBADF, name};
+    if (settings.socket && !IsSocket(settings.handle)) throw FileError{ENOTSOCK, name};
   }
+  if (!TrimmedEmpty(settings.rate) && !SpeedForRate(settings.rate)) throw FileError{EINVAL, name};
   std::unique_ptr<PosixLine> line;
-  if (settings.device.empty()) {
+  if (settings.handle >= 0) {
+    // The BBS may hand over the very socket or terminal that the standard
+    // streams are: then nobody watches the local side.
+    if (SameOpenFile(settings.handle, streams_.in) || SameOpenFile(settings.handle, streams_.out)) console_->HandToCaller();
+    line = std::make_unique<PosixLine>(settings.handle, settings.handle, true, *signals_, name);
+    if (settings.socket) line->UseTelnet(TelnetCodec::Role::kAfterBbs);
+  } else if (settings.device.empty()) {
     console_->HandToCaller();
-    line = std::make_unique<PosixLine>(streams_.in, streams_.out, false, *signals_, "standard streams");
+    line = std::make_unique<PosixLine>(streams_.in, streams_.out, false, *signals_, name);
+    // A telnet client straight on the standard streams (inetd, a systemd
+    // socket unit, socat): no BBS has negotiated, so the door does.
+    if (IsTcpSocket(streams_.in)) line->UseTelnet(TelnetCodec::Role::kServer);
   } else {
     int fd = open(settings.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw FileError{errno, settings.device};

@@ -60,9 +60,18 @@ void PosixLine::Configure(const LineSettings& settings) {
   if (modem_lines_ && !modem_watch_) modem_watch_ = ModemWatch::ForDevice(in_);
 }
 
+void PosixLine::UseTelnet(TelnetCodec::Role role) {
+  telnet_.emplace(role);
+  buffer_.insert(0, telnet_->Opening());
+}
+
 void PosixLine::Write(std::string_view bytes) {
   if (hung_up_) return;
-  buffer_.append(bytes);
+  if (telnet_) {
+    buffer_ += TelnetCodec::Escape(bytes);
+  } else {
+    buffer_.append(bytes);
+  }
   if (buffer_.size() >= kLineFlushAt) Flush();
 }
 
@@ -83,6 +92,15 @@ bool PosixLine::ByteWaiting() {
   char buf[256];
   for (;;) {
     ssize_t n = read(in_, buf, sizeof buf);
+    if (n > 0 && telnet_) {
+      // A read of commands alone holds no key; the answers go out with the
+      // next flush.
+      input_.clear();
+      next_ = 0;
+      telnet_->Decode(std::string_view(buf, static_cast<size_t>(n)), input_, buffer_);
+      if (!input_.empty()) return true;
+      continue;
+    }
     if (n > 0) {
       input_.assign(buf, static_cast<size_t>(n));
       next_ = 0;
@@ -119,8 +137,9 @@ bool PosixLine::Carrier() {
     }
     if ((bits & TIOCM_CAR) == 0) return false;
   } else {
-    pollfd fd{in_, POLLIN, 0};
-    if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up_ = true;
+    // A socket whose client closed its side reports POLLRDHUP alone.
+    pollfd fd{in_, POLLIN | POLLRDHUP, 0};
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP))) hung_up_ = true;
     if (hung_up_) return false;
   }
   carrier_up_.Renew(now);

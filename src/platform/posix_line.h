@@ -1,7 +1,9 @@
-// The caller's line: a serial device, a pseudo-terminal, or the standard
-// streams a BBS hands over (a terminal, pipes or a socket). Raw mode at the
-// session's speed and framing while the door runs; the settings found are
-// given back at the end without dropping DTR.
+// The caller's line: a serial device, a pseudo-terminal, the standard
+// streams a BBS hands over (a terminal, pipes or a socket), or a descriptor
+// the BBS left open for the door. Raw mode at the session's speed and
+// framing on a terminal while the door runs; the settings found are given
+// back at the end without dropping DTR. On a telnet socket the codec keeps
+// the client's commands out of the caller's keys.
 #pragma once
 
 #include <termios.h>
@@ -16,13 +18,16 @@
 #include "platform/posix_io.h"
 #include "platform/posix_modem.h"
 #include "platform/posix_signals.h"
+#include "platform/telnet.h"
 
 namespace flan {
 
 class PosixLine : public Line {
  public:
   // Takes `in` and `out` (the same descriptor for a device); `owned`: a
-  // device this door opened, closed at the end.
+  // descriptor the door closes at the end (a device it opened, or the one
+  // the BBS left to it). A connection is never shut down: the BBS may
+  // still hold it.
   PosixLine(int in, int out, bool owned, SignalWatch& signals, std::string name);
   ~PosixLine() override;
   PosixLine(const PosixLine&) = delete;
@@ -31,6 +36,9 @@ class PosixLine : public Line {
   // Raw mode at `settings`' speed and framing on every terminal among the
   // descriptors. Throws FileError when the settings cannot be applied.
   void Configure(const LineSettings& settings);
+  // Telnet on the line from now on; the server's offers go out with the
+  // first flush, ahead of everything else.
+  void UseTelnet(TelnetCodec::Role role);
 
   void Write(std::string_view bytes) override;
   bool Flush() override;
@@ -79,6 +87,7 @@ class PosixLine : public Line {
   std::unique_ptr<ModemWatch> modem_watch_;
   bool hung_up_ = false;
   bool hangup_reported_ = false;
+  std::optional<TelnetCodec> telnet_;
   std::string buffer_;
   std::string input_;
   size_t next_ = 0;

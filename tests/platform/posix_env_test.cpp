@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -484,6 +485,87 @@ TEST_F(LineTest, SignalsEndTheWaitAndAreGivenBack) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
   sigaction(SIGHUP, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(LineTest, SocketHandleSpeaksTelnetAndIsClosedNeverShutDown) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  int bbs_copy = dup(pair[0]);
+  auto received = [&] {
+    std::string got;
+    char buf[256];
+    pollfd p{pair[1], POLLIN, 0};
+    while (poll(&p, 1, 50) > 0) {
+      ssize_t n = read(pair[1], buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  };
+  {
+    PosixEnv env(files_, StandardStreams{console_.slave(), console_.slave(), false});
+    LineSettings settings;
+    settings.handle = pair[0];
+    settings.socket = true;
+    Line& line = env.OpenLine(settings);
+    // No offers of its own after a BBS, and 255 goes out twice.
+    line.Write("a\xff" "b");
+    EXPECT_TRUE(line.Flush());
+    EXPECT_EQ(Readable(received()), Readable("a\xff\xff" "b"));
+    // The client's negotiation is no key and gets no answer.
+    const std::string in = std::string("\xff\xfb\x18x\xff\xfa\x18\x00", 8) + "ANSI\xff\xf0\r";
+    ASSERT_EQ(write(pair[1], in.data(), in.size()), ssize_t(in.size()));
+    ASSERT_TRUE(WaitEndsEarly(env, 5));
+    std::string keys;
+    while (line.ByteWaiting()) keys += static_cast<char>(line.ReadByte());
+    EXPECT_EQ(Readable(keys), "x<0D>");
+    EXPECT_TRUE(line.Flush());
+    EXPECT_EQ(received(), "");
+    EXPECT_TRUE(line.Carrier());
+  }
+  // The door's descriptor is closed; the BBS's copy still reaches the client.
+  EXPECT_EQ(fcntl(pair[0], F_GETFD), -1);
+  ASSERT_EQ(write(bbs_copy, "k", 1), 1);
+  EXPECT_EQ(received(), "k");
+
+  // A client who is gone: the line ends, writing does not end the process.
+  int again[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, again), 0);
+  PosixEnv env(files_, StandardStreams{console_.slave(), console_.slave(), false});
+  LineSettings settings;
+  settings.handle = again[0];
+  settings.socket = true;
+  Line& line = env.OpenLine(settings);
+  close(again[1]);
+  EXPECT_FALSE(line.Carrier());
+  line.Write(std::string(100000, 'x'));
+  EXPECT_FALSE(line.Flush());
+  close(bbs_copy);
+  close(pair[1]);
+}
+
+TEST_F(LineTest, HandleThatIsNotOpenOrNotASocketIsRefused) {
+  struct {
+    int handle;
+    bool socket;
+    int want_errno;
+  } cases[] = {{987, true, EBADF}, {987, false, EBADF}, {-2, true, 0}};
+  cases[2].handle = modem_.slave();
+  cases[2].want_errno = ENOTSOCK;
+  for (const auto& c : cases) {
+    PosixEnv env(files_, StandardStreams{console_.slave(), console_.slave(), false});
+    LineSettings settings;
+    settings.handle = c.handle;
+    settings.socket = c.socket;
+    try {
+      env.OpenLine(settings);
+      ADD_FAILURE() << "opened handle " << c.handle;
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.errno_value, c.want_errno) << c.handle;
+    }
+  }
+  // The terminal the caller was refused on is still open.
+  EXPECT_NE(fcntl(modem_.slave(), F_GETFD), -1);
 }
 
 TEST(PosixRandom, SameSeedSameDrawsInRange) {

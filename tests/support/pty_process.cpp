@@ -25,7 +25,7 @@ double Now() {
 }  // namespace
 
 PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& dir, const std::vector<std::string>& env) {
+                       const std::string& dir, const std::vector<std::string>& env, int streams) {
   struct winsize ws {};
   ws.ws_row = 25;
   ws.ws_col = 80;
@@ -38,10 +38,11 @@ PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string
   if (pid_ == 0) {
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
-    dup2(slave_, 0);
-    dup2(slave_, 1);
+    dup2(streams >= 0 ? streams : slave_, 0);
+    dup2(streams >= 0 ? streams : slave_, 1);
     dup2(slave_, 2);
     if (slave_ > 2) close(slave_);
+    if (streams > 2) close(streams);
     close(master_);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<std::string> envs = {"PATH=/usr/bin:/bin", "TERM=xterm"};

@@ -15,9 +15,11 @@ class PtyProcess {
  public:
   // Starts `program` with `args` in directory `dir`, its standard streams on
   // a new pseudo-terminal slave; `env` entries (NAME=value) are added to a
-  // minimal environment (LANG=C unless given).
+  // minimal environment (LANG=C unless given). With `streams` (a socket,
+  // say) standard input and output are that descriptor instead, as inetd
+  // starts a server; the terminal stays the controlling one and stderr.
   PtyProcess(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-             const std::vector<std::string>& env = {});
+             const std::vector<std::string>& env = {}, int streams = -1);
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;

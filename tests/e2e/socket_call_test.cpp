@@ -1,0 +1,287 @@
+// Callers on a TCP connection over the loopback interface, end to end: the
+// socket a BBS leaves to the door in DOOR32.SYS, with a scripted telnet
+// client on the other end, and a real telnet client against the door on a
+// socket as its standard streams (as inetd starts it).
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/pty_process.h"
+
+namespace flan::testing {
+namespace {
+
+const std::string kConfig =
+    "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
+const std::string kRoster = [] {
+  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,1,0,0,0\r\n";
+  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
+  return rows;
+}();
+
+constexpr char kIac = '\xff';
+// The client's side of negotiation a BBS would already have had: terminal
+// type offered and told, window size, echo.
+const std::string kWillTtype = std::string{kIac, '\xfb', '\x18'};
+const std::string kTtypeIsAnsi = std::string{kIac, '\xfa', '\x18', '\0'} + "ANSI" + std::string{kIac, '\xf0'};
+const std::string kNaws = std::string{kIac, '\xfa', '\x1f', '\0', '\x50', '\0', '\x19', kIac, '\xf0'};
+const std::string kDoEcho = std::string{kIac, '\xfd', '\x01'};
+const std::string kNop = std::string{kIac, '\xf1'};
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A listening socket on 127.0.0.1 and the two ends of each connection.
+class Loopback {
+ public:
+  Loopback() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(listener_, 4) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      ADD_FAILURE() << "no loopback listener";
+    port_ = ntohs(a.sin_port);
+  }
+  ~Loopback() { close(listener_); }
+  int port() const { return port_; }
+  // A client's end, kept from every child process.
+  int Connect() {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port_));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "connect failed";
+    return fd;
+  }
+  // The server's end of the next connection, inherited by the door; -1
+  // when none comes within `seconds`.
+  int Accept(double seconds = 10) {
+    pollfd p{listener_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0) return -1;
+    return accept(listener_, nullptr, nullptr);
+  }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+};
+
+// The caller's telnet client, scripted byte by byte.
+class Client {
+ public:
+  explicit Client(int fd) : fd_(fd) { fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK); }
+  ~Client() { HangUp(); }
+  void Send(const std::string& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void HangUp(bool reset = false) {
+    if (fd_ < 0) return;
+    if (reset) {
+      linger l{1, 0};  // close with a reset, as a dropped connection ends
+      setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    }
+    close(fd_);
+    fd_ = -1;
+  }
+  // Reads what has come; true once the door's end has closed.
+  bool Read() {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = read(fd_, buf, sizeof buf);
+      if (n > 0) {
+        output_.append(buf, static_cast<size_t>(n));
+      } else {
+        return n == 0;
+      }
+    }
+  }
+  // Reads until `text` comes after `from`, keeping the door's console read.
+  bool Sees(PtyProcess& door, const std::string& text, size_t from = 0, double seconds = 10) {
+    double until = Now() + seconds;
+    for (;;) {
+      Read();
+      if (output_.find(text, from) != std::string::npos) return true;
+      if (Now() > until) return false;
+      door.WaitFor("\x01\x02\x03", 0.02);
+    }
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  int fd_;
+  std::string output_;
+};
+
+// After "0" on the board the game may still ask yes-or-no questions on the
+// way out (a remark, a trap): each is answered "N" until the door ends.
+// `read` gives the caller's screen so far, `type` sends a key.
+template <typename Read, typename Type>
+int LeaveSayingNo(PtyProcess& door, size_t from, Read read, Type type) {
+  double until = Now() + 10;
+  for (;;) {
+    int status = door.WaitExit(0.05);
+    if (status != -1 || Now() > until) return status;
+    size_t asked = read().find("(Y/N)", from);
+    if (asked != std::string::npos) {
+      from = asked + 5;
+      type("N");
+    }
+  }
+}
+
+std::string Door32(int type, int handle, const std::string& alias) {
+  return std::to_string(type) + "\r\n" + std::to_string(handle) +
+         "\r\n38400\r\nDux BBS 1.0\r\n2\r\nJoe Real\r\n" + alias + "\r\n10\r\n45\r\n1\r\n1\r\n";
+}
+
+class SocketCall : public ::testing::Test {
+ protected:
+  SocketCall() {
+    dir_.Write("flan.cfg", kConfig);
+    dir_.Write("players.txt", kRoster);
+    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir_.CopyFrom(SAMPLES_DIR, name);
+  }
+  TempDir dir_;
+  Loopback net_;
+};
+
+TEST_F(SocketCall, Door32SocketCallerPlaysThroughNegotiationAndTheBbsKeepsTheConnection) {
+  Client client(net_.Connect());
+  int bbs_end = net_.Accept();
+  ASSERT_GE(bbs_end, 0);
+  dir_.Write("door32.sys", Door32(2, bbs_end, "JOE CALLER"));
+  PtyProcess door(FLANBASH_BIN, {}, dir_.path());
+
+  ASSERT_TRUE(client.Sees(door, "Do You Need Instructions (Y/N)?")) << client.output();
+  size_t from = client.output().size();
+  client.Send(kWillTtype + kTtypeIsAnsi + kNaws + "N");
+  ASSERT_TRUE(client.Sees(door, "Hit any key", from)) << client.output();
+  from = client.output().size();
+  client.Send(kDoEcho + std::string("\r\0", 2));
+  ASSERT_TRUE(client.Sees(door, "MARY SMITH", from)) << client.output();
+  // "ANSI" on the board would throw a pie at player A.
+  from = client.output().size();
+  client.Send(kTtypeIsAnsi + kNop + "0");
+  ASSERT_EQ(LeaveSayingNo(door, from, [&]() -> const std::string& { client.Read(); return client.output(); },
+                          [&](const std::string& key) { client.Send(kNaws + key); }),
+            0)
+      << door.Output();
+  ASSERT_TRUE(client.Sees(door, "Leaving Flanbash and Returning to Dux Test BBS", from)) << client.output();
+
+  EXPECT_EQ(client.output().find(kIac), std::string::npos) << "the door negotiated or answered";
+  EXPECT_EQ(client.output().find("[F10]"), std::string::npos);
+  EXPECT_NE(dir_.Read("players.txt").find("\"MARY SMITH\",120,15,"), std::string::npos) << dir_.Read("players.txt");
+  // The sysop watched the call on the console.
+  EXPECT_NE(door.Output().find(" JOE CALLER"), std::string::npos);
+
+  // The door closed its descriptor and shut nothing down: the connection
+  // is the BBS's again.
+  EXPECT_FALSE(client.Read()) << "the connection was shut down";
+  std::string back = "back at the BBS";
+  ASSERT_EQ(write(bbs_end, back.data(), back.size()), ssize_t(back.size()));
+  EXPECT_TRUE(client.Sees(door, back, 0, 2));
+  close(bbs_end);
+}
+
+TEST_F(SocketCall, ClientWhoDisconnectsEndsTheCallWithinASecond) {
+  struct {
+    const char* name;
+    std::vector<std::string> keys;  // sent after each screen in turn
+    std::string waiting_at;
+    bool reset;
+  } cases[] = {
+      {"closing at the title's question", {}, "Do You Need Instructions (Y/N)?", false},
+      {"reset at the board", {"N", "\r"}, "MARY SMITH", true},
+      {"closing at the board after negotiation", {"N", kWillTtype + "\r"}, "MARY SMITH", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Client client(net_.Connect());
+    int door_end = net_.Accept();
+    ASSERT_GE(door_end, 0);
+    dir_.Write("door32.sys", Door32(2, door_end, "JOE CALLER"));
+    PtyProcess door(FLANBASH_BIN, {}, dir_.path());
+    close(door_end);  // the BBS keeps no copy here
+    const char* screens[] = {"Do You Need Instructions", "Hit any key"};
+    size_t from = 0;
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      ASSERT_TRUE(client.Sees(door, screens[i], from)) << client.output();
+      from = client.output().size();
+      client.Send(c.keys[i]);
+    }
+    ASSERT_TRUE(client.Sees(door, c.waiting_at, from)) << client.output();
+
+    double start = Now();
+    client.HangUp(c.reset);
+    int status = door.WaitExit(1.0);
+    EXPECT_EQ(status, 0) << "still running (-1) or killed (128 + signal) after the hang-up";
+    EXPECT_LT(Now() - start, 1.0);
+    EXPECT_EQ(dir_.Read("players.txt"), kRoster);
+    EXPECT_NE(door.Output().find("Carrier Dropped - Returning to Dux Test BBS"), std::string::npos);
+  }
+}
+
+TEST_F(SocketCall, HandleThatCannotBeTheLineIsAStartUpFailure) {
+  struct {
+    const char* name;
+    int type, handle;
+    std::string want_log;
+  } cases[] = {
+      {"no such descriptor", 2, 250, " ERROR 68 at line 122 "},
+      {"a terminal where a socket belongs", 2, 0, " ERROR 68 at line 123 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("flan.err", "");
+    dir_.Write("door32.sys", Door32(c.type, c.handle, "JOE CALLER"));
+    PtyProcess door(FLANBASH_BIN, {}, dir_.path());
+    EXPECT_EQ(door.WaitExit(10), 1) << door.Output();
+    EXPECT_NE(dir_.Read("flan.err").find(c.want_log), std::string::npos) << dir_.Read("flan.err");
+    EXPECT_NE(door.Output().find("error 68, Device unavailable:"), std::string::npos) << door.Output();
+  }
+}
+
+TEST_F(SocketCall, RealTelnetClientOnTheStandardStreamsAnswersWithOneKey) {
+  ASSERT_EQ(access("/usr/bin/telnet", X_OK), 0) << "scripts/build.sh installs Debian's telnet";
+  dir_.Write("DORINFO1.DEF",
+             "DUX BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  PtyProcess telnet("/usr/bin/telnet", {"127.0.0.1", std::to_string(net_.port())}, dir_.path());
+  int door_end = net_.Accept();
+  ASSERT_GE(door_end, 0) << telnet.Output();
+  PtyProcess door(FLANBASH_BIN, {}, dir_.path(), {}, door_end);
+  close(door_end);
+
+  ASSERT_TRUE(telnet.WaitFor("Do You Need Instructions (Y/N)?")) << telnet.Output();
+  // One key, no Enter: the client is in character mode.
+  telnet.Type("N");
+  ASSERT_TRUE(telnet.WaitFor("Hit any key")) << telnet.Output();
+  telnet.Type("x");
+  ASSERT_TRUE(telnet.WaitFor("MARY SMITH")) << telnet.Output();
+  size_t from = telnet.Output().size();
+  telnet.Type("0");
+  EXPECT_EQ(LeaveSayingNo(door, from, [&]() -> const std::string& {
+              telnet.WaitFor("\x01\x02\x03", 0.02);
+              return telnet.Output();
+            },
+                          [&](const std::string& key) { telnet.Type(key); }),
+            0)
+      << door.Output();
+  EXPECT_TRUE(telnet.WaitFor("Leaving Flanbash and Returning to Dux Test BBS")) << telnet.Output();
+  EXPECT_NE(dir_.Read("players.txt").find("\"MARY SMITH\",120,15,"), std::string::npos);
+  EXPECT_GE(telnet.WaitExit(10), 0) << "telnet did not see the connection close";
+}
+
+}  // namespace
+}  // namespace flan::testing
