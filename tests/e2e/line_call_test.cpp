@@ -20,19 +20,11 @@
 #include <vector>
 
 #include "support/pty_process.h"
+#include "two_players.h"
 #include "support/vt_screen.h"
 
 namespace flan::testing {
 namespace {
-
-const std::string kConfig =
-    "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
-const std::string kRoster = [] {
-  // Joe's day 0: every call of his is a new day's, with the theft offer.
-  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,0,0,0,0\r\n";
-  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
-  return rows;
-}();
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -96,15 +88,7 @@ double ChildrenCpuSeconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-class LineCall : public ::testing::Test {
- protected:
-  LineCall() {
-    dir_.Write("flan.cfg", kConfig);
-    dir_.Write("players.txt", kRoster);
-    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir_.CopyFrom(SAMPLES_DIR, name);
-  }
-  TempDir dir_;
-};
+using LineCall = TwoPlayerGame;
 
 TEST_F(LineCall, CallerOnADeviceSeesNoStatusLineAndTheSysopDoes) {
   Modem modem;

@@ -16,17 +16,10 @@
 #include <vector>
 
 #include "support/pty_process.h"
+#include "two_players.h"
 
 namespace flan::testing {
 namespace {
-
-const std::string kConfig =
-    "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
-const std::string kRoster = [] {
-  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,1,0,0,0\r\n";
-  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
-  return rows;
-}();
 
 constexpr char kIac = '\xff';
 // The client's side of negotiation a BBS would already have had: terminal
@@ -124,36 +117,25 @@ class Client {
   std::string output_;
 };
 
-// After "0" on the board the game may still ask yes-or-no questions on the
-// way out (a remark, a trap): each is answered "N" until the door ends.
-// `read` gives the caller's screen so far, `type` sends a key.
-template <typename Read, typename Type>
-int LeaveSayingNo(PtyProcess& door, size_t from, Read read, Type type) {
-  double until = Now() + 10;
-  for (;;) {
-    int status = door.WaitExit(0.05);
-    if (status != -1 || Now() > until) return status;
-    size_t asked = read().find("(Y/N)", from);
-    if (asked != std::string::npos) {
-      from = asked + 5;
-      type("N");
-    }
-  }
-}
+// The screens of a whole call, each with what a caller sends once it is
+// there. Joe's call: the title's question, his history, the theft offer,
+// the board once the arrival cartoon has shaded its last row, the remark
+// offer and the trap offer.
+struct Step {
+  std::string sees;
+  std::string then_send;
+};
+const std::string kTitleQuestion = "Do You Need Instructions (Y/N)?";
+const std::string kBoardReady = "\x1b[21H\x1b[5C" + std::string(21, '\xB0');
+const std::string kRemarkOffer = "to any of the players ? (Y/N) ";
 
 std::string Door32(int type, int handle, const std::string& alias) {
   return std::to_string(type) + "\r\n" + std::to_string(handle) +
          "\r\n38400\r\nDux BBS 1.0\r\n2\r\nJoe Real\r\n" + alias + "\r\n10\r\n45\r\n1\r\n1\r\n";
 }
 
-class SocketCall : public ::testing::Test {
+class SocketCall : public TwoPlayerGame {
  protected:
-  SocketCall() {
-    dir_.Write("flan.cfg", kConfig);
-    dir_.Write("players.txt", kRoster);
-    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir_.CopyFrom(SAMPLES_DIR, name);
-  }
-  TempDir dir_;
   Loopback net_;
 };
 
@@ -164,20 +146,24 @@ TEST_F(SocketCall, Door32SocketCallerPlaysThroughNegotiationAndTheBbsKeepsTheCon
   dir_.Write("door32.sys", Door32(2, bbs_end, "JOE CALLER"));
   PtyProcess door(FLANBASH_BIN, {}, dir_.path());
 
-  ASSERT_TRUE(client.Sees(door, "Do You Need Instructions (Y/N)?")) << client.output();
-  size_t from = client.output().size();
-  client.Send(kWillTtype + kTtypeIsAnsi + kNaws + "N");
-  ASSERT_TRUE(client.Sees(door, "Hit any key", from)) << client.output();
-  from = client.output().size();
-  client.Send(kDoEcho + std::string("\r\0", 2));
-  ASSERT_TRUE(client.Sees(door, "MARY SMITH", from)) << client.output();
-  // "ANSI" on the board would throw a pie at player A.
-  from = client.output().size();
-  client.Send(kTtypeIsAnsi + kNop + "0");
-  ASSERT_EQ(LeaveSayingNo(door, from, [&]() -> const std::string& { client.Read(); return client.output(); },
-                          [&](const std::string& key) { client.Send(kNaws + key); }),
-            0)
-      << door.Output();
+  // Negotiation between the keys, as a client sends it late or again; the
+  // terminal type on the board would throw a pie at player A if it were
+  // read as keys.
+  const Step steps[] = {
+      {kTitleQuestion, kWillTtype + kTtypeIsAnsi + kNaws + "N"},
+      {"Hit any key", kDoEcho + std::string("\r\0", 2)},
+      {"Steal any Pies:", "N"},
+      {kBoardReady, kTtypeIsAnsi + kNop + "0"},
+      {kRemarkOffer, kNaws + "N"},
+      {"Get the last laugh!", "A"},
+  };
+  size_t from = 0;
+  for (const Step& step : steps) {
+    ASSERT_TRUE(client.Sees(door, step.sees, from, 20)) << client.output();
+    from = client.output().size();
+    client.Send(step.then_send);
+  }
+  ASSERT_EQ(door.WaitExit(10), 0) << door.Output();
   ASSERT_TRUE(client.Sees(door, "Leaving Flanbash and Returning to Dux Test BBS", from)) << client.output();
 
   EXPECT_EQ(client.output().find(kIac), std::string::npos) << "the door negotiated or answered";
@@ -198,13 +184,15 @@ TEST_F(SocketCall, Door32SocketCallerPlaysThroughNegotiationAndTheBbsKeepsTheCon
 TEST_F(SocketCall, ClientWhoDisconnectsEndsTheCallWithinASecond) {
   struct {
     const char* name;
-    std::vector<std::string> keys;  // sent after each screen in turn
+    std::vector<Step> steps;
     std::string waiting_at;
     bool reset;
   } cases[] = {
-      {"closing at the title's question", {}, "Do You Need Instructions (Y/N)?", false},
-      {"reset at the board", {"N", "\r"}, "MARY SMITH", true},
-      {"closing at the board after negotiation", {"N", kWillTtype + "\r"}, "MARY SMITH", false},
+      {"closing at the title's question", {}, kTitleQuestion, false},
+      {"closing at the theft offer after negotiation",
+       {{kTitleQuestion, "N"}, {"Hit any key", kWillTtype + "\r"}}, "Steal any Pies:", false},
+      {"reset on the board", {{kTitleQuestion, "N"}, {"Hit any key", "\r"}, {"Steal any Pies:", "N"}}, kBoardReady,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,14 +202,13 @@ TEST_F(SocketCall, ClientWhoDisconnectsEndsTheCallWithinASecond) {
     dir_.Write("door32.sys", Door32(2, door_end, "JOE CALLER"));
     PtyProcess door(FLANBASH_BIN, {}, dir_.path());
     close(door_end);  // the BBS keeps no copy here
-    const char* screens[] = {"Do You Need Instructions", "Hit any key"};
     size_t from = 0;
-    for (size_t i = 0; i < c.keys.size(); ++i) {
-      ASSERT_TRUE(client.Sees(door, screens[i], from)) << client.output();
+    for (const Step& step : c.steps) {
+      ASSERT_TRUE(client.Sees(door, step.sees, from, 20)) << client.output();
       from = client.output().size();
-      client.Send(c.keys[i]);
+      client.Send(step.then_send);
     }
-    ASSERT_TRUE(client.Sees(door, c.waiting_at, from)) << client.output();
+    ASSERT_TRUE(client.Sees(door, c.waiting_at, from, 20)) << client.output();
 
     double start = Now();
     client.HangUp(c.reset);
@@ -263,21 +250,16 @@ TEST_F(SocketCall, RealTelnetClientOnTheStandardStreamsAnswersWithOneKey) {
   PtyProcess door(FLANBASH_BIN, {}, dir_.path(), {}, door_end);
   close(door_end);
 
-  ASSERT_TRUE(telnet.WaitFor("Do You Need Instructions (Y/N)?")) << telnet.Output();
-  // One key, no Enter: the client is in character mode.
-  telnet.Type("N");
-  ASSERT_TRUE(telnet.WaitFor("Hit any key")) << telnet.Output();
-  telnet.Type("x");
-  ASSERT_TRUE(telnet.WaitFor("MARY SMITH")) << telnet.Output();
-  size_t from = telnet.Output().size();
-  telnet.Type("0");
-  EXPECT_EQ(LeaveSayingNo(door, from, [&]() -> const std::string& {
-              telnet.WaitFor("\x01\x02\x03", 0.02);
-              return telnet.Output();
-            },
-                          [&](const std::string& key) { telnet.Type(key); }),
-            0)
-      << door.Output();
+  // One key, no Enter, each time: the client is in character mode.
+  const Step steps[] = {
+      {kTitleQuestion, "N"}, {"Hit any key", "x"}, {"Steal any Pies:", "N0"}, {kRemarkOffer, "N"},
+      {"Get the last laugh!", "A"},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(telnet.WaitFor(step.sees, 20)) << telnet.Output();
+    telnet.Type(step.then_send);
+  }
+  EXPECT_EQ(door.WaitExit(10), 0) << door.Output();
   EXPECT_TRUE(telnet.WaitFor("Leaving Flanbash and Returning to Dux Test BBS")) << telnet.Output();
   EXPECT_NE(dir_.Read("players.txt").find("\"MARY SMITH\",120,15,"), std::string::npos);
   EXPECT_GE(telnet.WaitExit(10), 0) << "telnet did not see the connection close";

@@ -1,0 +1,35 @@
+// The game directory of the remote calls end to end: the test BBS's
+// flan.cfg (drop file in the game directory, no hero bulletin) and a roster
+// of two players, MARY SMITH on slot A and JOE CALLER on slot B; Joe's day
+// is 0, so every call of his is a new day's, with the theft offer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/pty_process.h"
+
+namespace flan::testing {
+
+inline const std::string kConfig =
+    "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
+inline const std::string kRoster = [] {
+  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,0,0,0,0\r\n";
+  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
+  return rows;
+}();
+
+// A fresh game directory with the files above and the sample colour scheme
+// and hall of fame.
+class TwoPlayerGame : public ::testing::Test {
+ protected:
+  TwoPlayerGame() {
+    dir_.Write("flan.cfg", kConfig);
+    dir_.Write("players.txt", kRoster);
+    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir_.CopyFrom(SAMPLES_DIR, name);
+  }
+  TempDir dir_;
+};
+
+}  // namespace flan::testing
