@@ -7,16 +7,13 @@
 #include <charconv>
 
 #include "door/door_error.h"
+#include "door/steps.h"
 #include "door/items.h"
 #include "door/text.h"
 
 namespace flan {
 
 namespace {
-// Step numbers of DOOR32.SYS faults (see the README).
-constexpr int kStepConnectionType = 120;
-constexpr int kStepHandleNumber = 121;
-
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

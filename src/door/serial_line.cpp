@@ -12,7 +12,6 @@
 namespace flan {
 
 namespace {
-
 // A register address of COM3.DEF or COM4.DEF: the number value of the
 // line, which must fit the field it goes into.
 int PortAddress(const std::string& line) {
@@ -22,10 +21,6 @@ int PortAddress(const std::string& line) {
   return static_cast<int>(value);
 }
 
-// A descriptor named in DOOR32.SYS.
-constexpr int kStepHandleNotOpen = 122;
-constexpr int kStepHandleNotSocket = 123;
-constexpr int kStepHandleSetUp = 124;
 }  // namespace
 
 void Door::OpenSerialLine(const std::vector<std::string>& drop_lines) {

@@ -30,7 +30,12 @@ enum DoorStep : int {
   kStepConfigLines = 101,   // flan.cfg has fewer than nine lines
   kStepConfigItems = 102,   // items 10 to 12 of flan.cfg
   kStepDropFileRead = 104,  // the drop file cannot be read
-  // 120-129: kept for drop files and transports.
+  kStepConnectionType = 120,   // DOOR32.SYS connection type not 0, 1 or 2
+  kStepHandleNumber = 121,     // DOOR32.SYS handle not a number
+  kStepHandleNotOpen = 122,    // the handle is not an open descriptor
+  kStepHandleNotSocket = 123,  // a telnet handle that is no socket
+  kStepHandleSetUp = 124,      // a serial handle that takes no line settings
+  // 125-129: kept for drop files and transports.
   kStepConfigKind = 130,    // flan.cfg is a FIFO, a device or too large
   // 131-139: kept for fault fixes (lock waits, refused files).
   kStepUnexpected = 199,    // an unexpected failure no stage numbered
