@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/drop_file.h"
 #include "door/items.h"
 
 namespace flan::tools {
 
 const std::array<SettingInfo, kSettingCount> kSettings = {{
     {kBbsName, "--bbs-name", "BBS name", "the BBS's name, shown when a caller leaves (line 1)"},
-    {kDropDir, "--drop-dir", "Drop-file directory", "the directory the BBS writes DORINFO1.DEF into (line 2)"},
+    {kDropDir, "--drop-dir", "Drop-file directory", "the directory the BBS writes its drop file into, or the drop file itself (line 2)"},
     {kBulletin, "--bulletin", "Write the hero bulletin (Y/N)", "Y or N: write the All Time Hero Screen (line 3)"},
     {kBulletinDir, "--bulletin-dir", "Bulletin directory", "the directory of the hero bulletin (line 4)"},
     {kBulletinFile, "--bulletin-file", "Bulletin file name", "the hero bulletin's file name (line 5)"},
@@ -119,6 +120,14 @@ std::optional<std::string> CheckValue(SettingId id, std::string& value, std::str
       value = WithoutTrailingSeparator(Trimmed(value));
       if (id == kBulletinDir && bulletin == "N") return std::nullopt;
       if (value.empty()) return "Give a directory (. is the game directory).";
+      if (id == kDropDir && DropFileKindOf(value) != DropFileKind::kNone) {
+        // The drop file itself: the BBS writes it for each call, so only
+        // the directory it goes into must be there already.
+        const size_t cut = value.find_last_of("/\\");
+        const std::string dir = cut == std::string::npos ? "." : cut == 0 ? value.substr(0, 1) : value.substr(0, cut);
+        if (!is_directory(dir)) return "There is no directory " + dir + " for the drop file.";
+        return std::nullopt;
+      }
       if (!is_directory(value)) return "There is no directory " + value + ".";
       return std::nullopt;
     case kBulletinFile:

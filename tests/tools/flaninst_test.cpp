@@ -73,6 +73,7 @@ TEST_F(Flaninst, BadOptionValuesAreRefusedWithStatusTwoAndNothingWritten) {
       {{"--rate", "2401"}, "NO or one of 300"},
       {{"--bulletin", "maybe"}, "Answer Y"},
       {{"--drop-dir", "/no/such/dir"}, "There is no directory /no/such/dir"},
+      {{"--drop-dir", "/no/such/door32.sys"}, "There is no directory /no/such for the drop file"},
       {{"--bulletin-dir", "/gone"}, "There is no directory /gone"},
       {{"--bbs-name", " "}, "cannot be empty"},
       {{"--bbs-name", "Two\nLines"}, "Control characters"},
@@ -88,6 +89,10 @@ TEST_F(Flaninst, BadOptionValuesAreRefusedWithStatusTwoAndNothingWritten) {
   }
   // With the bulletin switched off its directory is not looked for.
   EXPECT_EQ(Run({"--bulletin", "N", "--bulletin-dir", "/gone"}), 0) << err.str();
+  // Line 2 may name the drop file itself, which the BBS writes only for a
+  // call: its directory is what must be there.
+  EXPECT_EQ(Run({"--yes", "--drop-dir", "/bbs/node1/DOOR32.SYS"}), 0) << err.str();
+  EXPECT_EQ(ParseDoorConfig(Cfg()).DropFileDir, "/bbs/node1/DOOR32.SYS");
 }
 
 TEST_F(Flaninst, KeepsTheUnusedLinesAndAsksBeforeReplacingAFile) {
