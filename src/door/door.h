@@ -72,6 +72,10 @@ class DoorFiles : public Files {
   std::optional<std::string> Read(const std::string& path, Links links) override { return files_.Read(path, links); }
   void Append(const std::string& path, std::string_view bytes) override { files_.Append(path, bytes); }
   void Replace(const std::string& path, std::string_view bytes) override { files_.Replace(path, bytes); }
+  void ReplaceUnflushed(const std::string& path, std::string_view bytes) override {
+    files_.ReplaceUnflushed(path, bytes);
+  }
+  void FlushDirectory(const std::string& path) override { files_.FlushDirectory(path); }
   void RemoveTemporaries(const std::string& path) override { files_.RemoveTemporaries(path); }
   void Remove(const std::string& path) override { files_.Remove(path); }
   std::unique_ptr<FileLock> Lock(const std::string& path) override;

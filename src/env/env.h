@@ -112,6 +112,13 @@ class Files {
   // never a mix (temporary file, flush, rename, flush the directory). The
   // new file keeps the old one's permissions (and group, where allowed).
   virtual void Replace(const std::string& path, std::string_view bytes) = 0;
+  // Replace without the last step: the new content is on the disk and
+  // every reader sees it, but only FlushDirectory of `path` makes the
+  // rename itself survive a crash of the system (until then a crash may
+  // bring back the old content, never a mix). A writer under a lock can
+  // so let go of the lock before that flush.
+  virtual void ReplaceUnflushed(const std::string& path, std::string_view bytes) = 0;
+  virtual void FlushDirectory(const std::string& path) = 0;
   // Removes what Replace of `path` left behind when its process was killed
   // before the rename. Only under the lock that every writer of `path`
   // holds, or another writer's file could go. Never fails.

@@ -17,11 +17,16 @@ std::string BulletinBytes(const HeroScreenLines& lines) {
 
 void StoreHeroBulletin(Files& files, const std::string& path, const HeroScreenLines& lines) {
   const std::string bytes = BulletinBytes(lines);
-  auto lock = TakeLock(files, kBulletinLockFile, kStepBulletinWrite, kStepBulletinLockWait);
-  GuardFileErrors(kStepBulletinWrite, true, [&] {
-    files.RemoveTemporaries(path);
-    files.Replace(path, bytes);
-  });
+  {
+    auto lock = TakeLock(files, kBulletinLockFile, kStepBulletinWrite, kStepBulletinLockWait);
+    GuardFileErrors(kStepBulletinWrite, true, [&] {
+      files.RemoveTemporaries(path);
+      files.ReplaceUnflushed(path, bytes);
+    });
+  }
+  // The flush of the directory needs no lock: the next line's bulletin
+  // waits only for the write.
+  GuardFileErrors(kStepBulletinWrite, true, [&] { files.FlushDirectory(path); });
 }
 
 }  // namespace flan

@@ -194,20 +194,27 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, int caller_
 }
 
 SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, double pies_in_hand) {
-  auto lock = TakeLock(files, kRosterLockFile, kStepRosterLock, kStepRosterLockWait);
-  // Every writer of the roster holds this lock, so a temporary file found
-  // now belongs to a save that was killed before its rename.
-  files.RemoveTemporaries(kRosterFile);
-  std::optional<std::string> text = GuardFileErrors(kStepRosterReread, false, [&] { return files.Read(kRosterFile); });
-  // The sysop removed the file during this call to start a new game: this
-  // call's rows belong to the old game and are not written into the new one.
-  if (!text) Fail(kFileNotFound, kStepRosterReread);
-  RosterRows file = ParseRoster(*text, kStepRosterMergeParse);
-  // Merge into a copy so that a failed write leaves this call's rows as
-  // they were before the save.
   PlayerRoster next = roster;
-  SaveResult result = MergeRoster(file, next, caller_slot, pies_in_hand);
-  GuardFileErrors(kStepRosterWrite, true, [&] { files.Replace(kRosterFile, FormatRoster(next.rows)); });
+  SaveResult result;
+  {
+    auto lock = TakeLock(files, kRosterLockFile, kStepRosterLock, kStepRosterLockWait);
+    // Every writer of the roster holds this lock, so a temporary file found
+    // now belongs to a save that was killed before its rename.
+    files.RemoveTemporaries(kRosterFile);
+    std::optional<std::string> text = GuardFileErrors(kStepRosterReread, false, [&] { return files.Read(kRosterFile); });
+    // The sysop removed the file during this call to start a new game: this
+    // call's rows belong to the old game and are not written into the new one.
+    if (!text) Fail(kFileNotFound, kStepRosterReread);
+    RosterRows file = ParseRoster(*text, kStepRosterMergeParse);
+    // Merge into a copy so that a failed write leaves this call's rows as
+    // they were before the save.
+    result = MergeRoster(file, next, caller_slot, pies_in_hand);
+    GuardFileErrors(kStepRosterWrite, true, [&] { files.ReplaceUnflushed(kRosterFile, FormatRoster(next.rows)); });
+  }
+  // The next line's save reads the new file already; the flush that makes
+  // the rename last through a crash of the system needs no lock, and the
+  // save is done only after it.
+  GuardFileErrors(kStepRosterWrite, true, [&] { files.FlushDirectory(kRosterFile); });
   roster = next;
   return result;
 }

@@ -105,7 +105,8 @@ struct SaveResult {
 SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, int caller_slot, double pies_in_hand);
 
 // The merging save under the roster lock: re-read, merge, write with
-// Files::Replace. Updates `roster` as MergeRoster does. Errors go to the
+// Files::ReplaceUnflushed; the directory is flushed after the lock is let
+// go, before the save returns. Updates `roster` as MergeRoster does. Errors go to the
 // error trap with steps 204-207 (a file removed since the load is error 53:
 // a new game was started); the file and `roster` are then unchanged.
 SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, double pies_in_hand);

@@ -5,7 +5,9 @@
 // instead of waiting for a writer. Replace is atomic (temporary file beside
 // the target, fsync, rename, fsync of the directory); Lock is an flock on a
 // separate file, tied to its own open file description, so closing any
-// other descriptor of that file cannot drop it.
+// other descriptor of that file cannot drop it. A lock another process
+// holds is waited for by a helper thread in a blocking flock, so the wait
+// ends the moment the holder lets go.
 #pragma once
 
 #include <memory>
@@ -19,8 +21,10 @@ namespace flan {
 
 class PosixFiles : public Files {
  public:
-  // `lock_wait_seconds`: how long Lock waits for another holder.
-  explicit PosixFiles(double lock_wait_seconds = kLockWaitSeconds) : lock_wait_seconds_(lock_wait_seconds) {}
+  // `lock_wait_seconds`: how long Lock waits for another holder, measured
+  // on `clock`'s monotonic seconds (nullptr: CLOCK_MONOTONIC).
+  explicit PosixFiles(double lock_wait_seconds = kLockWaitSeconds, Clock* clock = nullptr)
+      : lock_wait_seconds_(lock_wait_seconds), clock_(clock) {}
   PosixFiles(const PosixFiles&) = delete;
   PosixFiles& operator=(const PosixFiles&) = delete;
 
@@ -34,6 +38,9 @@ class PosixFiles : public Files {
   // The temporary file is "<path>.tmp" and a random suffix, created
   // exclusively (another name is drawn when one exists).
   void Replace(const std::string& path, std::string_view bytes) override;
+  void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
+  // fsync of the directory that holds `path`.
+  void FlushDirectory(const std::string& path) override;
   // Unlinks every regular "<path>.tmp*" beside `path`.
   void RemoveTemporaries(const std::string& path) override;
   // Unlinks the file; a missing file is no error.
@@ -51,7 +58,14 @@ class PosixFiles : public Files {
   std::string Resolve(const std::string& path) override;
 
  private:
+  struct BlockedLock;
+  // The wait for a lock that the first try found taken, on the lock file's
+  // descriptor `fd` (handed over).
+  std::unique_ptr<FileLock> WaitForLock(const std::string& path, int fd);
+  double Monotonic();
+
   double lock_wait_seconds_;
+  Clock* clock_;
 };
 
 }  // namespace flan

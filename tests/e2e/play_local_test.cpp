@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -127,49 +128,53 @@ TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
 }
 
 // Another line holds the roster's lock (stopped in the middle of its save)
-// while this call saves: SIGHUP must end the waiting call at once, as it
-// ends a key wait: nothing saved, nothing logged, the terminal given back.
-TEST(PlayEndToEnd, HangUpSignalEndsAWaitForTheRostersLock) {
-  TempDir dir;
-  dir.Write("flan.cfg", kConfig);
-  dir.CopyFrom(SAMPLES_DIR, "kolor.txt");
-  dir.CopyFrom(SAMPLES_DIR, "hiscores.txt");
-  const std::string roster = Roster({});
-  dir.Write("players.txt", roster);
-  const std::string lock_path = dir.path() + "/players.lck";
-  int holder = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
-  termios before{};
-  tcgetattr(door.slave(), &before);
-  // The newcomer alone is too few players: that screen's key starts the save.
-  ASSERT_NO_FATAL_FAILURE(Play(door, {
-      {"Please type your First name : ", "ann\r"},
-      {"Now type you last name please : ", "lee\r"},
-      {"Do I have it right (y/n) ", "y\r"},
-      {"Do you want color : ", "n\r"},
-      {"Do You Need Instructions (Y/N)? :", "n"},
-      {"Do you want to register to Play : ", "y"},
-      {"Hit any key to continue", " "},
-  }));
-  // The door has the lock file open: it is waiting for the lock.
-  auto opened_lock = [&] {
-    std::error_code ec;
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(door.pid()) + "/fd", ec))
-      if (std::filesystem::read_symlink(fd.path(), ec).string() == lock_path) return true;
-    return false;
-  };
-  bool waiting = false;
-  for (int i = 0; i < 10000 && !(waiting = opened_lock()); ++i) ::usleep(1000);
-  ASSERT_TRUE(waiting) << "the door never opened players.lck";
-  ASSERT_EQ(::kill(door.pid(), SIGHUP), 0);
-  EXPECT_EQ(door.WaitExit(1.0), 0) << "still waiting a second after SIGHUP";
-  ::close(holder);
-  EXPECT_EQ(dir.Read("players.txt"), roster);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/flan.err"));
-  termios after{};
-  tcgetattr(door.slave(), &after);
-  EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal was not restored";
+// while this call saves: SIGHUP or SIGTERM must end the waiting call at
+// once, as it ends a key wait: nothing saved, nothing logged, the terminal
+// given back.
+TEST(PlayEndToEnd, HangUpOrTerminationSignalEndsAWaitForTheRostersLock) {
+  for (int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    dir.Write("flan.cfg", kConfig);
+    dir.CopyFrom(SAMPLES_DIR, "kolor.txt");
+    dir.CopyFrom(SAMPLES_DIR, "hiscores.txt");
+    const std::string roster = Roster({});
+    dir.Write("players.txt", roster);
+    const std::string lock_path = dir.path() + "/players.lck";
+    int holder = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
+    termios before{};
+    tcgetattr(door.slave(), &before);
+    // The newcomer alone is too few players: that screen's key starts the save.
+    ASSERT_NO_FATAL_FAILURE(Play(door, {
+        {"Please type your First name : ", "ann\r"},
+        {"Now type you last name please : ", "lee\r"},
+        {"Do I have it right (y/n) ", "y\r"},
+        {"Do you want color : ", "n\r"},
+        {"Do You Need Instructions (Y/N)? :", "n"},
+        {"Do you want to register to Play : ", "y"},
+        {"Hit any key to continue", " "},
+    }));
+    // The door has the lock file open: it is waiting for the lock.
+    auto opened_lock = [&] {
+      std::error_code ec;
+      for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(door.pid()) + "/fd", ec))
+        if (std::filesystem::read_symlink(fd.path(), ec).string() == lock_path) return true;
+      return false;
+    };
+    bool waiting = false;
+    for (int i = 0; i < 10000 && !(waiting = opened_lock()); ++i) ::usleep(1000);
+    ASSERT_TRUE(waiting) << "the door never opened players.lck";
+    ASSERT_EQ(::kill(door.pid(), signal), 0);
+    EXPECT_EQ(door.WaitExit(1.0), 0) << "still waiting a second after the signal";
+    ::close(holder);
+    EXPECT_EQ(dir.Read("players.txt"), roster);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/flan.err"));
+    termios after{};
+    tcgetattr(door.slave(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal was not restored";
+  }
 }
 
 }  // namespace

@@ -297,6 +297,35 @@ TEST_F(PosixFilesTest, LockWaitEndsAtItsBoundOrOnATerminationSignal) {
   EXPECT_NE(files.Lock("held.lck"), nullptr);
 }
 
+// A clock that reads 29.9 s past the start of the wait at its second
+// look, and a fifth of a second more at each look after that.
+class JumpingClock : public Clock {
+ public:
+  LocalTime Now() override { return {}; }
+  double Monotonic() override {
+    const int look = looks++;
+    return look == 0 ? 1000.0 : 1029.9 + 0.2 * (look - 1);
+  }
+  int looks = 0;
+};
+
+// A line stopped while it holds the lock: the wait's own bound of 30 s,
+// measured on the clock the files are given, ends in ETIMEDOUT (error 55
+// for the door) after a tenth of a second of real waiting.
+TEST_F(PosixFilesTest, LockHeldPastThirtySecondsOfAFakeClockTimesOut) {
+  int holder = ::open("held.lck", O_RDONLY | O_CREAT, 0644);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  ::alarm(20);
+  JumpingClock clock;
+  EXPECT_TRUE(FailsWithErrno(ETIMEDOUT, [&] { PosixFiles(kLockWaitSeconds, &clock).Lock("held.lck"); }));
+  EXPECT_GE(clock.looks, 3) << "gave up before the clock passed 30 s";
+  ::alarm(0);
+  ::close(holder);
+  // The wait given up drops the lock again once its thread gets it: the
+  // file is free for the next line.
+  EXPECT_NE(PosixFiles(kLockWaitSeconds, &clock).Lock("held.lck"), nullptr);
+}
+
 TEST_F(PosixFilesTest, ResolveMatchesEachComponentWithoutRegardToCase) {
   fs::create_directories("Door/Bull");
   files.Replace("Door/Bull/Hero.ANS", "x");

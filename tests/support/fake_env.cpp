@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace flan::testing {
 
@@ -126,7 +127,16 @@ void FakeFiles::Append(const std::string& path, std::string_view bytes) {
 void FakeFiles::Replace(const std::string& path, std::string_view bytes) {
   MaybeFail(fail_write, path);
   files[path] = std::string(bytes);
+  events.push_back("replace " + path);
 }
+
+void FakeFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) {
+  MaybeFail(fail_write, path);
+  files[path] = std::string(bytes);
+  events.push_back("unflushed " + path);
+}
+
+void FakeFiles::FlushDirectory(const std::string& path) { events.push_back("flush " + path); }
 
 void FakeFiles::Remove(const std::string& path) {
   MaybeFail(fail_write, path);
@@ -134,7 +144,14 @@ void FakeFiles::Remove(const std::string& path) {
 }
 
 namespace {
-struct FakeLock : FileLock {};
+struct FakeLock : FileLock {
+  FakeLock(std::vector<std::string>& events, std::string path) : events_(events), path_(std::move(path)) {
+    events_.push_back("lock " + path_);
+  }
+  ~FakeLock() override { events_.push_back("unlock " + path_); }
+  std::vector<std::string>& events_;
+  std::string path_;
+};
 }  // namespace
 
 std::unique_ptr<FileLock> FakeFiles::Lock(const std::string& path) {
@@ -146,7 +163,7 @@ std::unique_ptr<FileLock> FakeFiles::Lock(const std::string& path) {
     throw FileError{e, path};
   }
   locks_taken.insert(path);
-  return std::make_unique<FakeLock>();
+  return std::make_unique<FakeLock>(events, path);
 }
 
 std::string FakeFiles::Resolve(const std::string& path) {

@@ -110,6 +110,8 @@ class FakeFiles : public Files {
   std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) override;
   void Append(const std::string& path, std::string_view bytes) override;
   void Replace(const std::string& path, std::string_view bytes) override;
+  void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
+  void FlushDirectory(const std::string& path) override;
   void RemoveTemporaries(const std::string& path) override { temporaries_removed.insert(path); }
   void Remove(const std::string& path) override;
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
@@ -130,6 +132,9 @@ class FakeFiles : public Files {
   // Paths that are symbolic links: a read that refuses links fails there.
   std::set<std::string> symlinks;
   std::set<std::string> temporaries_removed;
+  // What locks and writes did, in order: "lock <path>", "unlock <path>",
+  // "replace <path>" (flushed whole), "unflushed <path>", "flush <path>".
+  std::vector<std::string> events;
 
  private:
   void MaybeFail(std::map<std::string, int>& table, const std::string& path);
