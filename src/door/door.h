@@ -175,6 +175,8 @@ class Door {
   // `path`: the configuration file that could not be opened.
   [[noreturn]] void MissingConfigExit(const std::string& path);
   [[noreturn]] void MissingDropFileExit();
+  // `path`, named by -D, is no drop file of a known kind and no directory.
+  [[noreturn]] void UnknownDropFileExit(const std::string& path);
 
   // Leaves the sysop's terminal usable: whole scroll region, plain colour,
   // cursor shown at the bottom.
@@ -193,6 +195,8 @@ class Door {
   // The blank line, the white leaving line and a blank line of ReturnToBbs.
   void SendLeavingMessage();
   void OpenCallerLine(const DropFileFacts& facts);
+  // True when `path` (as JoinPath gives it) is a directory.
+  bool IsDirectory(const std::string& path);
   void WriteLocal(std::string_view bytes);
   // CursorRow/CursorColumn = (row, column), then PositionCursor.
   void CursorTo(int row, int column);

@@ -139,4 +139,16 @@ void Door::MissingDropFileExit() {
   ReturnToBbs();
 }
 
+void Door::UnknownDropFileExit(const std::string& path) {
+  // Taken for a directory, such a name would only show a missing
+  // DORINFO1.DEF; the sysop must learn what the name should have been, and
+  // the BBS that the door did not run.
+  LocalClear();
+  LocalCursor(13, 5);
+  LocalWrite(" -D names " + path + ", which is no drop file I can read\r\n");
+  LocalCursor(15, 5);
+  LocalWrite(" It must be DORINFOn.DEF, DOOR32.SYS, DOOR.SYS or a directory holding one\r\n");
+  ErrorTrap({kBadFileName, kStepDropFileName});
+}
+
 }  // namespace flan

@@ -33,6 +33,15 @@ std::string TrimLeft(std::string s) {
 
 }  // namespace
 
+bool Door::IsDirectory(const std::string& path) {
+  try {
+    files().Read(path, Links::kFollow);
+  } catch (const FileError& e) {
+    return e.errno_value == EISDIR;
+  }
+  return false;
+}
+
 DoorConfig ParseDoorConfig(std::string_view text) {
   std::vector<std::string> lines = SplitLines(text);
   if (lines.size() < 9) Fail(kReadPastEnd, kStepConfigLines);
@@ -103,14 +112,17 @@ void Door::StartUp(const std::vector<std::string>& args) {
         if (e.errno_value != ENOENT && e.errno_value != ENOTDIR) Fail(ErrorNumberForErrno(e.errno_value), kStepDropFileRead);
       }
     };
-    if (kind != DropFileKind::kNone) {
+    auto named = [&] {
       size_t slash = where.find_last_of("/\\");
-      if (slash == std::string::npos) {
-        read(JoinPath("", where));
-      } else {
-        read(JoinPath(where.substr(0, slash + 1), where.substr(slash + 1)));
-      }
+      return slash == std::string::npos ? JoinPath("", where)
+                                        : JoinPath(where.substr(0, slash + 1), where.substr(slash + 1));
+    };
+    if (kind != DropFileKind::kNone) {
+      read(named());
     } else {
+      // What -D names is either a drop file or the directory of one; a
+      // name of no known kind is never taken for a directory it is not.
+      if (command.DropFile && !IsDirectory(named())) UnknownDropFileExit(where);
       // A directory: the door's own file first, then the other kinds.
       for (auto [name, found] : {std::pair{"dorinfo1.def", DropFileKind::kDorinfo},
                                  std::pair{"door32.sys", DropFileKind::kDoor32},

@@ -35,7 +35,8 @@ enum DoorStep : int {
   kStepHandleNotOpen = 122,    // the handle is not an open descriptor
   kStepHandleNotSocket = 123,  // a telnet handle that is no socket
   kStepHandleSetUp = 124,      // a serial handle that takes no line settings
-  // 125-129: kept for drop files and transports.
+  kStepDropFileName = 125,     // -D names neither a drop file of a known kind nor a directory
+  // 126-129: kept for drop files and transports.
   kStepConfigKind = 130,    // flan.cfg is a FIFO, a device or too large
   // 131-139: kept for fault fixes (lock waits, refused files).
   kStepUnexpected = 199,    // an unexpected failure no stage numbered

@@ -177,6 +177,35 @@ TEST_F(DropFiles, ConfigurationLineTwoOrTheCommandLineMayNameTheFile) {
             ExitReason::kReturned);
 }
 
+TEST_F(DropFiles, DashDNamingNoKnownKindAndNoDirectoryEndsInTheTrap) {
+  struct {
+    const char* name;
+    std::string arg;
+    std::string existing;  // a file put there, or empty
+  } cases[] = {
+      {"a file of another name", "bad32.sys", "bad32.sys"},
+      {"a DOS path to a file of another name", "C:\\NODE2\\DOOR32.TXT", "C:/NODE2/DOOR32.TXT"},
+      {"nothing at all", "/bbs/node9", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().files.clear();
+    env.keyboard().output.clear();
+    WriteConfig();
+    if (!c.existing.empty()) env.disk().Put(c.existing, Door32("0", "0", "", "JANE DOE"));
+    EXPECT_EQ(Run({"-D", c.arg}), ExitReason::kErrorTrap);
+    EXPECT_EQ(door_, nullptr) << "the game ran";
+    const std::string screen = LocalScreen();
+    EXPECT_NE(screen.find(" -D names " + c.arg + ", which is no drop file I can read"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" It must be DORINFOn.DEF, DOOR32.SYS, DOOR.SYS or a directory holding one"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("error 64, Bad file name specified"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("dorinfo1.def"), std::string::npos) << screen;
+    EXPECT_NE(env.disk().Get("flan.err").find(" ERROR 64 at line 125 "), std::string::npos) << env.disk().Get("flan.err");
+  }
+}
+
 TEST_F(DropFiles, DamagedDoor32AndHandlesThatCannotBeUsedEndInTheTrap) {
   struct {
     const char* name;

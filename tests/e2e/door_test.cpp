@@ -49,6 +49,31 @@ TEST(DoorEndToEnd, MissingDropFileIsReportedAndTheTerminalRestored) {
   EXPECT_NE(door.Output().find("Returning to Dux Test BBS -- Please Wait"), std::string::npos);
 }
 
+TEST(DoorEndToEnd, DashDTakesADirectoryButNoFileOfAnUnknownName) {
+  struct {
+    const char* name;
+    std::string arg;
+    std::string want_log;
+    std::string want_screen;
+  } cases[] = {
+      // A DOOR32.SYS of a connection type the door cannot take: found and read.
+      {"a directory holding a drop file", "node2", " ERROR 13 at line 120 ", "Error  13 in line  120"},
+      {"a file of an unknown name", "bad32.sys", " ERROR 64 at line 125 ",
+       " -D names bad32.sys, which is no drop file I can read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("flan.cfg", kConfig);
+    dir.Write("node2/DOOR32.SYS", "7\r\n0\r\n");
+    dir.Write("bad32.sys", "2\r\n0\r\n");
+    PtyProcess door(FLANBASH_BIN, {"-D", c.arg}, dir.path());
+    EXPECT_EQ(door.WaitExit(10), 1) << door.Output();
+    EXPECT_NE(door.Output().find(c.want_screen), std::string::npos) << door.Output();
+    EXPECT_NE(dir.Read("flan.err").find(c.want_log), std::string::npos) << dir.Read("flan.err");
+  }
+}
+
 TEST(DoorEndToEnd, LocalCallShowsTheStatusLineAndF10ReturnsToTheBbs) {
   TempDir dir;
   dir.Write("flan.cfg", kConfig);

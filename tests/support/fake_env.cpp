@@ -115,8 +115,12 @@ std::optional<std::string> FakeFiles::Read(const std::string& path, Links links)
   if (f != fail_read.end()) throw FileError{f->second, path};
   if (links == Links::kRefuse && symlinks.count(path)) throw FileError{ELOOP, path};
   auto it = files.find(path);
-  if (it == files.end()) return std::nullopt;
-  return it->second;
+  if (it != files.end()) return it->second;
+  // A path that files lie under is a directory.
+  const std::string dir = path.empty() || path.back() == '/' ? path : path + "/";
+  auto below = files.lower_bound(dir);
+  if (below != files.end() && below->first.rfind(dir, 0) == 0) throw FileError{EISDIR, path};
+  return std::nullopt;
 }
 
 void FakeFiles::Append(const std::string& path, std::string_view bytes) {

@@ -105,6 +105,8 @@ class FakeRandom : public Random {
   std::vector<double> seeds;
 };
 
+// Files in memory; a path that files lie under reads as a directory
+// (EISDIR).
 class FakeFiles : public Files {
  public:
   std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) override;
