@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/posix_env.h"
 #include "platform/posix_files.h"
 #include "tools/flaninst.h"
@@ -23,5 +24,14 @@ int main(int argc, char** argv) {
     std::error_code error;
     return std::filesystem::is_directory(files.Resolve(path), error);
   };
-  return flan::tools::RunFlaninst(args, {std::cin, std::cout, std::cerr}, files, clock, is_directory);
+  // Names and settings are code page 437, as the door shows them: the
+  // sysop's terminal gets them as the door's console would, so that a
+  // control byte in a roster name is shown, never obeyed.
+  const bool utf8 = flan::EnvironmentIsUtf8();
+  flan::Cp437TextBuf out_text(*std::cout.rdbuf(), utf8), err_text(*std::cerr.rdbuf(), utf8);
+  std::ostream out(&out_text), err(&err_text);
+  const int status = flan::tools::RunFlaninst(args, {std::cin, out, err}, files, clock, is_directory);
+  out.flush();
+  err.flush();
+  return status;
 }

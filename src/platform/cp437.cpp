@@ -139,4 +139,40 @@ std::string WithoutC1Controls(std::string_view bytes) {
   return out;
 }
 
+std::string Cp437TextForTerminal(std::string_view text, bool utf8) {
+  std::string out;
+  if (!utf8) {
+    out = WithoutC1Controls(text);
+    for (char& c : out) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if ((u < 32 && c != '\n') || u == 127) c = '?';
+    }
+    return out;
+  }
+  out.reserve(text.size() + text.size() / 2);
+  for (char ch : text) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    if (ch == '\n' || (b >= 32 && b < 127)) {
+      out += ch;
+    } else if (b == 0) {
+      out += '?';  // byte 0 has no glyph to show
+    } else {
+      AppendUtf8(out, kGlyphs[b]);
+    }
+  }
+  return out;
+}
+
+Cp437TextBuf::int_type Cp437TextBuf::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char ch = traits_type::to_char_type(c);
+  return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+}
+
+std::streamsize Cp437TextBuf::xsputn(const char* s, std::streamsize n) {
+  const std::string shown = Cp437TextForTerminal(std::string_view(s, static_cast<size_t>(n)), utf8_);
+  const std::streamsize size = static_cast<std::streamsize>(shown.size());
+  return target_.sputn(shown.data(), size) == size ? n : 0;
+}
+
 }  // namespace flan

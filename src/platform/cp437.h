@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,30 @@ std::optional<unsigned char> Cp437FromUnicode(char32_t c);
 // does), so a caller's name could drive the sysop's screen; each shows as
 // "?". Every other byte passes unchanged.
 std::string WithoutC1Controls(std::string_view bytes);
+
+// Plain code page 437 text (names and messages, no sequences of its own)
+// for a terminal, made as the door's console makes its screen: on a UTF-8
+// terminal every byte but the line end becomes the UTF-8 of its glyph, so a
+// control byte in a name is drawn and never obeyed (ESC shows as an arrow);
+// on any other the bytes such a terminal would obey (below 32 but the line
+// end, 127, and 128 to 159 as WithoutC1Controls hides them) show as "?".
+std::string Cp437TextForTerminal(std::string_view text, bool utf8);
+
+// An output stream buffer that passes everything written to it through
+// Cp437TextForTerminal on its way to `target` (std::cout's own buffer, say).
+class Cp437TextBuf : public std::streambuf {
+ public:
+  Cp437TextBuf(std::streambuf& target, bool utf8) : target_(target), utf8_(utf8) {}
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+  int sync() override { return target_.pubsync(); }
+
+ private:
+  std::streambuf& target_;
+  bool utf8_;
+};
 
 // Turns a stream of code page 437 screen bytes into UTF-8. ESC, CR, LF, BS
 // and BEL keep their meaning, and the bytes of ANSI sequences (ESC "[" ...

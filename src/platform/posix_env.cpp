@@ -68,7 +68,6 @@ void PosixRandom::Seed(double seed) {
 
 double PosixRandom::Next() { return static_cast<double>(generator_() >> 11) * 0x1.0p-53; }
 
-namespace {
 bool EnvironmentIsUtf8() {
   auto var = [](const char* name) {
     const char* v = std::getenv(name);
@@ -76,7 +75,6 @@ bool EnvironmentIsUtf8() {
   };
   return LocaleIsUtf8(var("LC_ALL"), var("LC_CTYPE"), var("LANG"));
 }
-}  // namespace
 
 PosixEnv::PosixEnv() : PosixEnv(std::make_unique<PosixFiles>()) {}
 

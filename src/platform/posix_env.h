@@ -37,6 +37,9 @@ class PosixRandom : public Random {
   std::mt19937_64 generator_;
 };
 
+// Whether the locale (LC_ALL, LC_CTYPE or LANG) asks for UTF-8.
+bool EnvironmentIsUtf8();
+
 // The descriptors of the standard streams and the console's character set;
 // main keeps the defaults, tests hand in a pseudo-terminal.
 struct StandardStreams {

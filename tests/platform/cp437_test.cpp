@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "support/fake_env.h"
@@ -80,6 +81,32 @@ TEST(Cp437ToUtf8, SequenceSplitBetweenWritesStaysWhole) {
   // The letter that ends the sequence is not a glyph; the same letter
   // after it is plain text.
   EXPECT_EQ(translator.Translate("\x1b[2J"), "\x1b[2J");
+}
+
+TEST(Cp437TextForTerminal, ANameDrivesNoTerminalInEitherCharacterSet) {
+  // A roster name with a one-byte CSI (155), a DCS (144), ESC and an
+  // accented letter, then the line end of the message it stands in.
+  const std::string name = "Al\x9b" "2J\x90q\x1b[2J\xa4\x7f\t\n";
+  struct {
+    bool utf8;
+    std::string want;
+  } cases[] = {
+      {true, "Al\u00A22J\u00C9q\u2190[2J\u00F1\u2302\u25CB\n"},
+      {false, "Al?2J?q?[2J\xa4??\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8 ? "UTF-8" : "eight-bit");
+    EXPECT_EQ(Readable(Cp437TextForTerminal(name, c.utf8)), Readable(c.want));
+  }
+  EXPECT_EQ(Cp437TextForTerminal(std::string("a\0b", 3), true), "a?b");
+}
+
+TEST(Cp437TextBuf, TranslatesWhatAStreamWritesOnItsWay) {
+  std::ostringstream target;
+  Cp437TextBuf buf(*target.rdbuf(), true);
+  std::ostream out(&buf);
+  out << "Slot A: " << std::string("Jos\x82") << '\x1b' << " " << 12 << "\n" << std::flush;
+  EXPECT_EQ(target.str(), "Slot A: Jos\u00E9\u2190 12\n");
 }
 
 TEST(Cp437Glyph, EveryHighByteHasItsOwnCharacterAndMapsBack) {

@@ -9,6 +9,7 @@
 #include "platform/posix_files.h"
 #include "support/pty_process.h"
 #include "support/door_settings.h"
+#include "support/fake_env.h"
 
 namespace flan::testing {
 namespace {
@@ -75,6 +76,30 @@ TEST(FlaninstOnATerminal, ANewGameWaitsForTheRosterLockOfASave) {
   ASSERT_EQ(inst.WaitExit(10), 0) << inst.Output();
   EXPECT_FALSE(Exists(dir.path() + "/players.txt"));
   EXPECT_EQ(dir.Read("hiscores.txt").substr(0, 12), "\"Ann Tart\",\"");
+}
+
+TEST(FlaninstOnATerminal, RosterNamesReachTheTerminalAsTheDoorShowsThem) {
+  // A hand-edited roster whose name would clear the screen (155 "2J", a
+  // one-byte CSI), open a device string (144) and move the cursor (ESC).
+  TempDir dir;
+  std::string roster = "\"Jos\xa4\x9b" "2J\x90\x1b[H\",512,3,9,0,0,0\r\n";
+  for (int n = 2; n <= 20; ++n) roster += "\"\",0,0,0,0,0,0\r\n";
+  dir.Write("players.txt", roster);
+  struct {
+    const char* lang;
+    std::string name;
+  } cases[] = {
+      {"LANG=C.UTF-8", "Jos\u00F1\u00A22J\u00C9\u2190[H"},
+      {"LANG=C", "Jos\xa4?2J??[H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    PtyProcess inst(FLANINST_BIN, {"--show"}, dir.path(), {c.lang});
+    ASSERT_EQ(inst.WaitExit(10), 0) << inst.Output();
+    EXPECT_NE(inst.Output().find("A  1  " + c.name), std::string::npos) << Readable(inst.Output());
+    EXPECT_NE(inst.Output().find("won by " + c.name + ":"), std::string::npos) << Readable(inst.Output());
+    EXPECT_EQ(inst.Output().find('\x1b'), std::string::npos) << Readable(inst.Output());
+  }
 }
 
 }  // namespace
