@@ -8,12 +8,14 @@
 
 #include "platform/cp437.h"
 #include "platform/posix_env.h"
+#include "platform/posix_file_view.h"
 #include "platform/posix_files.h"
 #include "tools/flaninst.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   flan::PosixFiles files;
+  flan::PosixFileView view;
   flan::PosixClock clock;
   // A directory as the door will look for it: "\" separates like "/", and
   // names match without regard to case.
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
   const bool utf8 = flan::EnvironmentIsUtf8();
   flan::Cp437TextBuf out_text(*std::cout.rdbuf(), utf8), err_text(*std::cerr.rdbuf(), utf8);
   std::ostream out(&out_text), err(&err_text);
-  const int status = flan::tools::RunFlaninst(args, {std::cin, out, err}, files, clock, is_directory);
+  const int status = flan::tools::RunFlaninst(args, {std::cin, out, err}, files, view, clock, is_directory);
   out.flush();
   err.flush();
   return status;

@@ -79,6 +79,7 @@ class DoorFiles : public Files {
   void RemoveTemporaries(const std::string& path) override { files_.RemoveTemporaries(path); }
   void Remove(const std::string& path) override { files_.Remove(path); }
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
+  std::unique_ptr<FileLock> TryLock(const std::string& path) override { return files_.TryLock(path); }
   std::string Resolve(const std::string& path) override { return files_.Resolve(path); }
 
  private:

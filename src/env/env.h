@@ -129,6 +129,9 @@ class Files {
   // Waits at most kLockWaitSeconds for another holder (then ETIMEDOUT); a
   // termination signal ends the wait with WaitInterrupted.
   virtual std::unique_ptr<FileLock> Lock(const std::string& path) = 0;
+  // The same lock when no one holds it now; nullptr, at once, when another
+  // holder has it.
+  virtual std::unique_ptr<FileLock> TryLock(const std::string& path) = 0;
   // The path as it exists on a case-sensitive file system: the name as
   // written, else each component matched without regard to case. Returns
   // the path unchanged when nothing matches.

@@ -355,6 +355,16 @@ std::unique_ptr<FileLock> PosixFiles::WaitForLock(const std::string& path, int f
 
 double PosixFiles::Monotonic() { return clock_ != nullptr ? clock_->Monotonic() : MonotonicSeconds(); }
 
+std::unique_ptr<FileLock> PosixFiles::TryLock(const std::string& path) {
+  Fd fd(OpenGameFile(path, O_RDONLY | O_CREAT, Links::kRefuse));
+  if (fd.get() < 0) Throw(path);
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return nullptr;
+    if (errno != EINTR) Throw(path);
+  }
+  return std::make_unique<FlockLock>(fd.Release());
+}
+
 std::string PosixFiles::Resolve(const std::string& path) {
   if (path.empty() || Exists(path)) return path;
   std::vector<std::string> parts;

@@ -52,6 +52,7 @@ class PosixFiles : public Files {
   // more), so lines running as other users share it; a missing one is
   // created with mode 0666 less the umask.
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
+  std::unique_ptr<FileLock> TryLock(const std::string& path) override;
   // The path as written if it exists, else the first case-insensitive match
   // of each component; from the first component that matches nothing on,
   // the rest stays as written (a file about to be created keeps its name).

@@ -14,6 +14,7 @@
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
 #include "env/env.h"
+#include "env/file_view.h"
 #include "tools/default_files.h"
 #include "tools/game.h"
 
@@ -135,8 +136,28 @@ std::optional<std::string> ApplySettings(const Options& o, ConfigValues& values,
 void WriteWhenMissing(ToolStreams io, Files& files, const std::string& name, std::string_view text,
                       const char* what) {
   if (files.Read(files.Resolve(name))) return;
+  files.RemoveTemporaries(name);
   files.Replace(name, text);
   io.out << "Wrote " << name << " (" << what << ").\n";
+}
+
+// flaninst writes the sysop's files (flan.cfg, kolor.txt, hiscores.txt)
+// under the roster lock, as --new-game does: every writer of them holds it,
+// so what a killed flaninst left half-written can be removed before the
+// next write without taking another's file from under it.
+std::unique_ptr<FileLock> LockForWriting(Files& files) { return files.Lock(kRosterLockFile); }
+
+// The file a write of the configuration at `path` goes to: the file itself,
+// or the one a symbolic link names (the door reads that one; the link,
+// shared by several nodes perhaps, stays). nullopt, with the reason told,
+// when the link names nothing.
+std::optional<std::string> ConfigTarget(ToolStreams io, FileView& view, const std::string& path) {
+  if (view.Look(path).kind != FileKind::kLink) return path;
+  std::optional<std::string> target = view.LinkTarget(path);
+  if (!target)
+    io.err << "flaninst: " << path << " is a symbolic link to a file that is not there; create that file"
+           << " or remove the link.\nNothing was written.\n";
+  return target;
 }
 
 std::string EmptyHallOfFame() {
@@ -145,8 +166,10 @@ std::string EmptyHallOfFame() {
   return text;
 }
 
-int Install(const Options& o, ToolStreams io, Files& files, const DirectoryCheck& is_directory) {
+int Install(const Options& o, ToolStreams io, Files& files, FileView& view, const DirectoryCheck& is_directory) {
   const std::string path = files.Resolve(o.config);
+  const std::optional<std::string> target = ConfigTarget(io, view, path);
+  if (!target) return kNotDone;
   std::optional<std::string> old_text = files.Read(path, Links::kFollow);
   ConfigValues values = DefaultValues();
   if (old_text) {
@@ -168,18 +191,22 @@ int Install(const Options& o, ToolStreams io, Files& files, const DirectoryCheck
   }
 
   const std::string text = ConfigText(values);
-  if (old_text && *old_text == text) {
+  const bool unchanged = old_text && *old_text == text;
+  if (unchanged) {
     io.out << path << " is unchanged.\n";
-  } else {
-    if (old_text) {
-      io.out << path << " exists and would be replaced.\n";
-      if (!Confirm(io, "Replace " + path + "?", o.yes)) {
-        io.out << "Nothing was written.\n";
-        return kNotDone;
-      }
+  } else if (old_text) {
+    io.out << path << " exists and would be replaced.\n";
+    if (!Confirm(io, "Replace " + path + "?", o.yes)) {
+      io.out << "Nothing was written.\n";
+      return kNotDone;
     }
-    files.Replace(path, text);
-    io.out << "Wrote " << path << ".\n";
+  }
+  // Taken only once the answers are in: calls' saves wait for it.
+  auto lock = LockForWriting(files);
+  if (!unchanged) {
+    files.RemoveTemporaries(*target);
+    files.Replace(*target, text);
+    io.out << "Wrote " << path << (*target == path ? "" : " (the file its link names, " + *target + ")") << ".\n";
   }
   WriteWhenMissing(io, files, kColourFile, DefaultColourScheme(), "the usual colour scheme");
   WriteWhenMissing(io, files, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");
@@ -239,20 +266,25 @@ int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
     return kNotDone;
   }
 
-  io.out << "Waiting for calls that are saving the roster (" << kRosterLockFile << ")...\n" << std::flush;
   {
     // Under the lock every call's save either happened before (and is in
     // the rows recorded here) or comes after and finds no roster: it then
     // ends as the door documents, and the next call starts the new game.
-    auto lock = files.Lock(kRosterLockFile);
+    std::unique_ptr<FileLock> lock = files.TryLock(kRosterLockFile);
+    if (!lock) {
+      io.out << "Waiting for calls that are saving the roster (" << kRosterLockFile << ")...\n" << std::flush;
+      lock = LockForWriting(files);
+    }
     rows = ReadRoster(files);
     if (!rows) {
       io.out << kRosterFile << " was removed meanwhile: nothing to record.\n";
     } else {
       master = MasterOf(*rows);
       if (master) {
-        std::optional<std::string> fame = files.Read(files.Resolve(kHallOfFameFile));
-        files.Replace(files.Resolve(kHallOfFameFile), HallOfFameWith(fame.value_or(""), master->name, DateToday(clock)));
+        const std::string fame_path = files.Resolve(kHallOfFameFile);
+        std::optional<std::string> fame = files.Read(fame_path);
+        files.RemoveTemporaries(fame_path);
+        files.Replace(fame_path, HallOfFameWith(fame.value_or(""), master->name, DateToday(clock)));
         io.out << "Recorded " << MasterText(*master) << " on " << DateToday(clock) << " at the top of "
                << kHallOfFameFile << ".\n";
       }
@@ -293,7 +325,7 @@ std::string UsageText() {
   return text;
 }
 
-int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& files, Clock& clock,
+int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& files, FileView& view, Clock& clock,
                 const DirectoryCheck& is_directory) {
   Options o;
   try {
@@ -309,7 +341,7 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
   try {
     if (o.show) return Show(io, files);
     if (o.new_game) return NewGame(o, io, files, clock);
-    return Install(o, io, files, is_directory);
+    return Install(o, io, files, view, is_directory);
   } catch (const NoAnswer&) {
     io.out << "\n";
     io.err << "flaninst: no answer (end of input); nothing more was written.\n";

@@ -13,6 +13,7 @@
 namespace flan {
 class Clock;
 class Files;
+class FileView;
 }  // namespace flan
 
 namespace flan::tools {
@@ -29,7 +30,7 @@ struct ToolStreams {
 };
 
 // The whole program below main: `args` without the program name.
-int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& files, Clock& clock,
+int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& files, FileView& view, Clock& clock,
                 const DirectoryCheck& is_directory);
 
 // The text of --help.

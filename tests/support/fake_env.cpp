@@ -170,6 +170,11 @@ std::unique_ptr<FileLock> FakeFiles::Lock(const std::string& path) {
   return std::make_unique<FakeLock>(events, path);
 }
 
+std::unique_ptr<FileLock> FakeFiles::TryLock(const std::string& path) {
+  if (busy_locks.count(path)) return nullptr;
+  return Lock(path);
+}
+
 std::string FakeFiles::Resolve(const std::string& path) {
   if (files.count(path)) return path;
   auto lower = [](std::string s) {

@@ -117,6 +117,7 @@ class FakeFiles : public Files {
   void RemoveTemporaries(const std::string& path) override { temporaries_removed.insert(path); }
   void Remove(const std::string& path) override;
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
+  std::unique_ptr<FileLock> TryLock(const std::string& path) override;
   std::string Resolve(const std::string& path) override;
 
   // The content of a file, or "<missing>".
@@ -131,6 +132,9 @@ class FakeFiles : public Files {
   // Lock files whose next lock fails with an errno (ETIMEDOUT: held too
   // long by another line); EINTR: a termination signal ends the wait.
   std::map<std::string, int> fail_lock;
+  // Lock files another line holds now: TryLock finds them taken, and Lock
+  // waits until the holder is done.
+  std::set<std::string> busy_locks;
   // Paths that are symbolic links: a read that refuses links fails there.
   std::set<std::string> symlinks;
   std::set<std::string> temporaries_removed;

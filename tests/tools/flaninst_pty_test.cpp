@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "door/door.h"
 #include "platform/posix_files.h"
@@ -75,6 +76,45 @@ TEST(FlaninstOnATerminal, ANewGameWaitsForTheRosterLockOfASave) {
   save.reset();
   ASSERT_EQ(inst.WaitExit(10), 0) << inst.Output();
   EXPECT_FALSE(Exists(dir.path() + "/players.txt"));
+  EXPECT_EQ(dir.Read("hiscores.txt").substr(0, 12), "\"Ann Tart\",\"");
+}
+
+TEST(FlaninstOnATerminal, ALinkedConfigurationIsWrittenWhereTheLinkPointsKeepingItsMode) {
+  // One flan.cfg shared by the nodes, linked into the game directory.
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir.path() + "/game").c_str(), 0755), 0);
+  dir.Write("shared.cfg", "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n");
+  ASSERT_EQ(::chmod((dir.path() + "/shared.cfg").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("../shared.cfg", (dir.path() + "/game/flan.cfg").c_str()), 0);
+
+  PtyProcess inst(FLANINST_BIN, {"--yes", "--bbs-name", "New BBS"}, dir.path() + "/game");
+  ASSERT_EQ(inst.WaitExit(10), 0) << inst.Output();
+  EXPECT_NE(inst.Output().find("the file its link names"), std::string::npos) << inst.Output();
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir.path() + "/game/flan.cfg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a copy";
+  EXPECT_EQ(DoorReads(dir.Read("shared.cfg")),
+            SettingsText({"New BBS", ".", "N", ".", "B.ANS", "Me", 4, 2, "NO"}));
+  ASSERT_EQ(::stat((dir.path() + "/shared.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(FlaninstOnATerminal, WhatAKilledRunLeftHalfWrittenGoesWithTheNextWrite) {
+  TempDir dir;
+  const char* left[] = {"flan.cfg.tmp1a2b3c4d5e6f", "kolor.txt.tmpzzzzzzzzzzzz", "hiscores.txt.tmp000000000000"};
+  for (const char* name : left) dir.Write(name, "half");
+  PtyProcess inst(FLANINST_BIN, {"--yes"}, dir.path());
+  ASSERT_EQ(inst.WaitExit(10), 0) << inst.Output();
+  for (const char* name : left) EXPECT_FALSE(Exists(dir.path() + "/" + name)) << name;
+
+  // The new game rewrites hiscores.txt the same way.
+  std::string roster = "\"Ann Tart\",512,3,9,0,0,0\r\n";
+  for (int n = 2; n <= 20; ++n) roster += "\"\",0,0,0,0,0,0\r\n";
+  dir.Write("players.txt", roster);
+  dir.Write("hiscores.txt.tmpqqqqqqqqqqqq", "half");
+  PtyProcess new_game(FLANINST_BIN, {"--new-game", "--yes"}, dir.path());
+  ASSERT_EQ(new_game.WaitExit(10), 0) << new_game.Output();
+  EXPECT_FALSE(Exists(dir.path() + "/hiscores.txt.tmpqqqqqqqqqqqq"));
   EXPECT_EQ(dir.Read("hiscores.txt").substr(0, 12), "\"Ann Tart\",\"");
 }
 

@@ -13,6 +13,7 @@
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/roster.h"
 #include "support/fake_env.h"
+#include "support/fake_file_view.h"
 #include "tools/flaninst.h"
 #include "support/door_settings.h"
 
@@ -32,12 +33,13 @@ class Flaninst : public ::testing::Test {
     std::istringstream in(answers);
     out.str("");
     err.str("");
-    return RunFlaninst(args, {in, out, err}, env.disk(), env.clock(),
+    return RunFlaninst(args, {in, out, err}, env.disk(), view, env.clock(),
                        [&](const std::string& dir) { return directories.count(dir) > 0; });
   }
   std::string Cfg() { return env.disk().Get("flan.cfg"); }
 
   FakeEnv env;
+  FakeFileView view{env.disk()};
   std::set<std::string> directories = {".", "/bbs/node1", "C:\\BULL"};
   std::ostringstream out, err;
 };
@@ -200,6 +202,36 @@ TEST_F(Flaninst, NewGameAsksFirstAndKeepsTheHistoryUnlessTold) {
   EXPECT_EQ(Run({"--new-game", "--yes", "--clear-history"}), 0) << err.str();
   EXPECT_EQ(env.disk().Get("FLAN1.HST"), "<missing>");
   EXPECT_TRUE(env.disk().locks_taken.count("FLAN1.LCK"));
+}
+
+TEST_F(Flaninst, NewGameSaysItWaitsOnlyWhenACallHoldsTheRosterLock) {
+  for (bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "a call is saving" : "no call");
+    env.disk().Put("players.txt", Roster({Row("Ann", 500)}));
+    env.disk().busy_locks.clear();
+    if (busy) env.disk().busy_locks.insert("players.lck");
+    ASSERT_EQ(Run({"--new-game", "--yes"}), 0) << err.str();
+    EXPECT_EQ(out.str().find("Waiting for calls that are saving the roster") != std::string::npos, busy) << out.str();
+    EXPECT_EQ(env.disk().Get("players.txt"), "<missing>");
+  }
+}
+
+TEST_F(Flaninst, ALinkedConfigurationIsWrittenThroughTheLinkOrRefused) {
+  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  env.disk().Put("flan.cfg", old_cfg);  // what the link reads as
+  env.disk().Put("/srv/shared.cfg", old_cfg);
+  view.links["flan.cfg"] = "/srv/shared.cfg";
+  ASSERT_EQ(Run({"--yes", "--bbs-name", "New BBS"}), 0) << err.str();
+  EXPECT_EQ(ParseDoorConfig(env.disk().Get("/srv/shared.cfg")).BbsName, "New BBS");
+  EXPECT_EQ(Cfg(), old_cfg) << "the link itself was written over";
+  EXPECT_TRUE(env.disk().temporaries_removed.count("/srv/shared.cfg"));
+
+  // A link that names nothing: nothing is written, and the sysop is told.
+  view.links["flan.cfg"] = "/srv/gone.cfg";
+  EXPECT_EQ(Run({"--yes", "--bbs-name", "Newer BBS"}), 1);
+  EXPECT_NE(err.str().find("flan.cfg is a symbolic link to a file that is not there"), std::string::npos) << err.str();
+  EXPECT_EQ(env.disk().Get("/srv/gone.cfg"), "<missing>");
+  EXPECT_EQ(ParseDoorConfig(env.disk().Get("/srv/shared.cfg")).BbsName, "New BBS");
 }
 
 TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {

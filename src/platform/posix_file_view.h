@@ -1,0 +1,18 @@
+// The file-system view on Linux: lstat, readdir, access with the effective
+// ids, realpath. Nothing is opened for reading or writing.
+#pragma once
+
+#include "env/file_view.h"
+
+namespace flan {
+
+class PosixFileView : public FileView {
+ public:
+  FileFacts Look(const std::string& path) override;
+  std::vector<std::string> Names(const std::string& dir) override;
+  bool MayUse(const std::string& path, bool write) override;
+  std::optional<std::string> LinkTarget(const std::string& path) override;
+  unsigned UserGroup() override;
+};
+
+}  // namespace flan

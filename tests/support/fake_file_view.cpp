@@ -1,0 +1,61 @@
+#include "support/fake_file_view.h"
+
+#include <algorithm>
+
+namespace flan::testing {
+
+namespace {
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+std::string NameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+FileFacts FakeFileView::Look(const std::string& path) {
+  if (auto it = facts.find(path); it != facts.end()) return it->second;
+  FileFacts f;
+  f.group = user_group;
+  if (links.count(path)) {
+    f.kind = FileKind::kLink;
+    f.mode = 0777;
+  } else if (directories.count(path)) {
+    f.kind = FileKind::kDirectory;
+    f.mode = 0775;
+  } else if (auto file = disk_.files.find(path); file != disk_.files.end()) {
+    f.kind = FileKind::kRegular;
+    f.mode = 0664;
+    f.size = static_cast<long long>(file->second.size());
+  }
+  return f;
+}
+
+std::vector<std::string> FakeFileView::Names(const std::string& dir) {
+  std::set<std::string> names;
+  auto add = [&](const std::string& path) {
+    if (path != "." && DirectoryOf(path) == dir) names.insert(NameOf(path));
+  };
+  for (const auto& [path, content] : disk_.files) add(path);
+  for (const auto& [path, f] : facts) add(path);
+  for (const auto& [path, target] : links) add(path);
+  for (const std::string& path : directories) add(path);
+  return {names.begin(), names.end()};
+}
+
+bool FakeFileView::MayUse(const std::string& path, bool write) {
+  if ((write ? unwritable : unreadable).count(path)) return false;
+  return Look(path).kind != FileKind::kMissing;
+}
+
+std::optional<std::string> FakeFileView::LinkTarget(const std::string& path) {
+  auto it = links.find(path);
+  if (it == links.end()) return Look(path).kind == FileKind::kMissing ? std::nullopt : std::optional(path);
+  if (Look(it->second).kind == FileKind::kMissing) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace flan::testing

@@ -1,0 +1,35 @@
+// A file-system view over the fake game directory: the files of FakeFiles
+// are regular files of this user's group, with the kinds, permissions and
+// links a test gives on top.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "env/file_view.h"
+#include "support/fake_env.h"
+
+namespace flan::testing {
+
+class FakeFileView : public FileView {
+ public:
+  explicit FakeFileView(FakeFiles& disk) : disk_(disk) {}
+  FileFacts Look(const std::string& path) override;
+  std::vector<std::string> Names(const std::string& dir) override;
+  bool MayUse(const std::string& path, bool write) override;
+  std::optional<std::string> LinkTarget(const std::string& path) override;
+  unsigned UserGroup() override { return user_group; }
+
+  // Facts that stand in place of what the fake disk says.
+  std::map<std::string, FileFacts> facts;
+  std::set<std::string> directories = {"."};
+  std::map<std::string, std::string> links;  // a link and what it names
+  std::set<std::string> unreadable, unwritable;
+  unsigned user_group = 100;
+
+ private:
+  FakeFiles& disk_;
+};
+
+}  // namespace flan::testing
