@@ -1,0 +1,37 @@
+// The error and step numbers of flan.err in the sysop's words: the tables
+// docs/steps.md and the README's error list print (a test holds the
+// documents to these rows), and with which flaninst --check explains the
+// lines of flan.err. The numbers themselves are the enums of door_error.h
+// and each layer's steps.h.
+#pragma once
+
+#include <span>
+
+namespace flan {
+
+struct ErrorText {
+  int number;
+  const char* failure;  // "file not found"
+  const char* arises;   // how it comes about; may be empty
+};
+
+// Which table of docs/steps.md a step belongs to.
+enum class StepTable { kDoor, kGameFiles, kStages };
+
+struct StepText {
+  StepTable table;
+  int first, last;       // a range of kept numbers, or first == last
+  const char* what;      // what failed (for the stages: the stage)
+  const char* numbers;   // the usual error numbers; may be empty
+};
+
+// Every error number, in ascending order.
+std::span<const ErrorText> ErrorTexts();
+// Every step number and kept range, in the order of docs/steps.md.
+std::span<const StepText> StepTexts();
+
+// The row of `number` or `step`, or nullptr when the program has none.
+const ErrorText* FindErrorText(int number);
+const StepText* FindStepText(int step);
+
+}  // namespace flan
