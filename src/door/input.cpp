@@ -122,7 +122,8 @@ void Door::InputLine() {
       SendLine();
       break;
     }
-    if (key == "\b" || key == "\a") {
+    // Terminals send DEL for the Backspace key; it erases as BS does.
+    if (key == "\b" || key == "\a" || key == "\x7f") {
       if (!TypedLine.empty()) {
         TypedLine.pop_back();
         WriteLocal("\b \b");

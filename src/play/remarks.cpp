@@ -14,6 +14,8 @@ const std::string kBlank41(41, ' ');
 const std::string kBlank46(46, ' ');
 const std::string kEnter = "\r";
 const std::string kBackspace = "\b";
+// What most terminals send for the Backspace key.
+const std::string kDelete = "\x7f";
 const std::string kEscape = "\x1b";
 
 // The box on the left that asks for the addressee; the cursor waits after
@@ -48,7 +50,7 @@ std::vector<std::string> EditRemark(Door& door) {
         escaped = true;
         break;
       }
-      if (key == kBackspace) {
+      if (key == kBackspace || key == kDelete) {
         // Never further back than the start of this line.
         if (!line.empty()) {
           line.pop_back();

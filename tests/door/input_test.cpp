@@ -29,9 +29,9 @@ class Input : public ::testing::Test {
   Door door{env};
 };
 
-TEST_F(Input, InputLineEditsWithBackspaceAndBelAndEchoesOnBothScreens) {
+TEST_F(Input, InputLineEditsWithBackspaceBelAndDelAndEchoesOnBothScreens) {
   Remote();
-  env.caller().Type("ab\bc\a\adx\r");
+  env.caller().Type("ab\bc\a\x7f" "dx\r");
   door.InputLine();
   EXPECT_EQ(door.TypedLine, "dx");
   EXPECT_EQ(Caller(), "ab<08> <08>c<08> <08><08> <08>dx<0D><0A>");
@@ -43,8 +43,8 @@ TEST_F(Input, InputLineIgnoresBackspaceOnEmptyLineControlKeysAndExtendedKeys) {
   env.keyboard().Press(kUpArrow);
   env.keyboard().Type("\x7f\xb2\r");
   door.InputLine();
-  EXPECT_EQ(door.TypedLine, "\x7f\xb2");
-  EXPECT_EQ(Local(), "<7F><B2><0D><0D><0A>");
+  EXPECT_EQ(door.TypedLine, "\xb2");
+  EXPECT_EQ(Local(), "<B2><0D><0D><0A>");
 }
 
 TEST_F(Input, InputLineKeepsAtMost255Characters) {

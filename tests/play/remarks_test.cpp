@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         // carried characters away; on line 1 it takes the last one.
         RemarkCase{"backspace", "a" + std::string("ab\bc\r\b\bde") + kEscapeKey + "\r0",
                    Block("JANE DOE", {"ac", "de"}), "<missing>"},
+        // DEL, which terminals send for Backspace, erases the same way.
+        RemarkCase{"del", "a" + std::string("ab\x7f" "c\r\x7f" "de") + kEscapeKey + "\r0",
+                   Block("JANE DOE", {"ac", "de"}), "<missing>"},
         RemarkCase{"backspace_into_the_carry", "a" + k34 + " bcdefg\b\bX" + kEscapeKey + "\r0",
                    Block("JANE DOE", {k34 + " ", "bcdeX"}), "<missing>"},
         // Escape on line 2: lines 1 and 2 only; keys other than Y and
@@ -111,7 +114,7 @@ TEST_F(Remarks, TheCallersOwnLetterIsAccepted) {
 TEST_F(Remarks, ControlBytesAndLocalKeysNeverReachTheRemarkOrTheScreen) {
   // The line's keys at once; the local up-arrow while the editor waits,
   // then the code page's letters and drawing characters.
-  const std::string controls = std::string("\x00\x01\x02\x07\x09\x0a\x0c\x1a\x7f", 9);
+  const std::string controls = std::string("\x00\x01\x02\x07\x09\x0a\x0c\x1a", 8);
   RemarkKeys("ah" + controls + "i");
   env.keyboard().Press(kUpArrow, 2);
   const std::string high = "\x80\xB3\xC8\xFE\xFF";
@@ -170,17 +173,17 @@ TEST_P(EndsInTheEditor, SaveNothingOfTheCall) {
 INSTANTIATE_TEST_SUITE_P(
     Every, EndsInTheEditor,
     ::testing::Values(EditorEnd{"carrier_lost", ExitReason::kCarrierLost,
-                                [](FakeEnv& env) { env.caller().HangUp(10); }, 10.5},
+                                [](FakeEnv& env) { env.caller().HangUp(kCartoonSeconds + 1); }, kCartoonSeconds + 1.5},
                       EditorEnd{"sysop_f10", ExitReason::kSysopReturn,
                                 [](FakeEnv& env) { env.keyboard().Press(kF10, 20); }, 20.5},
-                      // The arrival cartoon's nine seconds, then the editor's
-                      // five minutes.
-                      EditorEnd{"input_timeout", ExitReason::kInputTimeout, [](FakeEnv&) {}, 310}),
+                      // The arrival cartoon, then the editor's five minutes.
+                      EditorEnd{"input_timeout", ExitReason::kInputTimeout, [](FakeEnv&) {},
+                                kCartoonSeconds + 301}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Remarks, EditorRowsConfirmationPromptAndListOnScreen) {
   RemarkKeys("a" + k34 + " bcdefgh" + kEscapeKey);
-  env.caller().HangUp(10);  // at the confirmation: the screen stays as it is
+  env.caller().HangUp(kCartoonSeconds + 1);  // at the confirmation: the screen stays as it is
   EXPECT_EQ(Call(), ExitReason::kCarrierLost);
   VtScreen& s = ScreenBeforeGoodbye();
   EXPECT_EQ(s.Text(5, 2, 41), " Enter the letter of the user you want   ");
@@ -204,7 +207,7 @@ TEST_F(Remarks, EditorRowsConfirmationPromptAndListOnScreen) {
 
 TEST_F(Remarks, SavingClearsTheEditorAndWaitsAfterThePrompt) {
   RemarkKeys("ahi\rthere" + kEscapeKey + "\r");
-  env.caller().HangUp(10);  // while choosing the next addressee
+  env.caller().HangUp(kCartoonSeconds + 1);  // while choosing the next addressee
   EXPECT_EQ(Call(), ExitReason::kCarrierLost);
   EXPECT_EQ(History(1), Block("JANE DOE", {"hi", "there"}));
   VtScreen& s = ScreenBeforeGoodbye();
