@@ -49,6 +49,7 @@ void ArrivalAnimation(Game& game) {
       door.ShowAt(21, 28, "OH!");
       door.ShowAt(22, 28, "NO!");
     }
+    door.Pause(kPieFrameSeconds);
   }
 
   door.ShowAt(22, 5, Shade(21));

@@ -2,7 +2,7 @@
 // panel before the first throw: a sleeping face is told to wake up, opens
 // an eye and is hit by a pie flying in from the left; a gloat follows and
 // then the warning of how many traps wait for the caller. It reads no keys;
-// its three pauses run on the door's clock, so a hang-up ends them at once.
+// its pauses run on the door's clock, so a hang-up ends them at once.
 #pragma once
 
 #include <string>
@@ -13,6 +13,10 @@ namespace flan {
 
 // Seconds of each of the cartoon's three pauses.
 inline constexpr double kArrivalPause = 3;
+// How long each frame of the flying pie stays: about what a 9600 bit/s
+// line took to carry one. On a slower line the line itself sets the pace;
+// on a fast one the flight would otherwise be over before it is seen.
+inline constexpr double kPieFrameSeconds = 0.08;
 // Column values of the pie's first and last frames.
 inline constexpr int kPieFirstColumn = 10;
 inline constexpr int kPieLastColumn = 25;

@@ -29,9 +29,10 @@ TEST_F(PlayCall, ArrivalCartoonLeavesItsLastFrameAndWarnsOfEveryTrap) {
           {4, "Cy Gamma", 100, 0, 15, 0, 2}});
   Keys(kTitleNo + kAnyKey + "0" + kNoRemarks + "a");
   EXPECT_EQ(Call(), ExitReason::kReturned);
-  // Three pauses of three seconds, each one wait on the clock.
-  EXPECT_EQ(env.now, 3 * kArrivalPause);
-  EXPECT_EQ(env.waits, 3);
+  // Three pauses of three seconds and the sixteen frames' stays, each one
+  // wait on the clock.
+  EXPECT_NEAR(env.now, kCartoonSeconds, 1e-9);
+  EXPECT_EQ(env.waits, 3 + 16);
 
   const std::string& out = Caller();
   const size_t start = out.find("\x1b[18H\x1b[31C //\\\\ ");
@@ -44,15 +45,26 @@ TEST_F(PlayCall, ArrivalCartoonLeavesItsLastFrameAndWarnsOfEveryTrap) {
             std::string::npos);
   // Sixteen frames one column apart, the face startled right after the
   // third; nothing before the first or after the last.
+  // Each frame goes out whole and stays for its time, so that the flight
+  // takes well over a second even where the line carries it at once.
   size_t at = 0;
+  const double first_frame = env.caller().SentAt(start + cartoon.find("\x1b[18H\x1b[10C"));
+  EXPECT_DOUBLE_EQ(first_frame - env.caller().SentAt(start), kArrivalPause);
   for (int c = 10; c <= 25; ++c) {
+    SCOPED_TRACE(c);
     const std::string frame = "\x1b[18H\x1b[" + std::to_string(c) + "C" + Shade(8) + "\xD5\xB8O";
     at = cartoon.find(frame, at);
-    ASSERT_NE(at, std::string::npos) << c;
+    ASSERT_NE(at, std::string::npos);
+    const double shown = first_frame + (c - 10) * kPieFrameSeconds;
+    EXPECT_NEAR(env.caller().SentAt(start + at), shown, 1e-9);
+    EXPECT_NEAR(env.caller().SentAt(start + cartoon.find("\x1b[23H", at)), shown, 1e-9) << "a frame split";
     if (c == 13) {
       EXPECT_LT(cartoon.find("\x1b[21H\x1b[31C  o   \x1b[21H\x1b[28COH!\x1b[22H\x1b[28CNO!"), at);
     }
   }
+  const double flight = env.caller().SentAt(start + cartoon.find(" HO, HO")) - first_frame;
+  EXPECT_GT(flight, 1.0);
+  EXPECT_LT(flight, 2.0);
   EXPECT_EQ(cartoon.find("\x1b[18H\x1b[9C"), std::string::npos);
   EXPECT_EQ(cartoon.find("\x1b[18H\x1b[26C"), std::string::npos);
   EXPECT_GT(cartoon.find("NO!"), cartoon.find("\x1b[23H\x1b[12C"));
@@ -87,7 +99,7 @@ TEST_P(EndsBeforeThePlay, EndAtOnceAndKeepTheFiles) {
   Keys(kTitleNo + kAnyKey + GetParam().keys);
   GetParam().end(env);
   EXPECT_EQ(Call(), GetParam().reason);
-  EXPECT_EQ(env.now, GetParam().at);
+  EXPECT_NEAR(env.now, GetParam().at, 1e-9);
   EXPECT_EQ(env.disk().Get("players.txt"), before);
   EXPECT_EQ(History(1), "<missing>");
   EXPECT_EQ(History(2), "<missing>");
@@ -103,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                ExitReason::kCarrierLost},
         Ending{"hang_up_in_the_first_pause", "N", [](FakeEnv& env) { env.caller().HangUp(1.5); }, 1.5,
                ExitReason::kCarrierLost},
+        Ending{"hang_up_in_the_flight", "N", [](FakeEnv& env) { env.caller().HangUp(3.5); }, 3.5,
+               ExitReason::kCarrierLost},
         Ending{"hang_up_in_the_last_pause", "N", [](FakeEnv& env) { env.caller().HangUp(7.25); }, 7.25,
                ExitReason::kCarrierLost},
         Ending{"signal_in_a_pause", "N", [](FakeEnv& env) { env.signal_at = 4; }, 4, ExitReason::kCarrierLost},
@@ -111,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"hang_up_at_the_trap_offer", "N0" + kNoRemarks, [](FakeEnv& env) { env.caller().HangUp(40); }, 40,
                ExitReason::kCarrierLost},
         // The trap offer's five minutes start when the cartoon is over.
-        Ending{"no_key_at_the_trap_offer", "N0" + kNoRemarks, [](FakeEnv&) {}, 9 + 300,
+        Ending{"no_key_at_the_trap_offer", "N0" + kNoRemarks, [](FakeEnv&) {}, kCartoonSeconds + 300,
                ExitReason::kInputTimeout}),
     [](const auto& info) { return std::string(info.param.name); });
 

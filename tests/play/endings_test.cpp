@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     Every, EarlyEnds,
     ::testing::Values(
         EarlyEnd{"carrier_lost", ExitReason::kCarrierLost,
-                 [](FakeEnv& env) { env.caller().HangUp(10); }},
+                 [](FakeEnv& env) { env.caller().HangUp(kCartoonSeconds + 1); }},
         EarlyEnd{"input_timeout", ExitReason::kInputTimeout, [](FakeEnv&) {}},
         EarlyEnd{"sysop_f10", ExitReason::kSysopReturn,
                  [](FakeEnv& env) { env.keyboard().Press(kF10, 20); }},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gamefiles/roster.h"
+#include "play/arrival.h"
 #include "play/session_flow.h"
 #include "play/traps.h"
 #include "support/door_fixture.h"
@@ -26,6 +27,9 @@ inline std::string FameText() {
 }
 
 // The snide-remark offer's question, and the key that declines it.
+// The arrival cartoon's three pauses and the pie's flight: a call whose
+// keys all wait reaches the first throw this long after the board.
+inline constexpr double kCartoonSeconds = 3 * kArrivalPause + 16 * kPieFrameSeconds;
 inline const std::string kRemarkOffer = "Do you want to leave a message";
 inline const std::string kNoRemarks = "N";
 // The key that declines the daily theft offer.

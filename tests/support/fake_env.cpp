@@ -39,12 +39,20 @@ void FakeConsole::Press(const std::string& key, double after) {
 
 void FakeLine::Write(std::string_view bytes) {
   if (!Carrier()) return;
+  if (!bytes.empty() && (moments.empty() || moments.back().first != env_.now)) moments.push_back({env_.now, output.size()});
   if (drop_after_bytes && output.size() + bytes.size() >= *drop_after_bytes) {
     output.append(bytes.substr(0, *drop_after_bytes - std::min(*drop_after_bytes, output.size())));
     hangup_at = env_.now;
     return;
   }
   output.append(bytes);
+}
+
+double FakeLine::SentAt(size_t offset) const {
+  double at = 0;
+  for (const auto& [moment, from] : moments)
+    if (from <= offset) at = moment;
+  return at;
 }
 
 bool FakeLine::ByteWaiting() { return Carrier() && Due(bytes, env_.now); }

@@ -74,6 +74,11 @@ class FakeLine : public Line {
   void HangUp(double after = 0);
 
   std::string output;  // every byte sent to the caller
+  // When the bytes went out: for each moment of the fake clock at which
+  // something was sent, the moment and the output's length before it.
+  std::vector<std::pair<double, size_t>> moments;
+  // The moment the byte at `offset` of the output was sent.
+  double SentAt(size_t offset) const;
   std::optional<size_t> drop_after_bytes;  // carrier drops once this many were sent
   int dtr_raised = 0;
   std::deque<Scripted> bytes;
