@@ -50,7 +50,12 @@ void Door::LeaveDoor(ExitReason reason) {
 }
 
 void Door::RestoreLocalScreen() {
-  WriteLocal("\x1b[r\x1b[25;1H\x1b[0m\x1b[?25h\r\n");
+  // The sysop's prompt follows the last line written, so that a leaving or
+  // failure message stays on the screen; the status line's two rows below
+  // the game's region are cleared to the terminal's own colours. Giving the
+  // whole screen back to scrolling moves the cursor home, so its place is
+  // saved around it.
+  WriteLocal("\x1b" "7\x1b[r\x1b[0m\x1b[24;1H\x1b[2K\x1b[25;1H\x1b[2K\x1b" "8\x1b[0m\x1b[?25h");
   env_.console().Flush();
 }
 

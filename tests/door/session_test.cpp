@@ -46,6 +46,35 @@ TEST_F(Session, LocalCallDrawsTheStatusLineAndLeavesWithTheWhiteLine) {
   EXPECT_TRUE(Has(Local(), kLeaving + "\r\r\n"));
 }
 
+TEST_F(Session, LocalConsoleKeepsTheLeavingMessageAndNoStatusLineOnceTheDoorHasEnded) {
+  WriteConfig();
+  // The game fills the screen down to its last row, so that the leaving
+  // screen follows a full one.
+  Run({"LOCAL"}, [&](Door& door) {
+    for (int i = 0; i < 30; ++i) door.Line("game line " + std::to_string(i));
+  });
+  VtScreen vt;
+  vt.Feed(Local());
+  // The leaving screen on the cleared one: the message and a blank line;
+  // the sysop's prompt goes on right after it.
+  EXPECT_EQ(vt.Row(1), "");
+  EXPECT_EQ(vt.Row(2), kLeaving);
+  EXPECT_EQ(vt.Row(3), "");
+  EXPECT_EQ(vt.CursorRow(), 4);
+  EXPECT_EQ(vt.CursorColumn(), 1);
+  // The status rows are gone, colours included, and the terminal scrolls
+  // and writes plainly again.
+  EXPECT_EQ(vt.Row(24), "");
+  EXPECT_EQ(vt.Row(25), "");
+  EXPECT_EQ(vt.Back(24, 1), -1);
+  EXPECT_EQ(vt.Back(25, 80), -1);
+  vt.Feed("$ ");
+  EXPECT_EQ(vt.Fore(4, 1), -1);
+  for (int i = 0; i < 30; ++i) vt.Feed("\r\n");
+  vt.Feed("$ ");
+  EXPECT_EQ(vt.Row(25), "$") << "the scroll region was not given back";
+}
+
 TEST_F(Session, LongStatusNamePushesTheCentreTextRight) {
   WriteConfig();
   env.disk().Put("flan.cfg", "Dux BBS\r\nD\r\nY\r\nB\r\nH\r\n6\r\n7\r\n" + std::string(40, 'N') + "\r\n9\r\n5,2,NO\r\n");

@@ -171,10 +171,12 @@ TEST_F(LineCall, HangUpWhileWaitingEndsTheCallAtOnceAndSavesNothing) {
     EXPECT_LT(ChildrenCpuSeconds() - cpu_before, 0.25) << "CPU of the whole call";
     EXPECT_EQ(dir_.Read("players.txt"), kRoster);
 
-    // The screen as the message left it, before the door gave the
-    // terminal back (which moves the cursor to the last row).
+    // The screen as the door left it to the sysop: the message stays,
+    // the status line's rows are cleared.
     VtScreen local;
-    local.Feed(door.Output().substr(0, door.Output().rfind("\x1b[r\x1b[25;1H")));
+    local.Feed(door.Output());
+    EXPECT_EQ(local.Row(24), "");
+    EXPECT_EQ(local.Row(25), "");
     // (51 - 12 letters of the BBS's name) / 2: the message starts in column 19.
     EXPECT_EQ(local.Text(5, 19, 43), "Carrier Dropped - Returning to Dux Test BBS");
     EXPECT_EQ(local.Text(5, 1, 18), std::string(18, ' '));
