@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
     return command.Help ? 0 : 2;
   }
   flan::PosixEnv env;
-  flan::ExitReason how = flan::RunDoor(args, env, flan::RunGameSession);
+  flan::ExitReason how = flan::RunDoor(command, env, flan::RunGameSession);
   return flan::ExitStatusFor(how);
 }

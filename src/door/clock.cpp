@@ -11,7 +11,7 @@ namespace flan {
 
 int Door::SecondsOfDay() {
   if (clock_started_)
-    return static_cast<int>(Session.SessionStart +
+    return static_cast<int>(session_.SessionStart +
                             std::floor(env_.clock().Monotonic() - mono_start_));
   LocalTime t = env_.clock().Now();
   return t.hour * 3600 + t.minute * 60 + t.second;
@@ -20,12 +20,12 @@ int Door::SecondsOfDay() {
 int Door::Today() { return env_.clock().Now().day; }
 
 void Door::StartSessionClock() {
-  Session.SessionStart = SecondsOfDay();
+  session_.SessionStart = SecondsOfDay();
   mono_start_ = env_.clock().Monotonic();
   // Minutes may carry a fraction; a number beyond any real allowance is
   // held to a million minutes so that the deadline stays a number.
-  double minutes = std::clamp(NumberValue(Session.MinutesText), -1e6, 1e6);
-  Session.SessionDeadline = Session.SessionStart + static_cast<long>(std::floor(minutes * 60)) - 60;
+  double minutes = std::clamp(NumberValue(session_.MinutesText), -1e6, 1e6);
+  session_.SessionDeadline = session_.SessionStart + static_cast<long>(std::floor(minutes * 60)) - 60;
   clock_started_ = true;
 }
 
@@ -37,10 +37,9 @@ int MinutesLeft(long deadline, long now) {
 
 void Door::CheckTimeLimit() {
   if (!clock_started_ || leaving_) return;
-  if (SecondsOfDay() <= Session.SessionDeadline) return;
+  if (SecondsOfDay() <= session_.SessionDeadline) return;
   leaving_ = true;
-  PendingText = "TIME LIMIT EXCEEDED!";
-  SendRedLine();
+  SendRedLine("TIME LIMIT EXCEEDED!");
   ClearScreen();
   LeaveDoor(ExitReason::kTimeLimit);
 }
@@ -48,12 +47,12 @@ void Door::CheckTimeLimit() {
 void Door::WarnTimeLeft() {
   if (!clock_started_ || leaving_) return;
   long now = SecondsOfDay();
-  if (now <= Session.SessionDeadline - 180) return;
-  int m = MinutesLeft(Session.SessionDeadline, now);
-  if (m == Session.LastWarned) return;
+  if (now <= session_.SessionDeadline - 180) return;
+  int m = MinutesLeft(session_.SessionDeadline, now);
+  if (m == session_.LastWarned) return;
   std::string text = "** You have" + NumberText(m) + " minutes remaining! **";
   WriteLocal(text + "\r\n");
-  Session.LastWarned = m;
+  session_.LastWarned = m;
   if (Remote()) WriteLine(text + "\n\a");
 }
 
@@ -65,11 +64,11 @@ void Door::DrawStatusLine() {
   LocalColour(1, 15);
   LocalWrite(blanks);
   // Before the session clock runs there are no minutes to show.
-  std::string minutes = clock_started_ ? NumberText(MinutesLeft(Session.SessionDeadline, SecondsOfDay())) : "   ";
-  std::string centre = Session.ProgramName + " " + Session.VersionText;
+  std::string minutes = clock_started_ ? NumberText(MinutesLeft(session_.SessionDeadline, SecondsOfDay())) : "   ";
+  std::string centre = session_.ProgramName + " " + session_.VersionText;
   int c = (79 - static_cast<int>(centre.size())) / 2;
   LocalCursor(24, 1, false);
-  std::string name = " " + Session.StatusName;
+  std::string name = " " + session_.StatusName;
   LocalWrite(name);
   int row = 24, column = 1 + static_cast<int>(name.size());
   if (column > c) c = column + 1;
@@ -92,7 +91,7 @@ void Door::DrawStatusLine() {
   move_to(c);
   write(centre);
   move_to(60);
-  write("(" + Session.RateText + ")");
+  write("(" + session_.RateText + ")");
   move_to(76);
   write(minutes + " ");
   LocalColour(1, 15);
@@ -103,10 +102,8 @@ void Door::DrawStatusLine() {
   LocalCursor(24, 80, false);
   LocalWrite(" ");
   LocalScrollRegion(1, 23);
-  PendingText = blanks;
-  SendYellowLine();
-  PendingText.clear();
-  SendLine();
+  SendYellowLine(blanks);
+  Line();
   LocalCursor(1, 1, true);
 }
 

@@ -1,8 +1,8 @@
 // The door: everything between the BBS and the game. One Door object holds
-// the sysop's settings, the facts of the run and the shared output and input
-// variables; the game calls its routines to write screens and read keys.
-// Every send and every wait runs the same checks (F10, carrier, time limit),
-// so game code never has to.
+// the sysop's settings, the facts of the run and what is on its way to the
+// screens; the game calls its routines to write screens and read keys, and
+// each read returns what it read. Every send and every wait runs the same
+// checks (F10, carrier, time limit), so game code never has to.
 #pragma once
 
 #include <deque>
@@ -18,6 +18,12 @@
 #include "env/env.h"
 
 namespace flan {
+
+// The code that puts the cursor at (row, column) as ShowAt places it.
+std::string CursorCode(int row, int column);
+// The code of colour pair (fore, back): a foreground above 8 is the bright
+// form of fore - 8; a number out of range leaves that half out.
+std::string ColourCode(int fore, int back);
 
 // The sysop's settings from flan.cfg, stored exactly as read.
 struct DoorConfig {
@@ -43,16 +49,16 @@ struct DoorSession {
   std::string CallerName;
   std::string StatusName;
   std::string GraphicsMode;  // "COLOR", "MONO" or empty
-  std::string RateText;
+  std::string RateText;      // the rate on the status line: digits, "Local" or empty
   std::string MinutesText;
   std::string DropFilePath;
   std::string ProgramName = "Flanbash ";
   std::string VersionText = "DUX Version 2.00";
   // The caller's line.
   std::string PortName;
-  std::string CallerRate;
-  std::string PortRate;
-  std::string LineParams;
+  long CallerRate = 0;             // bits per second; 0 when the drop file gives none
+  std::optional<long> PortRate;    // the port's speed; nullopt keeps the speed it has
+  bool EvenParity7Bits = false;    // else no parity, 8 bits
   int ModemControlPort = 0;
   int ModemStatusPort = 0;
   // The session clock, in seconds of the day.
@@ -89,54 +95,45 @@ class DoorFiles : public Files {
 
 class Door {
  public:
-  explicit Door(Env& env);
+  // `config`: the settings to start with; StartUp replaces them with
+  // flan.cfg's.
+  explicit Door(Env& env, DoorConfig config = {});
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
   ~Door();
 
   Env& env() { return env_; }
   Files& files() { return files_; }
-
-  DoorConfig Config;
-  DoorSession Session;
-
-  // Shared output and input variables.
-  std::string PendingText;
-  std::string PendingPrefix;
-  int CursorRow = 1, CursorColumn = 1;
-  std::string CursorCode;
-  int ForeColour = 7, BackColour = 0;
-  std::string ColourCode;
-  std::string TypedLine;
-  std::string TypeAhead;
+  const DoorConfig& config() const { return config_; }
+  const DoorSession& session() const { return session_; }
 
   // Output to both screens.
-  void PositionCursor();       // CursorRow/CursorColumn -> CursorCode, PendingText
-  void SetColour();            // ForeColour/BackColour -> ColourCode, PendingText
-  void SendText();             // PendingPrefix + PendingText, no line end
-  void SendLine();             // PendingText as a line; runs the time checks
-  void SendLineWithoutEnd();   // InputLine's prompt
-  void SendRedLine();
-  void SendYellowLine();
-  void SendWhiteLine();
   void ClearScreen();          // both screens, then redraws the status line
-  void UseColourCodes();
-  void UseMonoCodes();
-  // Cursor to (row, column): the text starts in screen column `column` + 1.
-  void ShowAt(int row, int column);
-  void ShowAt(int row, int column, std::string_view text);
-  // PendingText = text, then SendText / SendLine.
+  void UseColourCodes();       // the red, yellow and white lines in colour
+  void UseMonoCodes();         // ... or plain
+  // Cursor to (row, column), then `text`: the text starts in screen column
+  // `column` + 1.
+  void ShowAt(int row, int column, std::string_view text = {});
+  // `text` with no line end.
   void Send(std::string_view text);
-  // Colour (fore, back) as SetColour makes it, then `text`, as one SendText.
+  // Colour (fore, back) as ColourCode makes it, then `text`, as one send.
   void SendInColour(int fore, int back, std::string_view text = {});
+  // `text` as a line; runs the time checks.
   void Line(std::string_view text = {});
+  // Line in the caller's red, yellow or white (plain on a mono caller);
+  // the local screen gets the same colour directly.
+  void SendRedLine(std::string_view text);
+  void SendYellowLine(std::string_view text);
+  void SendWhiteLine(std::string_view text);
 
-  // Input.
-  void GetKey();               // one key into PendingText
+  // Input. Each returns what the caller typed.
+  std::string GetKey();        // one key: a character, or byte 0 and a scan code
   std::string AskYesNo();      // "Y" or "N"
-  void InputLine();            // a line into TypedLine
+  // A line typed after `prompt`; answers stacked with ";" come back from
+  // the next calls as if typed.
+  std::string InputLine(std::string_view prompt = {});
   // InputLine with `prompt` shown from (row, column) as ShowAt places it.
-  void InputAt(int row, int column, std::string_view prompt);
+  std::string InputAt(int row, int column, std::string_view prompt);
   // Waits until more than `seconds` have passed, reading no keys.
   void Pause(double seconds);
 
@@ -183,8 +180,8 @@ class Door {
   // cursor shown at the bottom.
   void RestoreLocalScreen();
 
-  // Start-up: the command tail, flan.cfg, the drop file, the line, the clock.
-  void StartUp(const std::vector<std::string>& args);
+  // Start-up: the command line, flan.cfg, the drop file, the line, the clock.
+  void StartUp(const CommandLine& command);
 
   // Called between steps of long computations: notices F10 and hang-ups.
   void CheckEvents();
@@ -193,14 +190,16 @@ class Door {
   std::string JoinPath(std::string_view dir, std::string_view name);
 
  private:
+  // The pending text (after the pending prefix, which only the line gets
+  // on a line send) to both screens, no line end.
+  void SendText();
+  void SendLine();             // the pending text as a line
   // The blank line, the white leaving line and a blank line of ReturnToBbs.
   void SendLeavingMessage();
   void OpenCallerLine(const DropFileFacts& facts);
   // True when `path` (as JoinPath gives it) is a directory.
   bool IsDirectory(const std::string& path);
   void WriteLocal(std::string_view bytes);
-  // CursorRow/CursorColumn = (row, column), then PositionCursor.
-  void CursorTo(int row, int column);
   void WriteLine(std::string_view bytes);
   // A line or a prompt: both screens with their own ends, then the checks
   // every line runs (carrier, time limit, the last minutes' warnings).
@@ -216,8 +215,15 @@ class Door {
   friend class DoorFiles;
 
   Env& env_;
+  DoorConfig config_;
+  DoorSession session_;
   flan::Line* line_ = nullptr;
   DoorFiles files_{*this, env_.files()};
+  // What the next send writes: the prefix goes before the text.
+  std::string pending_text_;
+  std::string pending_prefix_;
+  // Answers stacked with ";" in a typed line, waiting to be taken as typed.
+  std::string type_ahead_;
   std::deque<std::string> local_keys_;
   std::deque<unsigned char> line_bytes_;
   std::string red_code_, yellow_code_, white_code_;
@@ -236,6 +242,6 @@ using SessionFlow = std::function<void(Door&)>;
 
 // The program entry below main: start-up, the flow, and the exits. Returns
 // how the call ended.
-ExitReason RunDoor(const std::vector<std::string>& args, Env& env, const SessionFlow& flow);
+ExitReason RunDoor(const CommandLine& command, Env& env, const SessionFlow& flow);
 
 }  // namespace flan

@@ -31,15 +31,15 @@ std::string Chars(const std::string& s, size_t from, size_t count) {
   return s.substr(from - 1, count);
 }
 
-// A rate written as a plain number ("38400"): its digits, or empty when it
-// has none or is 0 (a local caller).
-std::string PlainRate(std::string_view line) {
-  std::string s = Trim(line);
-  size_t digits = 0;
-  while (digits < s.size() && std::isdigit(static_cast<unsigned char>(s[digits]))) ++digits;
-  s.resize(digits);
-  s.erase(0, std::min(s.find_first_not_of('0'), s.size()));
-  return s;
+// A rate written as a plain number ("38400"), or 0 when it has no digits
+// (a local caller writes 0). A number beyond any line's speed is held at
+// 999999999, which is no speed either.
+long PlainRate(std::string_view line) {
+  const std::string s = Trim(line);
+  long rate = 0;
+  for (size_t i = 0; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
+    rate = std::min(rate * 10 + (s[i] - '0'), 999999999L);
+  return rate;
 }
 
 std::vector<std::string> Lines(std::string_view text, size_t count) {
@@ -156,11 +156,11 @@ void SplitName(std::string_view name, std::string& first, std::string& last) {
   last = blank == std::string::npos ? "" : clean.substr(blank + 1);
 }
 
-std::string DorinfoCallerRate(const std::string& rate_line) {
+long DorinfoCallerRate(const std::string& rate_line) {
   std::string s = Chars(rate_line, 3, 3);
   if (s != "300") s = Chars(rate_line, 3, 4);
   double v = NumberValue(s);
-  return v == 0 ? "2400" : v == 1 ? "300" : v == 2 ? "1200" : v == 3 ? "9600" : "";
+  return v == 0 ? 2400 : v == 1 ? 300 : v == 2 ? 1200 : v == 3 ? 9600 : 0;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {

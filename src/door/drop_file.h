@@ -30,7 +30,7 @@ struct DropFileFacts {
   bool LocalSession = false;
   // The caller's line.
   std::string PortName;
-  std::string CallerRate;
+  long CallerRate = 0;  // bits per second; 0 when the file gives none
   bool EvenParity7Bits = false;
   Handover Kind = Handover::kNone;
   int Handle = -1;  // the descriptor the BBS left open, for a handle
@@ -46,8 +46,8 @@ DropFileFacts ReadDropFile(DropFileKind kind, std::string_view text);
 // name ("JANE" alone gives an empty last name).
 void SplitName(std::string_view name, std::string& first, std::string& last);
 
-// The caller's rate text from DORINFO1.DEF line 5 ("2400 BAUD,N,8,1").
-std::string DorinfoCallerRate(const std::string& rate_line);
+// The caller's rate from DORINFO1.DEF line 5 ("2400 BAUD,N,8,1"), or 0.
+long DorinfoCallerRate(const std::string& rate_line);
 
 // The command line: an optional "-D DROPFILE" in front of the old tail.
 struct CommandLine {

@@ -68,8 +68,7 @@ void Door::ReturnToBbs() {
 
 void Door::SendLeavingMessage() {
   SendLine();
-  PendingText = "\xAE Leaving Flanbash and Returning to " + Config.BbsName + " -- Please Wait \xAF";
-  SendWhiteLine();
+  SendWhiteLine("\xAE Leaving Flanbash and Returning to " + config_.BbsName + " -- Please Wait \xAF");
   Line();
 }
 
@@ -77,11 +76,9 @@ void Door::SysopReturn() {
   leaving_ = true;
   SendLine();
   Line();
-  PendingText = "Sysop has requested that you return to ";
-  SendRedLine();
+  SendRedLine("Sysop has requested that you return to ");
   Line();
-  PendingText = Config.BbsName;
-  SendYellowLine();
+  SendYellowLine(config_.BbsName);
   Line();
   Line();
   CloseDoor(ExitReason::kSysopReturn);
@@ -93,7 +90,7 @@ void Door::ErrorTrap(const DoorError& error) {
   leaving_ = true;
   trap_running_ = true;
   if (const char* message = MessageLine(error.number)) Line(message);
-  Line("Please notify SYSOP: Pgm failure in " + Session.ProgramName);
+  Line("Please notify SYSOP: Pgm failure in " + session_.ProgramName);
   Line("Error " + NumberText(error.number) + " in line " + NumberText(error.step));
   LogFailure(error);
   CloseDoor(ExitReason::kErrorTrap);
@@ -101,8 +98,7 @@ void Door::ErrorTrap(const DoorError& error) {
 
 void Door::CloseDoor(ExitReason reason) {
   Line();
-  PendingText = kClosing;
-  SendWhiteLine();
+  SendWhiteLine(kClosing);
   Line();
   LeaveDoor(reason);
 }
@@ -113,7 +109,7 @@ void Door::LogFailure(const DoorError& error) {
     char when[64];
     std::snprintf(when, sizeof when, "on %02d-%02d-%04d at %02d:%02d:%02d\r\n", t.month, t.day, t.year,
                   t.hour, t.minute, t.second);
-    env_.files().Append("flan.err", Session.ProgramName + " ERROR" + NumberText(error.number) +
+    env_.files().Append("flan.err", session_.ProgramName + " ERROR" + NumberText(error.number) +
                                         " at line" + NumberText(error.step) + " " + when);
   } catch (...) {
     // The log cannot be written; whatever comes next still runs.
@@ -140,7 +136,7 @@ void Door::MissingDropFileExit() {
   LocalCursor(13, 5);
   LocalWrite(" I cannot find your callinfo file\r\n");
   LocalCursor(15, 5);
-  LocalWrite(" The path I have is :" + Session.DropFilePath + "\r\n");
+  LocalWrite(" The path I have is :" + session_.DropFilePath + "\r\n");
   ReturnToBbs();
 }
 

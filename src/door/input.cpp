@@ -57,53 +57,45 @@ std::optional<unsigned char> Door::TakeLineByte() {
   return b;
 }
 
-void Door::GetKey() {
+std::string Door::GetKey() {
   // Only a caller on the line times out; the sysop's keyboard may take as
   // long as it likes.
   std::optional<double> deadline;
   if (Remote()) deadline = env_.clock().Monotonic() + kInputTimeoutSeconds;
   CheckCarrier();
   ReadAhead();
-  if (auto key = TakeLocalKey()) {
-    PendingText = *key;
-    return;
-  }
+  if (auto key = TakeLocalKey()) return *key;
   for (;;) {
     CheckCarrier();
     if (deadline && env_.clock().Monotonic() >= *deadline) InputTimeout();
     ReadAhead();
-    if (auto b = TakeLineByte()) {
-      PendingText = std::string(1, static_cast<char>(*b));
-      return;
-    }
-    if (auto key = TakeLocalKey()) {
-      PendingText = *key;
-      return;
-    }
+    if (auto b = TakeLineByte()) return std::string(1, static_cast<char>(*b));
+    if (auto key = TakeLocalKey()) return *key;
     WaitUntil(deadline);
   }
 }
 
 std::string Door::AskYesNo() {
   for (;;) {
-    GetKey();
-    if (PendingText.size() != 1) continue;
-    char c = PendingText[0];
+    const std::string key = GetKey();
+    if (key.size() != 1) continue;
+    const char c = key[0];
     if (c == 'Y' || c == 'y') return "Y";
     if (c == 'N' || c == 'n') return "N";
   }
 }
 
-void Door::InputLine() {
-  SendLineWithoutEnd();
-  TypedLine.clear();
+std::string Door::InputLine(std::string_view prompt) {
+  pending_text_ = prompt;
+  SendWithChecks("", "");
+  std::string typed;
   double deadline = env_.clock().Monotonic() + kInputTimeoutSeconds;
   for (;;) {
     if (env_.clock().Monotonic() >= deadline) InputTimeout();
     std::string key;
-    if (!TypeAhead.empty()) {
-      key = TypeAhead.substr(0, 1);
-      TypeAhead.erase(0, 1);
+    if (!type_ahead_.empty()) {
+      key = type_ahead_.substr(0, 1);
+      type_ahead_.erase(0, 1);
     } else {
       CheckCarrier();
       ReadAhead();
@@ -118,42 +110,41 @@ void Door::InputLine() {
     }
     unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
     if (key == "\r") {
-      PendingText.clear();
+      pending_text_.clear();
       SendLine();
       break;
     }
     // Terminals send DEL for the Backspace key; it erases as BS does.
     if (key == "\b" || key == "\a" || key == "\x7f") {
-      if (!TypedLine.empty()) {
-        TypedLine.pop_back();
+      if (!typed.empty()) {
+        typed.pop_back();
         WriteLocal("\b \b");
         WriteLine("\b \b");
       }
       continue;
     }
     if (key.empty() || first < 32) continue;
-    if (TypedLine.size() >= 255) continue;
+    if (typed.size() >= 255) continue;
     WriteLocal(key);
     WriteLine(key);
-    TypedLine += key;
+    typed += key;
     CheckCarrier();
   }
-  size_t p = TypedLine.find(';');
+  size_t p = typed.find(';');
   if (p != std::string::npos) {
-    std::string rest = TypedLine.substr(p + 1);
+    std::string rest = typed.substr(p + 1);
     for (char& c : rest)
       if (c == ';') c = '\r';
-    TypeAhead += rest + "\r";
-    TypedLine.erase(p);
+    type_ahead_ += rest + "\r";
+    typed.erase(p);
   }
-  PendingText.clear();
-  PendingPrefix.clear();
+  pending_text_.clear();
+  pending_prefix_.clear();
+  return typed;
 }
 
-void Door::InputAt(int row, int column, std::string_view prompt) {
-  CursorTo(row, column);
-  PendingText += prompt;
-  InputLine();
+std::string Door::InputAt(int row, int column, std::string_view prompt) {
+  return InputLine(CursorCode(row, column) + std::string(prompt));
 }
 
 void Door::Pause(double seconds) {
@@ -170,8 +161,7 @@ void Door::InputTimeout() {
   // Like every exit, the time-out switches F10 and the time checks off, so
   // its message is not followed by a second ending.
   leaving_ = true;
-  PendingText = "No input in 5 minutes!  Returning to BBS.";
-  SendLine();
+  Line("No input in 5 minutes!  Returning to BBS.");
   LeaveDoor(ExitReason::kInputTimeout);
 }
 

@@ -2,6 +2,7 @@
 // ends; the local console gets the same stream plus a few direct screen
 // operations (realised as ANSI sequences on the same terminal).
 #include <string>
+#include <utility>
 
 #include "door/door.h"
 
@@ -20,7 +21,24 @@ int AnsiIndex(int pc) {
 }
 }  // namespace
 
-Door::Door(Env& env) : env_(env) {}
+std::string CursorCode(int row, int column) {
+  return kEsc + "[" + Unsigned(row) + "H" + kEsc + "[" + Unsigned(column) + "C";
+}
+
+std::string ColourCode(int fore, int back) {
+  static const char* const kFore[9] = {";30;", ";34;", ";32;", ";36;", ";31;",
+                                       ";35;", ";33;", ";37;", ";37;"};
+  static const char* const kBack[9] = {"40m", "44m", "42m", "46m", "41m",
+                                       "45m", "43m", "47m", "47m"};
+  const std::string intensity = fore > 8 ? "1" : "0";
+  if (fore > 8) fore -= 8;
+  std::string code;
+  if (fore >= 0 && fore <= 8) code = kEsc + "[" + intensity + kFore[fore];
+  if (back >= 0 && back <= 8) code += kBack[back];
+  return code;
+}
+
+Door::Door(Env& env, DoorConfig config) : env_(env), config_(std::move(config)) {}
 
 Door::~Door() = default;
 
@@ -32,69 +50,52 @@ void Door::WriteLine(std::string_view bytes) {
   if (line_ != nullptr) line_->Write(bytes);
 }
 
-void Door::PositionCursor() {
-  CursorCode = kEsc + "[" + Unsigned(CursorRow) + "H" + kEsc + "[" + Unsigned(CursorColumn) + "C";
-  PendingText = CursorCode;
-}
-
-void Door::SetColour() {
-  static const char* const kFore[9] = {";30;", ";34;", ";32;", ";36;", ";31;",
-                                       ";35;", ";33;", ";37;", ";37;"};
-  static const char* const kBack[9] = {"40m", "44m", "42m", "46m", "41m",
-                                       "45m", "43m", "47m", "47m"};
-  std::string intensity = ForeColour > 8 ? "1" : "0";
-  if (ForeColour > 8) ForeColour -= 8;
-  std::string code;
-  if (ForeColour >= 0 && ForeColour <= 8) code = kEsc + "[" + intensity + kFore[ForeColour];
-  if (BackColour >= 0 && BackColour <= 8) code += kBack[BackColour];
-  ColourCode = PendingText = code;
-}
-
 void Door::SendText() {
   CheckEvents();
-  WriteLocal(PendingPrefix + PendingText);
+  WriteLocal(pending_prefix_ + pending_text_);
   CheckCarrier();
   if (Remote()) {
-    WriteLine(PendingPrefix);
-    WriteLine(PendingText);
+    WriteLine(pending_prefix_);
+    WriteLine(pending_text_);
   }
-  PendingText.clear();
-  PendingPrefix.clear();
+  pending_text_.clear();
+  pending_prefix_.clear();
 }
 
 void Door::SendLine() { SendWithChecks("\r\r\n", "\r\n"); }
 
-void Door::SendLineWithoutEnd() { SendWithChecks("", ""); }
-
 void Door::SendWithChecks(std::string_view local_end, std::string_view line_end) {
   CheckEvents();
-  WriteLocal(PendingText + std::string(local_end));
+  WriteLocal(pending_text_ + std::string(local_end));
   if (Remote()) {
-    WriteLine(PendingPrefix);
-    PendingPrefix.clear();
-    WriteLine(PendingText + std::string(line_end));
+    WriteLine(pending_prefix_);
+    pending_prefix_.clear();
+    WriteLine(pending_text_ + std::string(line_end));
     CheckCarrier();
   }
   CheckTimeLimit();
   WarnTimeLeft();
-  PendingText.clear();
+  pending_text_.clear();
 }
 
-void Door::SendRedLine() {
+void Door::SendRedLine(std::string_view text) {
   LocalColour(12, 0);
-  PendingPrefix = red_code_;
+  pending_prefix_ = red_code_;
+  pending_text_ = text;
   SendLine();
 }
 
-void Door::SendYellowLine() {
+void Door::SendYellowLine(std::string_view text) {
   LocalColour(14, 0);
-  PendingPrefix = yellow_code_;
+  pending_prefix_ = yellow_code_;
+  pending_text_ = text;
   SendLine();
 }
 
-void Door::SendWhiteLine() {
+void Door::SendWhiteLine(std::string_view text) {
   LocalColour(15, 0);
-  PendingPrefix = white_code_;
+  pending_prefix_ = white_code_;
+  pending_text_ = text;
   SendLine();
 }
 
@@ -117,34 +118,19 @@ void Door::ClearScreen() {
   DrawStatusLine();
 }
 
-void Door::ShowAt(int row, int column) { ShowAt(row, column, {}); }
-
-void Door::CursorTo(int row, int column) {
-  CursorRow = row;
-  CursorColumn = column;
-  PositionCursor();
-}
-
 void Door::ShowAt(int row, int column, std::string_view text) {
-  CursorTo(row, column);
-  PendingText += text;
-  SendText();
+  Send(CursorCode(row, column) + std::string(text));
 }
 
 void Door::Send(std::string_view text) {
-  PendingText = text;
+  pending_text_ = text;
   SendText();
 }
 
-void Door::SendInColour(int fore, int back, std::string_view text) {
-  ForeColour = fore;
-  BackColour = back;
-  SetColour();
-  Send(ColourCode + std::string(text));
-}
+void Door::SendInColour(int fore, int back, std::string_view text) { Send(ColourCode(fore, back) + std::string(text)); }
 
 void Door::Line(std::string_view text) {
-  PendingText = text;
+  pending_text_ = text;
   SendLine();
 }
 

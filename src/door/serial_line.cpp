@@ -3,7 +3,9 @@
 // runs, and the exit when the caller hangs up.
 #include <cerrno>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "door/door.h"
 #include "door/items.h"
@@ -21,6 +23,19 @@ int PortAddress(const std::string& line) {
   return static_cast<int>(value);
 }
 
+// The port's speed from configuration item 12 as a number: blanks keep the
+// speed the port has; a text that is no number of at most eight digits is
+// 0, a speed no port runs at, so the line fails to open.
+std::optional<long> PortRateOf(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  if (digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+  long value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
 }  // namespace
 
 void Door::OpenSerialLine(const std::vector<std::string>& drop_lines) {
@@ -30,9 +45,9 @@ void Door::OpenSerialLine(const std::vector<std::string>& drop_lines) {
 }
 
 void Door::OpenCallerLine(const DropFileFacts& facts) {
-  Session.PortName = facts.PortName;
-  if (Session.PortName == "COM3" || Session.PortName == "COM4") {
-    std::string name = Session.PortName + ".DEF";
+  session_.PortName = facts.PortName;
+  if (session_.PortName == "COM3" || session_.PortName == "COM4") {
+    std::string name = session_.PortName + ".DEF";
     std::optional<std::string> def;
     try {
       def = files().Read(files().Resolve(name), Links::kFollow);
@@ -42,31 +57,35 @@ void Door::OpenCallerLine(const DropFileFacts& facts) {
     if (!def) Fail(kFileNotFound, kStepPortDefFile);
     std::vector<std::string> l = SplitLines(*def);
     if (l.size() < 2) Fail(kReadPastEnd, kStepPortDefFile);
-    Session.ModemControlPort = PortAddress(l[0]);
-    Session.ModemStatusPort = PortAddress(l[1]);
-  } else if (Session.PortName == "COM1") {
-    Session.ModemControlPort = 1020;
-    Session.ModemStatusPort = 1022;
-  } else if (Session.PortName == "COM2") {
-    Session.ModemControlPort = 764;
-    Session.ModemStatusPort = 766;
+    session_.ModemControlPort = PortAddress(l[0]);
+    session_.ModemStatusPort = PortAddress(l[1]);
+  } else if (session_.PortName == "COM1") {
+    session_.ModemControlPort = 1020;
+    session_.ModemStatusPort = 1022;
+  } else if (session_.PortName == "COM2") {
+    session_.ModemControlPort = 764;
+    session_.ModemStatusPort = 766;
   }
-  Session.CallerRate = facts.CallerRate;
-  Session.PortRate = Config.PortRate == "NO" || Config.PortRate == "no" ? Session.CallerRate : Config.PortRate;
-  if (Session.GraphicsMode == "COLOR") UseColourCodes();
-  if (Session.GraphicsMode == "MONO") UseMonoCodes();
-  Session.LineParams = facts.EvenParity7Bits ? ",E,7,1,CS,DS,CD" : ",N,8,1,CS,DS,CD";
-  Session.RateText = Session.CallerRate;
+  session_.CallerRate = facts.CallerRate;
+  if (config_.PortRate == "NO" || config_.PortRate == "no") {
+    if (facts.CallerRate != 0) session_.PortRate = facts.CallerRate;
+  } else {
+    session_.PortRate = PortRateOf(config_.PortRate);
+  }
+  if (session_.GraphicsMode == "COLOR") UseColourCodes();
+  if (session_.GraphicsMode == "MONO") UseMonoCodes();
+  session_.EvenParity7Bits = facts.EvenParity7Bits;
+  session_.RateText = facts.CallerRate == 0 ? "" : std::to_string(facts.CallerRate);
 
   LineSettings settings;
   // A port named by its device path is opened as it is; every other name is
   // the caller on the standard streams, as Linux BBSes hand callers over.
-  if (!Session.PortName.empty() && Session.PortName[0] == '/') settings.device = Session.PortName;
+  if (!session_.PortName.empty() && session_.PortName[0] == '/') settings.device = session_.PortName;
   settings.handle = facts.Handle;
   settings.socket = facts.Kind == Handover::kSocketHandle;
   // A socket has no speed or framing to set.
-  if (!settings.socket) settings.rate = Session.PortRate;
-  settings.even_parity_7_bits = Session.LineParams[1] == 'E';
+  if (!settings.socket) settings.rate = session_.PortRate;
+  settings.even_parity_7_bits = session_.EvenParity7Bits;
   try {
     line_ = &env_.OpenLine(settings);
   } catch (const FileError& e) {
@@ -99,9 +118,9 @@ void Door::CarrierLost() {
   LocalClear();
   WriteLocal("\r\n\r\n\r\n\r\n");
   LocalColour(12, 0);
-  int column = static_cast<int>((51 - static_cast<int>(Config.BbsName.size())) / 2);
+  int column = static_cast<int>((51 - static_cast<int>(config_.BbsName.size())) / 2);
   if (column < 1) column = 1;
-  WriteLocal("\x1b[" + std::to_string(column) + "G" + "Carrier Dropped - Returning to " + Config.BbsName +
+  WriteLocal("\x1b[" + std::to_string(column) + "G" + "Carrier Dropped - Returning to " + config_.BbsName +
              "\r\n");
   LeaveDoor(ExitReason::kCarrierLost);
 }

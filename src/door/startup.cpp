@@ -65,9 +65,8 @@ DoorConfig ParseDoorConfig(std::string_view text) {
   return config;
 }
 
-void Door::StartUp(const std::vector<std::string>& args) {
+void Door::StartUp(const CommandLine& command) {
   LocalClear();
-  CommandLine command = ParseCommandLine(args);
   std::string tail = Upper(TrimLeft(command.Tail));
   LocalTime now = env_.clock().Now();
   env_.random().Seed(now.hour * 3600.0 + now.minute * 60.0 + now.second + now.fraction);
@@ -75,9 +74,9 @@ void Door::StartUp(const std::vector<std::string>& args) {
 
   std::string config_path = "flan.cfg";
   if (tail == "LOCAL") {
-    Session.LocalSession = true;
-    Session.RateText = "Local";
-    Session.MinutesText = "999";
+    session_.LocalSession = true;
+    session_.RateText = "Local";
+    session_.MinutesText = "999";
   } else if (!tail.empty()) {
     config_path = tail;
   }
@@ -93,16 +92,16 @@ void Door::StartUp(const std::vector<std::string>& args) {
     config.reset();
   }
   if (!config) MissingConfigExit(config_path);
-  Config = ParseDoorConfig(*config);
+  config_ = ParseDoorConfig(*config);
 
   // The drop file: the one the command line names, else configuration line
   // 2, each either the file itself or the directory that holds it.
-  std::string where = command.DropFile ? *command.DropFile : Config.DropFileDir;
+  std::string where = command.DropFile ? *command.DropFile : config_.DropFileDir;
   DropFileKind kind = DropFileKindOf(where);
-  Session.DropFilePath = kind == DropFileKind::kNone ? where + "\\dorinfo1.def" : where;
+  session_.DropFilePath = kind == DropFileKind::kNone ? where + "\\dorinfo1.def" : where;
 
   if (tail == "LOCAL") {
-    Session.StatusName = Config.LocalName;
+    session_.StatusName = config_.LocalName;
   } else {
     std::optional<std::string> drop;
     auto read = [&](const std::string& path) {
@@ -136,27 +135,27 @@ void Door::StartUp(const std::vector<std::string>& args) {
     DropFileFacts facts = ReadDropFile(kind, *drop);
     // Names are cleaned before their trailing blanks go, so a control byte
     // at the end of a name leaves no second blank before the last name.
-    Session.CallerName = TrimRight(SanitiseDropFileName(facts.FirstName)) + " " +
+    session_.CallerName = TrimRight(SanitiseDropFileName(facts.FirstName)) + " " +
                          TrimRight(SanitiseDropFileName(facts.LastName));
-    Session.StatusName = Session.CallerName;
-    Session.GraphicsMode = facts.GraphicsMode;
-    Session.MinutesText = facts.MinutesText;
+    session_.StatusName = session_.CallerName;
+    session_.GraphicsMode = facts.GraphicsMode;
+    session_.MinutesText = facts.MinutesText;
     if (facts.LocalSession) {
-      Session.LocalSession = true;
-      Session.RateText = "Local";
+      session_.LocalSession = true;
+      session_.RateText = "Local";
     }
-    if (!Session.LocalSession) OpenCallerLine(facts);
+    if (!session_.LocalSession) OpenCallerLine(facts);
   }
   f10_enabled_ = true;
   StartSessionClock();
 }
 
-ExitReason RunDoor(const std::vector<std::string>& args, Env& env, const SessionFlow& flow) {
+ExitReason RunDoor(const CommandLine& command, Env& env, const SessionFlow& flow) {
   Door door(env);
   ExitReason reason = ExitReason::kErrorTrap;
   try {
     try {
-      door.StartUp(args);
+      door.StartUp(command);
       flow(door);
       door.ReturnToBbs();
     } catch (const DoorError& e) {

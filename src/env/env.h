@@ -31,7 +31,9 @@ class Console {
 // How the caller's line is opened.
 struct LineSettings {
   std::string device;   // empty: the standard streams; otherwise a path
-  std::string rate;     // bits per second; empty keeps the current speed
+  // Bits per second; nullopt keeps the current speed, and one the port
+  // cannot run at fails the open.
+  std::optional<long> rate;
   bool even_parity_7_bits = false;
   // A descriptor the BBS left open for the door (DOOR32.SYS); when set it
   // is the line, and `device` is not used.

@@ -31,8 +31,6 @@ int MsFor(double seconds) {
   double ms = std::ceil(seconds * 1000);
   return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
-
-bool TrimmedEmpty(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 }  // namespace
 
 LocalTime PosixClock::Now() {
@@ -107,7 +105,7 @@ Line& PosixEnv::OpenLine(const LineSettings& settings) {
     if (!IsOpenDescriptor(settings.handle)) throw FileError{EBADF, name};
     if (settings.socket && !IsSocket(settings.handle)) throw FileError{ENOTSOCK, name};
   }
-  if (!TrimmedEmpty(settings.rate) && !SpeedForRate(settings.rate)) throw FileError{EINVAL, name};
+  if (settings.rate && !SpeedForRate(*settings.rate)) throw FileError{EINVAL, name};
   std::unique_ptr<PosixLine> line;
   if (settings.handle >= 0) {
     // The BBS may hand over the very socket or terminal that the standard

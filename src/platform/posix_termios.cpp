@@ -4,10 +4,6 @@
 
 namespace flan {
 
-namespace {
-bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-}  // namespace
-
 termios ConsoleTermios(termios t) {
   t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | PARMRK);
@@ -17,7 +13,7 @@ termios ConsoleTermios(termios t) {
   return t;
 }
 
-std::optional<speed_t> SpeedForRate(const std::string& rate) {
+std::optional<speed_t> SpeedForRate(long rate) {
   static const std::pair<long, speed_t> kSpeeds[] = {
       {50, B50},           {75, B75},           {110, B110},         {134, B134},
       {150, B150},         {200, B200},         {300, B300},         {600, B600},
@@ -28,20 +24,15 @@ std::optional<speed_t> SpeedForRate(const std::string& rate) {
       {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
       {3500000, B3500000}, {4000000, B4000000},
   };
-  size_t first = rate.find_first_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  std::string digits = rate.substr(first, rate.find_last_not_of(' ') - first + 1);
-  if (digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  long value = std::stol(digits);
   for (const auto& [bits, speed] : kSpeeds) {
-    if (bits == value) return speed;
+    if (bits == rate) return speed;
   }
   return std::nullopt;
 }
 
 std::optional<termios> LineTermios(termios t, const LineSettings& settings) {
-  if (!Blank(settings.rate)) {
-    std::optional<speed_t> speed = SpeedForRate(settings.rate);
+  if (settings.rate) {
+    std::optional<speed_t> speed = SpeedForRate(*settings.rate);
     if (!speed || cfsetispeed(&t, *speed) != 0 || cfsetospeed(&t, *speed) != 0) return std::nullopt;
   }
   t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);

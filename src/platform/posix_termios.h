@@ -16,13 +16,13 @@ namespace flan {
 // key) or output processing (LF stays LF).
 termios ConsoleTermios(termios found);
 
-// The speed constant of a rate in bits per second such as "2400" (blanks
-// around it ignored); nullopt when the system has no such speed.
-std::optional<speed_t> SpeedForRate(const std::string& rate);
+// The speed constant of a rate in bits per second such as 2400; nullopt
+// when the system has no such speed.
+std::optional<speed_t> SpeedForRate(long rate);
 
 // The caller's line: raw, 8N1 or 7E1, CLOCAL, no hardware or software flow
 // control, HUPCL cleared so that closing never drops DTR, at the settings'
-// rate (an empty rate keeps the speed found). nullopt for an unknown rate.
+// rate (no rate keeps the speed found). nullopt for an unknown rate.
 std::optional<termios> LineTermios(termios found, const LineSettings& settings);
 
 }  // namespace flan

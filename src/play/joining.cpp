@@ -24,7 +24,7 @@ void Join(Game& game) {
   CallState& call = game.call;
   game.door.ClearScreen();
   call.ActivePlayers += 1;
-  if (call.ActivePlayers >= game.door.Config.MinimumPlayers) call.PiesInHand = kDailyPies;
+  if (call.ActivePlayers >= game.door.config().MinimumPlayers) call.PiesInHand = kDailyPies;
   call.CallerSlot = call.FreeSlot;
   PlayerRow& row = game.roster[call.CallerSlot];
   row.PlayerName = call.CallerName;
@@ -81,7 +81,7 @@ void TooFewPlayers(Game& game) {
   door.ShowAt(5, 5, blank71);
   door.ShowAt(6, 5, "        Well it seems there are only " + NumberText(call.ActivePlayers) + " players." +
                         std::string(23, ' '));
-  door.ShowAt(7, 5, "        We need " + NumberText(door.Config.MinimumPlayers) + " to begin so if you are" +
+  door.ShowAt(7, 5, "        We need " + NumberText(door.config().MinimumPlayers) + " to begin so if you are" +
                         std::string(30, ' '));
   door.ShowAt(8, 5, "        Anxious tell someone else" + std::string(38, ' '));
   door.ShowAt(9, 5, "        So we can get this game under way!" + std::string(29, ' '));

@@ -16,8 +16,7 @@ std::string Upper(std::string text) {
 std::string AskName(Door& door, std::string_view prompt) {
   for (;;) {
     door.ClearScreen();
-    door.InputAt(6, 10, prompt);
-    const std::string& name = door.TypedLine;
+    const std::string name = door.InputAt(6, 10, prompt);
     if (name.find_first_not_of(' ') != std::string::npos && NameIsStorable(name)) return Capitalise(name);
   }
 }
@@ -40,8 +39,7 @@ void EnterCallerName(Game& game) {
     last = AskName(door, " Now type you last name please : ");
     for (;;) {
       door.ClearScreen();
-      door.InputAt(6, 10, first + " " + last + " " + " < Do I have it right (y/n) ");
-      const std::string answer = Upper(door.TypedLine);
+      const std::string answer = Upper(door.InputAt(6, 10, first + " " + last + " " + " < Do I have it right (y/n) "));
       if (answer == "N") break;
       if (answer == "Y") {
         confirmed = true;
@@ -52,8 +50,7 @@ void EnterCallerName(Game& game) {
   game.call.CallerName = first + " " + last;
   for (;;) {
     door.ClearScreen();
-    door.InputAt(6, 10, "Do you want color : ");
-    const std::string answer = Upper(door.TypedLine);
+    const std::string answer = Upper(door.InputAt(6, 10, "Do you want color : "));
     if (answer == "N" || answer == "Y") {
       game.call.UseColour = answer == "Y" ? 1 : 0;
       return;

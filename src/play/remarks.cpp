@@ -43,8 +43,7 @@ std::vector<std::string> EditRemark(Door& door) {
     door.ShowAt(14 + n, 1, " " + std::to_string(n) + "> " + line);
     bool escaped = false;
     for (;;) {
-      door.GetKey();
-      const std::string key = door.PendingText;
+      const std::string key = door.GetKey();
       if (key == kEnter) break;
       if (key == kEscape) {
         escaped = true;
@@ -82,8 +81,7 @@ bool ConfirmRemark(Door& door) {
   door.ShowAt(13, 1, " Thankyou, End of Message. Hit [ENTER]  ");
   door.ShowAt(12, 1, "Press (Y) if you want to re-type message");
   for (;;) {
-    door.GetKey();
-    const std::string& key = door.PendingText;
+    const std::string key = door.GetKey();
     if (key == "Y" || key == "y") return false;
     if (key == kEnter) return true;
   }
@@ -113,8 +111,7 @@ void TakeRemarks(Game& game) {
   Door& door = game.door;
   ShowTargetPrompt(door);
   for (;;) {
-    door.GetKey();
-    const std::string key = door.PendingText;
+    const std::string key = door.GetKey();
     SelectColourPair(door, game.call, 7);
     if (key == "0") return;
     const int target = SlotFromKey(key, game.roster);

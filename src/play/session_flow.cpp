@@ -31,8 +31,8 @@ namespace {
     // The seconds of the time of day, 0 to 59, replace start-up's seed.
     door.env().random().Seed(door.env().clock().Now().second);
     call.Colours = LoadColourScheme(door.files());
-    call.CallerName = door.Session.CallerName;
-    call.UseColour = door.Session.GraphicsMode == "COLOR" ? 1 : 0;
+    call.CallerName = door.session().CallerName;
+    call.UseColour = door.session().GraphicsMode == "COLOR" ? 1 : 0;
   });
   if (call.CallerName.find(' ') == std::string::npos) GuardUnexpectedFailures(kStepNameEntry, [&] { EnterCallerName(game); });
   call.CallerFirstName = call.CallerName.substr(0, call.CallerName.find(' '));
@@ -43,7 +43,7 @@ namespace {
   if (call.GameWon == 1) GuardUnexpectedFailures(kStepWinnerScreen, [&] { WinnerScreen(door, call, call.WinnerSlot, game.roster); });
   GuardUnexpectedFailures(kStepJoining, [&] { JoinStep(game); });
 
-  if (call.ActivePlayers >= door.Config.MinimumPlayers)
+  if (call.ActivePlayers >= door.config().MinimumPlayers)
     GuardUnexpectedFailures(kStepHistory, [&] { HistoryReview(door, call, game.roster); });
   else
     GuardUnexpectedFailures(kStepTooFew, [&] { TooFewPlayers(game); });

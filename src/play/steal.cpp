@@ -22,8 +22,7 @@ void Dialog(Door& door, std::string_view row20, std::string_view row21) {
 int ChooseVictim(Game& game) {
   Door& door = game.door;
   for (;;) {
-    door.GetKey();
-    const int v = SlotFromKey(door.PendingText, game.roster);
+    const int v = SlotFromKey(door.GetKey(), game.roster);
     if (v == 0) continue;
     if (game.roster[v].PieAdjustment <= kTheftLimit) {
       Dialog(door, "   Somebody beat you  ", " to it, choose another");

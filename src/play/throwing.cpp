@@ -47,7 +47,7 @@ void Throw(Game& game, int v) {
   PlayerRoster& roster = game.roster;
   call.ThrowCount += 1;
   call.PiesInHand -= 1;
-  int code = OutcomeOfDraw(ThrowDraw(door.env().random().Next(), door.Config.ThrowRange));
+  int code = OutcomeOfDraw(ThrowDraw(door.env().random().Next(), door.config().ThrowRange));
   if (code == kDucked && call.CallerSlot != 0 && roster[v].TrapTarget == call.CallerSlot) code = kTrapped;
 
   door.ShowAt(20, 5);
@@ -95,8 +95,7 @@ void StartPlay(Game& game) {
   SelectColourPair(door, game.call, 4);
   game.call.ThrowCount = 0;
   for (;;) {
-    door.GetKey();
-    const std::string key = door.PendingText;
+    const std::string key = door.GetKey();
     if (key == "0") return;
     const int v = SlotFromKey(key, game.roster);
     if (v == 0) continue;

@@ -100,9 +100,9 @@ void TrapOffer(Game& game) {
   for (int r = 1; r <= kTrapBoxLines; ++r) door.ShowAt(r, 1, TrapBoxLine(r));
   int v = 0;
   while (v == 0) {
-    door.GetKey();
+    const std::string key = door.GetKey();
     if (call.CallerSlot == 0) return;
-    v = SlotFromKey(door.PendingText, game.roster);
+    v = SlotFromKey(key, game.roster);
   }
   door.ShowAt(23, 15, "Setting trap... One Moment...");
   game.roster[call.CallerSlot].TrapTarget = v;

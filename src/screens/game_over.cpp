@@ -33,7 +33,7 @@ std::string LeaderScore(const PlayerRoster& roster, int slot) {
 
 void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
   try {
-    StoreHeroBulletin(door.files(), door.JoinPath(door.Config.BulletinDir, door.Config.BulletinFile), lines);
+    StoreHeroBulletin(door.files(), door.JoinPath(door.config().BulletinDir, door.config().BulletinFile), lines);
   } catch (const DoorError& failure) {
     // The bulletin comes after the roster save of a completed call, so its
     // failure does not turn the call into a failed one: the sysop finds it
@@ -44,7 +44,7 @@ void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
 }
 
 void GameOver(Door& door, const PlayerRoster& roster) {
-  if (door.Config.BulletinOption == "N" || door.Config.BulletinOption == "n") door.ReturnToBbs();
+  if (door.config().BulletinOption == "N" || door.config().BulletinOption == "n") door.ReturnToBbs();
   const int leader = LeaderSlot(roster);
   const std::string name = LeaderName(roster, leader);
   const std::string score = LeaderScore(roster, leader);

@@ -128,8 +128,8 @@ void ShowHelp(Door& door, const CallColours& call) {
     SendDrawing(door, HelpDrawing(n), false);
     const bool last = n == kHelpScreens;
     door.ShowAt(last ? 23 : 22, 1, Padded("Press any Key to continue ( Q = Quit )", 21, 19));
-    door.GetKey();
-    if (last || door.PendingText == "Q" || door.PendingText == "q") return;
+    const std::string key = door.GetKey();
+    if (last || key == "Q" || key == "q") return;
     door.ClearScreen();
   }
 }

@@ -44,7 +44,7 @@ struct Want {
   // How the line was opened, when it was.
   int handle = -1;
   bool socket = false;
-  std::string open_rate;
+  std::string open_rate;  // digits; empty keeps the port's speed
   bool seven_bits = false;
 };
 
@@ -59,18 +59,18 @@ Want LocalCall(const std::string& name, const std::string& mode) {
 class DropFiles : public DoorFixture {
  protected:
   void Check(const Want& want) {
-    EXPECT_EQ(door_->Session.CallerName, want.name);
-    EXPECT_EQ(door_->Session.StatusName, want.name);
-    EXPECT_EQ(door_->Session.GraphicsMode, want.mode);
-    EXPECT_EQ(door_->Session.MinutesText, want.minutes);
-    EXPECT_EQ(door_->Session.LocalSession, want.local);
-    EXPECT_EQ(door_->Session.RateText, want.local ? "Local" : want.rate_text);
+    EXPECT_EQ(door_->session().CallerName, want.name);
+    EXPECT_EQ(door_->session().StatusName, want.name);
+    EXPECT_EQ(door_->session().GraphicsMode, want.mode);
+    EXPECT_EQ(door_->session().MinutesText, want.minutes);
+    EXPECT_EQ(door_->session().LocalSession, want.local);
+    EXPECT_EQ(door_->session().RateText, want.local ? "Local" : want.rate_text);
     ASSERT_EQ(env.opened.has_value(), !want.local);
     if (want.local) return;
     EXPECT_EQ(env.opened->device, "");
     EXPECT_EQ(env.opened->handle, want.handle);
     EXPECT_EQ(env.opened->socket, want.socket);
-    EXPECT_EQ(env.opened->rate, want.open_rate);
+    EXPECT_EQ(env.opened->rate ? std::to_string(*env.opened->rate) : "", want.open_rate);
     EXPECT_EQ(env.opened->even_parity_7_bits, want.seven_bits);
   }
 };
@@ -158,7 +158,7 @@ TEST_F(DropFiles, ConfigurationLineTwoOrTheCommandLineMayNameTheFile) {
     env.disk().Put(cfg, "Dux BBS\r\n" + c.line_two + "\r\nY\r\nB\r\nH\r\n6\r\n7\r\nSysop\r\n9\r\n10,2,NO\r\n");
     env.disk().Put(c.path, c.content);
     std::string name = "<none>";
-    EXPECT_EQ(Run(c.args, [&](Door& door) { name = door.Session.CallerName; }), ExitReason::kReturned);
+    EXPECT_EQ(Run(c.args, [&](Door& door) { name = door.session().CallerName; }), ExitReason::kReturned);
     if (c.want_name.empty()) {
       EXPECT_EQ(name, "<none>");
       EXPECT_NE(Local().find(" The path I have is :" + c.want_path_text + "\r\n"), std::string::npos)
@@ -171,8 +171,8 @@ TEST_F(DropFiles, ConfigurationLineTwoOrTheCommandLineMayNameTheFile) {
   env.disk().files.clear();
   WriteConfig();
   EXPECT_EQ(Run({"-D", "/nowhere/door32.sys", "local"}, [](Door& door) {
-              EXPECT_EQ(door.Session.CallerName, "");
-              EXPECT_EQ(door.Session.StatusName, "Sysop Name");
+              EXPECT_EQ(door.session().CallerName, "");
+              EXPECT_EQ(door.session().StatusName, "Sysop Name");
             }),
             ExitReason::kReturned);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door.h"
+#include "support/door_settings.h"
 #include "support/fake_env.h"
 
 namespace flan::testing {
@@ -12,7 +13,6 @@ class Input : public ::testing::Test {
  protected:
   void Remote() {
     door.OpenSerialLine({"", "", "", "/dev/ttyS1", "2400 BAUD,N,8,1"});
-    door.Session.LocalSession = false;
   }
   // Runs `step`; returns how it ended the call, or nullopt when it returned.
   std::optional<ExitReason> Ends(const std::function<void()>& step) {
@@ -26,14 +26,13 @@ class Input : public ::testing::Test {
   std::string Local() { return Readable(env.keyboard().output); }
   std::string Caller() { return Readable(env.caller().output); }
   FakeEnv env;
-  Door door{env};
+  Door door{env, ConfigNamed("Dux BBS")};
 };
 
 TEST_F(Input, InputLineEditsWithBackspaceBelAndDelAndEchoesOnBothScreens) {
   Remote();
   env.caller().Type("ab\bc\a\x7f" "dx\r");
-  door.InputLine();
-  EXPECT_EQ(door.TypedLine, "dx");
+  EXPECT_EQ(door.InputLine(), "dx");
   EXPECT_EQ(Caller(), "ab<08> <08>c<08> <08><08> <08>dx<0D><0A>");
   EXPECT_EQ(Local(), "ab<08> <08>c<08> <08><08> <08>dx<0D><0D><0A>");
 }
@@ -42,15 +41,13 @@ TEST_F(Input, InputLineIgnoresBackspaceOnEmptyLineControlKeysAndExtendedKeys) {
   env.keyboard().Type("\b\x01");
   env.keyboard().Press(kUpArrow);
   env.keyboard().Type("\x7f\xb2\r");
-  door.InputLine();
-  EXPECT_EQ(door.TypedLine, "\xb2");
+  EXPECT_EQ(door.InputLine(), "\xb2");
   EXPECT_EQ(Local(), "<B2><0D><0D><0A>");
 }
 
 TEST_F(Input, InputLineKeepsAtMost255Characters) {
   env.keyboard().Type(std::string(300, 'x') + "\r");
-  door.InputLine();
-  EXPECT_EQ(door.TypedLine, std::string(255, 'x'));
+  EXPECT_EQ(door.InputLine(), std::string(255, 'x'));
   EXPECT_EQ(env.keyboard().output, std::string(255, 'x') + "\r\r\n");
 }
 
@@ -62,12 +59,11 @@ TEST_F(Input, StackedAnswersAreQueuedAndEchoedAsIfTyped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     env.keyboard().Type(c.typed);
-    for (const auto& want : c.lines) {
-      door.InputLine();
-      EXPECT_EQ(door.TypedLine, want);
-    }
-    EXPECT_EQ(door.TypeAhead, "");
+    for (const auto& want : c.lines) EXPECT_EQ(door.InputLine(), want);
   }
+  // Nothing stacked is left over: the next line is typed afresh.
+  env.keyboard().Type("D\r");
+  EXPECT_EQ(door.InputLine(), "D");
 }
 
 TEST_F(Input, InputLineTimesOutFiveMinutesAfterItStartedEvenWhileTyping) {
@@ -83,8 +79,7 @@ TEST_F(Input, InputLineTimesOutFiveMinutesAfterItStartedEvenWhileTyping) {
 
 TEST_F(Input, LocalInputLineTimesOutButLocalGetKeyWaitsForever) {
   env.keyboard().Type("k", 3 * 3600);
-  door.GetKey();
-  EXPECT_EQ(door.PendingText, "k");
+  EXPECT_EQ(door.GetKey(), "k");
   EXPECT_EQ(Ends([&] { door.InputLine(); }), ExitReason::kInputTimeout);
 }
 
@@ -92,10 +87,8 @@ TEST_F(Input, RemoteGetKeyTimesOutAndTakesTheLineBeforeTheKeyboard) {
   Remote();
   env.caller().Type("L", 10);
   env.keyboard().Type("K", 10);
-  door.GetKey();
-  EXPECT_EQ(door.PendingText, "L");
-  door.GetKey();
-  EXPECT_EQ(door.PendingText, "K");
+  EXPECT_EQ(door.GetKey(), "L");
+  EXPECT_EQ(door.GetKey(), "K");
   EXPECT_EQ(Ends([&] { door.GetKey(); }), ExitReason::kInputTimeout);
   EXPECT_GE(env.now, 310);
   EXPECT_LT(env.now, 311);
@@ -106,14 +99,12 @@ TEST_F(Input, AskYesNoDropsOtherKeysWithoutEcho) {
   env.keyboard().Press(kUpArrow);
   env.keyboard().Type("y");
   EXPECT_EQ(door.AskYesNo(), "Y");
-  EXPECT_EQ(door.PendingText, "y");
   env.keyboard().Type("1N");
   EXPECT_EQ(door.AskYesNo(), "N");
   EXPECT_EQ(env.keyboard().output, "");
 }
 
 TEST_F(Input, HangUpWhileWaitingEndsTheCallWithTheLocalMessage) {
-  door.Config.BbsName = "Dux BBS";
   Remote();
   env.caller().HangUp(42);
   struct { const char* name; std::function<void()> step; } waits[] = {
@@ -136,8 +127,7 @@ TEST_F(Input, PauseWaitsTheWholeTimeAndKeepsTheKeysForLater) {
   env.caller().Type("z", 1);
   door.Pause(3);
   EXPECT_GE(env.now, 3);
-  door.GetKey();
-  EXPECT_EQ(door.PendingText, "z");
+  EXPECT_EQ(door.GetKey(), "z");
 }
 
 TEST_F(Input, AFloodDuringAPauseIsDroppedBeyondTheQueueAndWakesTheWaitOnlyOnce) {
@@ -146,13 +136,13 @@ TEST_F(Input, AFloodDuringAPauseIsDroppedBeyondTheQueueAndWakesTheWaitOnlyOnce) 
   door.Pause(3);
   EXPECT_GE(env.now, 3);
   EXPECT_LE(env.waits, 2);
-  door.GetKey();
-  EXPECT_EQ(door.PendingText, "k");
+  EXPECT_EQ(door.GetKey(), "k");
   env.caller().Type("z");
   int taken = 0;
-  for (door.GetKey(); door.PendingText == "x"; door.GetKey()) ++taken;
+  std::string key;
+  while ((key = door.GetKey()) == "x") ++taken;
   EXPECT_EQ(taken, 4095);
-  EXPECT_EQ(door.PendingText, "z");
+  EXPECT_EQ(key, "z");
 }
 
 TEST_F(Input, SignalledHangupEndsALocalWaitToo) {

@@ -8,47 +8,25 @@ namespace {
 
 const std::string E = "\x1b";
 
-TEST(PositionCursor, CodesMoveToRowThenRight) {
+TEST(CursorCode, MovesToRowThenRight) {
   struct { int row, column; std::string want; } cases[] = {
       {13, 5, E + "[13H" + E + "[5C"},
       {1, 1, E + "[1H" + E + "[1C"},
       {25, 79, E + "[25H" + E + "[79C"},
   };
-  FakeEnv env;
-  Door door(env);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.row);
-    door.CursorRow = c.row;
-    door.CursorColumn = c.column;
-    door.PositionCursor();
-    EXPECT_EQ(Readable(door.CursorCode), Readable(c.want));
-    EXPECT_EQ(door.PendingText, c.want);
-  }
+  for (const auto& c : cases) EXPECT_EQ(Readable(CursorCode(c.row, c.column)), Readable(c.want)) << c.row;
 }
 
-TEST(SetColour, CodesAndTheLoweredForeground) {
-  struct { int fore, back; std::string want; int fore_after; } cases[] = {
-      {14, 0, E + "[1;33;40m", 6},
-      {7, 1, E + "[0;37;44m", 7},
-      {8, 0, E + "[0;37;40m", 8},
-      {9, 7, E + "[1;34;47m", 1},
-      {15, 0, E + "[1;37;40m", 7},
-      {16, 8, E + "[1;37;47m", 8},
-      {17, 0, "40m", 9},         // no foreground part, no ESC [
-      {7, 9, E + "[0;37;", 7},   // no background part
-      {-1, -1, "", -1},
+TEST(ColourCode, BrightForegroundsAndHalvesOutOfRange) {
+  struct { int fore, back; std::string want; } cases[] = {
+      {16, 8, E + "[1;37;47m"},  // 16 is bright 8
+      {17, 0, "40m"},            // bright 9 is no colour: no foreground part, no ESC [
+      {7, 9, E + "[0;37;"},      // no background part
+      {12, 1, E + "[1;31;44m"},
+      {-1, -1, ""},
   };
-  FakeEnv env;
-  Door door(env);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.fore) + " on " + std::to_string(c.back));
-    door.ForeColour = c.fore;
-    door.BackColour = c.back;
-    door.SetColour();
-    EXPECT_EQ(Readable(door.ColourCode), Readable(c.want));
-    EXPECT_EQ(door.PendingText, c.want);
-    EXPECT_EQ(door.ForeColour, c.fore_after);
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(Readable(ColourCode(c.fore, c.back)), Readable(c.want)) << c.fore << " on " << c.back;
 }
 
 // A door with a caller on the line.
@@ -64,28 +42,24 @@ class RemoteDoor : public ::testing::Test {
   Door door{env};
 };
 
-TEST_F(RemoteDoor, SendLineEndsWithCrLocallyDoubledAndCrLfToTheCaller) {
-  door.PendingPrefix = "<p>";
+TEST_F(RemoteDoor, LineEndsWithCrLocallyDoubledAndCrLfToTheCaller) {
   door.Line("Hello");
   EXPECT_EQ(Local(), "Hello<0D><0D><0A>");
-  EXPECT_EQ(Caller(), "<p>Hello<0D><0A>");
-  EXPECT_EQ(door.PendingText, "");
-  EXPECT_EQ(door.PendingPrefix, "");
+  EXPECT_EQ(Caller(), "Hello<0D><0A>");
   door.Line();
-  EXPECT_EQ(Caller(), "<p>Hello<0D><0A><0D><0A>");
+  EXPECT_EQ(Caller(), "Hello<0D><0A><0D><0A>");
 }
 
-TEST_F(RemoteDoor, SendTextSendsPrefixAndTextOnBothScreens) {
-  door.PendingPrefix = "A";
+TEST_F(RemoteDoor, SendWritesTheTextAloneOnBothScreens) {
   door.Send("B");
-  EXPECT_EQ(Local(), "AB");
-  EXPECT_EQ(Caller(), "AB");
+  EXPECT_EQ(Local(), "B");
+  EXPECT_EQ(Caller(), "B");
   door.Send("");
-  EXPECT_EQ(Caller(), "AB");
+  EXPECT_EQ(Caller(), "B");
 }
 
 TEST_F(RemoteDoor, ColourLinesSetTheLocalColourAndSendTheirCodeToTheCaller) {
-  struct { void (Door::*send)(); std::string code; std::string local; } cases[] = {
+  struct { void (Door::*send)(std::string_view); std::string code; std::string local; } cases[] = {
       {&Door::SendRedLine, E + "[1;31;40m", E + "[0;91;40m"},
       {&Door::SendYellowLine, E + "[1;33;40m", E + "[0;93;40m"},
       {&Door::SendWhiteLine, E + "[1;37;40m", E + "[0;97;40m"},
@@ -94,15 +68,17 @@ TEST_F(RemoteDoor, ColourLinesSetTheLocalColourAndSendTheirCodeToTheCaller) {
     env.keyboard().output.clear();
     env.caller().output.clear();
     door.UseColourCodes();
-    door.PendingText = "x";
-    (door.*c.send)();
+    (door.*c.send)("x");
     EXPECT_EQ(Caller(), Readable(c.code + "x\r\n"));
     EXPECT_EQ(Local(), Readable(c.local + "x\r\r\n"));
     env.caller().output.clear();
     door.UseMonoCodes();
-    door.PendingText = "x";
-    (door.*c.send)();
+    (door.*c.send)("x");
     EXPECT_EQ(Caller(), "x<0D><0A>");
+    // The caller's colour code is gone with the line: the next one is plain.
+    env.caller().output.clear();
+    door.Line("y");
+    EXPECT_EQ(Caller(), "y<0D><0A>");
   }
 }
 

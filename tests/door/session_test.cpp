@@ -22,12 +22,12 @@ TEST_F(Session, LocalCallDrawsTheStatusLineAndLeavesWithTheWhiteLine) {
   WriteConfig();
   std::string screen;
   ExitReason how = Run({"local"}, [&](Door& door) {
-    EXPECT_TRUE(door.Session.LocalSession);
-    EXPECT_EQ(door.Session.StatusName, "Sysop Name");
-    EXPECT_EQ(door.Session.CallerName, "");
-    EXPECT_EQ(door.Config.ThrowRange, 10);
-    EXPECT_EQ(door.Config.MinimumPlayers, 2);
-    EXPECT_EQ(door.Config.PortRate, "NO");
+    EXPECT_TRUE(door.session().LocalSession);
+    EXPECT_EQ(door.session().StatusName, "Sysop Name");
+    EXPECT_EQ(door.session().CallerName, "");
+    EXPECT_EQ(door.config().ThrowRange, 10);
+    EXPECT_EQ(door.config().MinimumPlayers, 2);
+    EXPECT_EQ(door.config().PortRate, "NO");
     door.DrawStatusLine();
     screen = Local();
   });
@@ -123,11 +123,11 @@ TEST_F(Session, CommandTailOtherThanLocalIsTheConfigurationPath) {
   WriteConfig("Other BBS", "10\r\n2\r\nNO\r\n", "LOCAL X");
   WriteDropFile("COM0");
   Run({"local", "x"}, [](Door& door) {
-    EXPECT_EQ(door.Config.BbsName, "Other BBS");
+    EXPECT_EQ(door.config().BbsName, "Other BBS");
     // COM0: local, with the caller from the drop file.
-    EXPECT_TRUE(door.Session.LocalSession);
-    EXPECT_EQ(door.Session.CallerName, "JANE DOE");
-    EXPECT_EQ(door.Session.MinutesText, "30");
+    EXPECT_TRUE(door.session().LocalSession);
+    EXPECT_EQ(door.session().CallerName, "JANE DOE");
+    EXPECT_EQ(door.session().MinutesText, "30");
   });
   EXPECT_FALSE(env.opened);
 }
@@ -148,9 +148,9 @@ TEST_F(Session, DropFileDetails) {
     WriteConfig();
     WriteDropFile("COM0", "2400 BAUD,N,8,1", c.first, c.last, c.graphics);
     Run({}, [&](Door& door) {
-      EXPECT_EQ(door.Session.CallerName, c.want_name);
-      EXPECT_EQ(door.Session.StatusName, c.want_name);
-      EXPECT_EQ(door.Session.GraphicsMode, c.want_mode);
+      EXPECT_EQ(door.session().CallerName, c.want_name);
+      EXPECT_EQ(door.session().StatusName, c.want_name);
+      EXPECT_EQ(door.session().GraphicsMode, c.want_mode);
     });
   }
 }
@@ -159,8 +159,8 @@ TEST_F(Session, DropFileWithLfEndsAndFewLines) {
   WriteConfig();
   env.disk().Put("C:/DOOR/dorinfo1.def", "BBS\nSYS\n\nCOM0\n2400\n0\nAL\nBO\nX\n2\n100\n");
   Run({}, [](Door& door) {
-    EXPECT_EQ(door.Session.CallerName, "AL BO");
-    EXPECT_EQ(door.Session.MinutesText, "");
+    EXPECT_EQ(door.session().CallerName, "AL BO");
+    EXPECT_EQ(door.session().MinutesText, "");
   });
   // 0 minutes: the first line sent ends the call.
 }
@@ -168,29 +168,40 @@ TEST_F(Session, DropFileWithLfEndsAndFewLines) {
 TEST_F(Session, RemoteCallerRatesAndLineSettings) {
   struct {
     std::string port, rate_line, port_rate;
-    std::string want_rate, want_params, want_device, want_open_rate;
+    long want_rate;
+    std::string want_rate_text;
+    bool want_even_7;
+    std::string want_device;
+    std::optional<long> want_open_rate;
   } cases[] = {
-      {"COM1", "2400 BAUD,N,8,1", "NO", "2400", ",N,8,1,CS,DS,CD", "", "2400"},
-      {"COM1", "9600 BAUD,N,8,1", "no", "2400", ",N,8,1,CS,DS,CD", "", "2400"},
-      {"COM2", "19200 BAUD,N,8,1", "NO", "", ",N,8,1,CS,DS,CD", "", ""},
-      {"COM1", "38400 BAUD,N,8,1", "NO", "", ",N,8,1,CS,DS,CD", "", ""},
-      {"COM1", "57600", "NO", "", ",N,8,1,CS,DS,CD", "", ""},
-      {"/dev/ttyS0", "2400 BAU7", "38400", "2400", ",E,7,1,CS,DS,CD", "/dev/ttyS0", "38400"},
+      {"COM1", "2400 BAUD,N,8,1", "NO", 2400, "2400", false, "", 2400},
+      {"COM1", "9600 BAUD,N,8,1", "no", 2400, "2400", false, "", 2400},
+      {"COM2", "19200 BAUD,N,8,1", "NO", 0, "", false, "", std::nullopt},
+      {"COM1", "38400 BAUD,N,8,1", "NO", 0, "", false, "", std::nullopt},
+      {"COM1", "57600", "NO", 0, "", false, "", std::nullopt},
+      {"/dev/ttyS0", "2400 BAU7", "38400", 2400, "2400", true, "/dev/ttyS0", 38400},
+      // The configured speed may have blanks around it; one that is no
+      // number is a speed no port runs at, and blanks keep the port's own.
+      {"COM1", "2400 BAUD,N,8,1", " 19200 ", 2400, "2400", false, "", 19200},
+      {"COM1", "2400 BAUD,N,8,1", "fast", 2400, "2400", false, "", 0},
+      {"COM1", "2400 BAUD,N,8,1", "2400 BAUD", 2400, "2400", false, "", 0},
+      {"COM1", "2400 BAUD,N,8,1", "123456789", 2400, "2400", false, "", 0},
+      {"COM1", "2400 BAUD,N,8,1", "\"  \"", 2400, "2400", false, "", std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.port + " " + c.rate_line);
+    SCOPED_TRACE(c.port + " " + c.rate_line + " at [" + c.port_rate + "]");
     env.opened.reset();
     WriteConfig("Dux BBS", "10\r\n2\r\n" + c.port_rate + "\r\n");
     WriteDropFile(c.port, c.rate_line);
     Run({}, [&](Door& door) {
-      EXPECT_EQ(door.Session.CallerRate, c.want_rate);
-      EXPECT_EQ(door.Session.RateText, c.want_rate);
-      EXPECT_EQ(door.Session.LineParams, c.want_params);
+      EXPECT_EQ(door.session().CallerRate, c.want_rate);
+      EXPECT_EQ(door.session().RateText, c.want_rate_text);
+      EXPECT_EQ(door.session().EvenParity7Bits, c.want_even_7);
     });
     ASSERT_TRUE(env.opened);
     EXPECT_EQ(env.opened->device, c.want_device);
     EXPECT_EQ(env.opened->rate, c.want_open_rate);
-    EXPECT_EQ(env.opened->even_parity_7_bits, c.want_params[1] == 'E');
+    EXPECT_EQ(env.opened->even_parity_7_bits, c.want_even_7);
   }
 }
 
@@ -202,8 +213,8 @@ TEST_F(Session, Com3ReadsItsPortFileAndAMissingOneIsAnError) {
   env.disk().Put("COM3.DEF", "1000 control\r\n1002\r\n");
   env.keyboard().has_screen = true;
   Run({}, [](Door& door) {
-    EXPECT_EQ(door.Session.ModemControlPort, 1000);
-    EXPECT_EQ(door.Session.ModemStatusPort, 1002);
+    EXPECT_EQ(door.session().ModemControlPort, 1000);
+    EXPECT_EQ(door.session().ModemStatusPort, 1002);
   });
 }
 
@@ -247,8 +258,8 @@ TEST_F(Session, PortFileNumbersOutsideTheirRangeAreBadData) {
   }
   env.disk().Put("COM4.DEF", "2147483647\r\n-2147483648\r\n");
   Run({}, [](Door& door) {
-    EXPECT_EQ(door.Session.ModemControlPort, 2147483647);
-    EXPECT_EQ(door.Session.ModemStatusPort, -2147483648);
+    EXPECT_EQ(door.session().ModemControlPort, 2147483647);
+    EXPECT_EQ(door.session().ModemStatusPort, -2147483648);
   });
 }
 
@@ -258,7 +269,7 @@ TEST_F(Session, SysopFilesMayBeLinksButNotFifosOrHugeFiles) {
   WriteConfig();
   WriteDropFile("COM0");
   env.disk().symlinks = {"flan.cfg", "C:/DOOR/dorinfo1.def"};
-  EXPECT_EQ(Run({}, [](Door& door) { EXPECT_EQ(door.Session.CallerName, "JANE DOE"); }), ExitReason::kReturned);
+  EXPECT_EQ(Run({}, [](Door& door) { EXPECT_EQ(door.session().CallerName, "JANE DOE"); }), ExitReason::kReturned);
   struct {
     std::string path;
     int errno_value;
@@ -321,9 +332,9 @@ TEST_F(Session, ConfigurationThatEndsEarlyGoesToTheTrap) {
 TEST_F(Session, ItemsMayShareALineOrStandOnTheirOwn) {
   env.disk().Put("flan.cfg", "B\nD\nY\nBD\nBF\n6\n7\nL\n9\n  3 ,\n\n 4, \"2400\"\n");
   Run({"LOCAL"}, [](Door& door) {
-    EXPECT_EQ(door.Config.ThrowRange, 3);
-    EXPECT_EQ(door.Config.MinimumPlayers, 4);
-    EXPECT_EQ(door.Config.PortRate, "2400");
+    EXPECT_EQ(door.config().ThrowRange, 3);
+    EXPECT_EQ(door.config().MinimumPlayers, 4);
+    EXPECT_EQ(door.config().PortRate, "2400");
   });
 }
 
@@ -370,14 +381,14 @@ TEST_F(Session, DeadlineIsTheBbsMinutesLessOne) {
     WriteConfig();
     WriteDropFile("COM0", "2400 BAUD,N,8,1", "JANE", "DOE", "2", c.minutes);
     Run({}, [&](Door& door) {
-      EXPECT_EQ(door.Session.SessionDeadline - door.Session.SessionStart, c.want_seconds);
+      EXPECT_EQ(door.session().SessionDeadline - door.session().SessionStart, c.want_seconds);
     });
   }
   // A number of minutes beyond any real allowance still gives a deadline
   // far ahead, not one that ends the call with its first line.
   WriteDropFile("COM0", "2400 BAUD,N,8,1", "JANE", "DOE", "2", "99999999999999999999");
   EXPECT_EQ(Run({}, [&](Door& door) {
-              EXPECT_GT(door.Session.SessionDeadline - door.Session.SessionStart, 998 * 60);
+              EXPECT_GT(door.session().SessionDeadline - door.session().SessionStart, 998 * 60);
               door.Line("x");
             }),
             ExitReason::kReturned);

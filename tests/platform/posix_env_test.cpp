@@ -249,16 +249,16 @@ TEST_F(LineTest, DeviceOpensRawAtTheSpeedAndFramingAndIsRestored) {
   // (A pseudo-terminal always reports 8 data bits without parity, so the
   // framing is checked in posix_termios_test.)
   struct {
-    const char* rate;
+    std::optional<long> rate;
     bool seven_even;
     speed_t want_speed;
   } cases[] = {
-      {"2400", true, B2400},
-      {"19200", false, B19200},
-      {"", false, cfgetospeed(&before)},  // no speed: keeps the current one
+      {2400, true, B2400},
+      {19200, false, B19200},
+      {std::nullopt, false, cfgetospeed(&before)},  // no speed: keeps the current one
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.rate);
+    SCOPED_TRACE(c.rate.value_or(-1));
     {
       auto env = Console(false);
       Line& line = env->OpenLine({modem_.name(), c.rate, c.seven_even});
@@ -299,15 +299,15 @@ TEST_F(LineTest, OpenFailuresThrowTheErrnoAndThePath) {
   auto env = Console(false);
   struct {
     std::string device;
-    std::string rate;
+    long rate;
     int want_errno;
   } cases[] = {
-      {"/dev/no-such-modem", "2400", ENOENT},
-      {modem_.name(), "12345", EINVAL},
-      {modem_.name(), "fast", EINVAL},
+      {"/dev/no-such-modem", 2400, ENOENT},
+      {modem_.name(), 12345, EINVAL},
+      {modem_.name(), 0, EINVAL},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.device + " " + c.rate);
+    SCOPED_TRACE(c.device + " " + std::to_string(c.rate));
     try {
       env->OpenLine({c.device, c.rate, false});
       ADD_FAILURE() << "opened";
@@ -321,7 +321,7 @@ TEST_F(LineTest, OpenFailuresThrowTheErrnoAndThePath) {
 
 TEST_F(LineTest, HangUpIsNoticedAndNeverSpins) {
   auto env = Console(false);
-  Line& line = env->OpenLine({modem_.name(), "2400", false});
+  Line& line = env->OpenLine({modem_.name(), 2400, false});
   line.Write(std::string(100, 'x'));
   modem_.CloseMaster();
   EXPECT_FALSE(line.Flush());
@@ -336,7 +336,7 @@ TEST_F(LineTest, HangUpIsNoticedAndNeverSpins) {
 
 TEST_F(LineTest, WaitEndsWhenTheCallerHangsUp) {
   auto env = Console(false);
-  Line& line = env->OpenLine({modem_.name(), "", false});
+  Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
   EXPECT_TRUE(line.Carrier());
   modem_.CloseMaster();
   EXPECT_TRUE(WaitEndsEarly(*env));
@@ -359,7 +359,7 @@ long ReadCalls() {
 // of the last wait stand; what comes meanwhile is taken at the next wait.
 TEST_F(LineTest, LooksBetweenWaitsCostNoReadsAndMissNothing) {
   auto env = Console(false);
-  Line& line = env->OpenLine({modem_.name(), "", false});
+  Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
   env->WaitForInput(env->clock().Monotonic());
   const long before = ReadCalls();
   for (int piece = 0; piece < 100; ++piece) {
@@ -389,7 +389,7 @@ TEST_F(LineTest, StandardStreamsCarryTheCallerAndAreGivenBack) {
     // What start-up writes to the local side before the line is opened
     // (clear, home, colour) must not reach the caller either.
     env->console().Write("\x1b[2J\x1b[1;1H\x1b[0;95;40m");
-    Line& line = env->OpenLine({"", "38400", false});
+    Line& line = env->OpenLine({"", 38400, false});
     EXPECT_FALSE(env->console().HasScreen());
     termios t = console_.Settings();
     EXPECT_FALSE(t.c_lflag & (ECHO | ICANON));
@@ -417,7 +417,7 @@ TEST_F(LineTest, LineOnAPipeEndsOnEndOfFileAndBrokenPipe) {
   ASSERT_EQ(pipe(out), 0);
   {
     PosixEnv env(files_, StandardStreams{in[0], out[1], false});
-    Line& line = env.OpenLine({"", "", false});
+    Line& line = env.OpenLine({"", std::nullopt, false});
     EXPECT_TRUE(line.Carrier());
     close(in[1]);
     close(out[0]);
@@ -444,7 +444,7 @@ TEST_F(LineTest, FlushStuckOnAFullLineEndsOnHangUpOrSignal) {
     fcntl(out[1], F_SETPIPE_SZ, 4096);
     {
       PosixEnv env(files_, StandardStreams{in[0], out[1], false});
-      Line& line = env.OpenLine({"", "", false});
+      Line& line = env.OpenLine({"", std::nullopt, false});
       line.Write(std::string(12 * 1024, 'x'));
       std::thread caller([&] {
         char buf[16];
@@ -470,7 +470,7 @@ TEST_F(LineTest, FlushStuckOnAFullLineEndsOnHangUpOrSignal) {
 TEST_F(LineTest, SignalsEndTheWaitAndAreGivenBack) {
   {
     auto env = Console(false);
-    Line& line = env->OpenLine({modem_.name(), "", false});
+    Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
     EXPECT_FALSE(env->HangupSignalled());
     raise(SIGTERM);
     EXPECT_TRUE(env->HangupSignalled());

@@ -24,19 +24,19 @@ termios Cooked() {
 
 TEST(LineTermios, RawFramingSpeedAndNoHangUpOnClose) {
   struct {
-    const char* rate;
+    std::optional<long> rate;
     bool seven_even;
     speed_t want_speed;
     tcflag_t want_framing;
   } cases[] = {
-      {"2400", false, B2400, CS8},
-      {"2400", true, B2400, CS7 | PARENB},
-      {"38400", false, B38400, CS8},
-      {" 115200 ", false, B115200, CS8},
-      {"", true, B9600, CS7 | PARENB},  // no rate: the speed found stays
+      {2400, false, B2400, CS8},
+      {2400, true, B2400, CS7 | PARENB},
+      {38400, false, B38400, CS8},
+      {115200, false, B115200, CS8},
+      {std::nullopt, true, B9600, CS7 | PARENB},  // no rate: the speed found stays
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.rate) + (c.seven_even ? " 7E1" : " 8N1"));
+    SCOPED_TRACE(std::to_string(c.rate.value_or(-1)) + (c.seven_even ? " 7E1" : " 8N1"));
     std::optional<termios> t = LineTermios(Cooked(), {"/dev/ttyS0", c.rate, c.seven_even});
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(cfgetispeed(&*t), c.want_speed);
@@ -53,13 +53,13 @@ TEST(LineTermios, RawFramingSpeedAndNoHangUpOnClose) {
 }
 
 TEST(LineTermios, UnknownRateIsRefused) {
-  for (const char* rate : {"12345", "fast", "2400 BAUD", "-300", "999999999"}) {
+  for (long rate : {12345L, 0L, -300L, 999999999L}) {
     SCOPED_TRACE(rate);
     EXPECT_EQ(LineTermios(Cooked(), {"", rate, false}), std::nullopt);
     EXPECT_EQ(SpeedForRate(rate), std::nullopt);
   }
-  EXPECT_EQ(SpeedForRate("300"), std::optional<speed_t>(B300));
-  EXPECT_EQ(SpeedForRate("57600"), std::optional<speed_t>(B57600));
+  EXPECT_EQ(SpeedForRate(300), std::optional<speed_t>(B300));
+  EXPECT_EQ(SpeedForRate(57600), std::optional<speed_t>(B57600));
 }
 
 TEST(ConsoleTermios, KeysRawAndLineEndsUntouched) {

@@ -147,14 +147,7 @@ TEST_F(Review, MissingFileShowsTheEmptyHistoryScreen) {
 TEST_F(Review, OpeningTakesPairTwoAndTheEmptyScreenPairThree) {
   call.UseColour = 1;
   for (int k = 1; k <= 12; ++k) call.Colours.pairs[k] = {k, k % 8};
-  auto code_of = [](int pair) {
-    FakeEnv scratch;
-    Door d(scratch);
-    d.ForeColour = pair;
-    d.BackColour = pair % 8;
-    d.SetColour();
-    return d.ColourCode;
-  };
+  auto code_of = [](int pair) { return ColourCode(pair, pair % 8); };
   struct {
     const char* name;
     std::optional<std::string> file;

@@ -94,9 +94,10 @@ TEST(HeroBulletin, WriteJoinsTheConfiguredPathThenReturnsToTheBbs) {
     FakeEnv env;
     env.disk().Put("BBS/bull/hero.ans", "old");
     if (c.write_errno != 0) env.disk().fail_write["BBS/bull/hero.ans"] = c.write_errno;
-    Door door(env);
-    door.Config.BulletinDir = "BBS\\BULL";
-    door.Config.BulletinFile = "HERO.ANS";
+    DoorConfig config;
+    config.BulletinDir = "BBS\\BULL";
+    config.BulletinFile = "HERO.ANS";
+    Door door(env, config);
     try {
       WriteHeroBulletin(door, lines);
       ADD_FAILURE() << "returned";

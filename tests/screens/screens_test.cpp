@@ -5,6 +5,7 @@
 #include "gamefiles/colour_scheme.h"
 #include "screens/game_over.h"
 #include "screens/winner_screen.h"
+#include "support/door_settings.h"
 #include "support/fake_env.h"
 #include "support/vt_screen.h"
 
@@ -44,7 +45,6 @@ TEST(Leader, MostPointsLowestSlotOnATieAndNobodyAtZeroOrBelow) {
 class Screens : public ::testing::Test {
  protected:
   Screens() {
-    door.Config.BbsName = "Dux BBS";
     door.OpenSerialLine({"", "", "", "COM1", "2400 BAUD,N,8,1"});
     call.UseColour = 1;
     call.Colours = ParseColourScheme("1 0 14 1 3 0 7 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 12 4");
@@ -66,7 +66,7 @@ class Screens : public ::testing::Test {
     vt.Feed(out.substr(0, out.rfind("\x1b[2J", out.rfind("\xAE Leaving"))));
   }
   FakeEnv env;
-  Door door{env};
+  Door door{env, ConfigNamed("Dux BBS")};
   CallColours call;
   VtScreen vt;
 };
@@ -123,9 +123,11 @@ TEST_F(Screens, GameOverWritesTheBulletinUnlessSwitchedOff) {
     SCOPED_TRACE(c.option);
     env.disk().files.clear();
     env.disk().Put("hiscores.txt", fame);
-    door.Config.BulletinOption = c.option;
-    door.Config.BulletinDir = "C:\\BULL";
-    door.Config.BulletinFile = "HERO.ANS";
+    DoorConfig config;
+    config.BulletinOption = c.option;
+    config.BulletinDir = "C:\\BULL";
+    config.BulletinFile = "HERO.ANS";
+    Door door(env, config);
     EXPECT_EQ(Ends([&] { GameOver(door, RosterOf({{2, 95}})); }), ExitReason::kReturned);
     const std::string bulletin = env.disk().Get("C:/BULL/HERO.ANS");
     if (!c.written) {

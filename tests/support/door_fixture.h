@@ -37,7 +37,7 @@ class DoorFixture : public ::testing::Test {
 
   // Runs a call with `flow` as the game.
   ExitReason Run(std::vector<std::string> args, const std::function<void(Door&)>& flow = {}) {
-    return RunDoor(args, env, [&](Door& door) {
+    return RunDoor(ParseCommandLine(args), env, [&](Door& door) {
       door_ = &door;
       if (flow) flow(door);
     });

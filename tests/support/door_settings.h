@@ -21,6 +21,13 @@ inline std::string SettingsText(const DoorSettings& s) {
          "\nPortRate=" + s.rate + "\n";
 }
 
+// Settings with only the board's name.
+inline DoorConfig ConfigNamed(const std::string& bbs_name) {
+  DoorConfig config;
+  config.BbsName = bbs_name;
+  return config;
+}
+
 // What the door reads from `cfg_text`.
 inline std::string DoorReads(const std::string& cfg_text) {
   DoorConfig c = ParseDoorConfig(cfg_text);
