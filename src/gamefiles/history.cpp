@@ -18,6 +18,17 @@ std::unique_ptr<FileLock> LockHistory(Files& files, int slot) {
   return TakeLock(files, HistoryLockName(slot), kStepHistoryLock, kStepHistoryLockWait);
 }
 
+// A line that carries a player's name. The review reads the file item by
+// item, so a comma in the name would split the line there; such a line is
+// written in double quotes (after its leading blanks, which the review
+// skips anyway), and the review shows it whole. Names never hold a double
+// quote; a line that somehow does stays as it is.
+std::string NameLine(std::string line) {
+  if (line.find(',') == std::string::npos || line.find('"') != std::string::npos) return line;
+  const size_t text = line.find_first_not_of(' ');
+  return line.substr(0, text) + '"' + line.substr(text) + '"';
+}
+
 }  // namespace
 
 std::string HistoryFileName(int slot) { return "FLAN" + std::to_string(slot) + ".HST"; }
@@ -38,11 +49,11 @@ std::string VictimSentence(int outcome) {
 }
 
 std::vector<std::string> ThrowLine(std::string_view thrower_first_name, int outcome) {
-  return {std::string(thrower_first_name) + "  " + VictimSentence(outcome)};
+  return {NameLine(std::string(thrower_first_name) + "  " + VictimSentence(outcome))};
 }
 
 std::vector<std::string> RemarkBlock(std::string_view writer_name, const std::vector<std::string>& remark) {
-  std::vector<std::string> lines = {"", kDashLine, "", ">> Snide remark from : " + std::string(writer_name)};
+  std::vector<std::string> lines = {"", kDashLine, "", NameLine(">> Snide remark from : " + std::string(writer_name))};
   for (const std::string& line : remark)
     if (!line.empty()) lines.push_back('"' + line + '"');
   lines.push_back("");
@@ -53,7 +64,7 @@ std::vector<std::string> RemarkBlock(std::string_view writer_name, const std::ve
 std::vector<std::string> TheftBlock(std::string_view thief_name) {
   return {"",
           kDashLine,
-          ">" + std::string(thief_name) + "<  stole 5  pies  from you and is",
+          NameLine(">" + std::string(thief_name) + "<  stole 5  pies  from you and is"),
           "laughing and rolling on the floor.",
           "Good idea to watch your pies better!",
           "How does that make you feel?   Real dumb, right? ",
@@ -63,7 +74,7 @@ std::vector<std::string> TheftBlock(std::string_view thief_name) {
 std::vector<std::string> FailedTheftBlock(std::string_view thief_name) {
   return {"",
           kDashLine,
-          "*** " + std::string(thief_name) + " tried to take your pies! ",
+          NameLine("*** " + std::string(thief_name) + " tried to take your pies! "),
           " You fooled 'em. You got 5 extra pies from him! ",
           " Just let 'em try it again",
           kDashLine};
@@ -72,7 +83,7 @@ std::vector<std::string> FailedTheftBlock(std::string_view thief_name) {
 std::vector<std::string> TrapBlock(std::string_view thrower_name) {
   return {"",
           kDashLine,
-          " You remember that trap you set for " + std::string(thrower_name),
+          NameLine(" You remember that trap you set for " + std::string(thrower_name)),
           " Well the dummy took the bait!  Got 'em for -20 points",
           " Maybe they will think better next time. Very good! "};
 }

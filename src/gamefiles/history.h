@@ -27,7 +27,9 @@ std::string HistoryFileName(int slot);
 // The lock file shared by the slot's appenders and its review: "FLAN<n>.LCK".
 std::string HistoryLockName(int slot);
 
-// Entry kinds, as lines without their CR LF.
+// Entry kinds, as lines without their CR LF. A line that carries a name
+// holding a comma is written in double quotes, so that the review, which
+// reads items, shows it whole.
 inline constexpr char kDashLine[] = "----------------------------------------";
 // The victim's line for one throw: first name, two blanks, the sentence.
 std::vector<std::string> ThrowLine(std::string_view thrower_first_name, int outcome);

@@ -2,6 +2,8 @@
 // lock and the slot checks (the review is in tests/play).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "door/door.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
@@ -68,6 +70,30 @@ TEST(HistoryEntries, ReviewItemsFollowTheItemForm) {
                                    "two parts"};
   EXPECT_EQ(HistoryItems(text), want);
   EXPECT_TRUE(HistoryItems("\r\n  \r\n").empty());
+}
+
+// A name holding a comma stays whole in the review, in every entry that
+// carries a name; the fixed texts keep their own split.
+TEST(HistoryEntries, NamesWithACommaComeBackWholeInTheReview) {
+  const std::string name = "Doe, Jane";
+  struct {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string item;
+  } cases[] = {
+      {"throw", ThrowLine("Doe,", kStraightHit), "Doe,  hit you right on the face. Hahahahaha...."},
+      {"remark", RemarkBlock(name, {"Hi"}), ">> Snide remark from : Doe, Jane"},
+      {"theft", TheftBlock(name), ">Doe, Jane<  stole 5  pies  from you and is"},
+      {"failed theft", FailedTheftBlock(name), "*** Doe, Jane tried to take your pies! "},
+      {"trap", TrapBlock(name), "You remember that trap you set for Doe, Jane"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> items = HistoryItems(EntryBytes(c.lines));
+    EXPECT_NE(std::find(items.begin(), items.end(), c.item), items.end()) << ::testing::PrintToString(items);
+    for (const std::string& item : items) EXPECT_NE(item, "Jane") << "the name was split";
+  }
+  EXPECT_EQ(HistoryItems(EntryBytes(TheftBlock(name)))[4], "How does that make you feel?   Real dumb");
 }
 
 TEST(HistoryAppend, AppendsWholeEntriesUnderTheSlotsLock) {
