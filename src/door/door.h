@@ -76,6 +76,9 @@ class DoorFiles : public Files {
  public:
   DoorFiles(Door& door, Files& files) : door_(door), files_(files) {}
   std::optional<std::string> Read(const std::string& path, Links links) override { return files_.Read(path, links); }
+  std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) override {
+    return files_.ReadEnd(path, max_bytes);
+  }
   void Append(const std::string& path, std::string_view bytes) override { files_.Append(path, bytes); }
   void Replace(const std::string& path, std::string_view bytes) override { files_.Replace(path, bytes); }
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override {

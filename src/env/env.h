@@ -99,6 +99,12 @@ enum class Links { kRefuse, kFollow };
 // every line's memory.
 inline constexpr long long kLargestFileRead = 64LL << 20;
 
+// The end of a file, as Files::ReadEnd gives it.
+struct FileEnd {
+  long long size = 0;  // where the bytes end: the file's size as it was read
+  std::string bytes;   // the file's last bytes up to `size`
+};
+
 // The game directory's files. Paths are as the door builds them, joined with
 // "/". Failures throw FileError (below) with the system's errno, or with one
 // of the refusals below it. Nothing waits on a file that is no regular file:
@@ -108,6 +114,10 @@ class Files {
   virtual ~Files() = default;
   // The whole file; nullopt when it does not exist.
   virtual std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) = 0;
+  // The file's last `max_bytes` bytes (all of it when shorter) and where
+  // they end; nullopt when it does not exist. Reads no more than that,
+  // however large the file is.
+  virtual std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) = 0;
   // Appends bytes with one write in append mode, creating the file.
   virtual void Append(const std::string& path, std::string_view bytes) = 0;
   // Replaces the file whole: a reader sees the old or the new content,

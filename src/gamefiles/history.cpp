@@ -107,22 +107,38 @@ std::vector<std::string> HistoryItems(std::string_view text) {
   return items;
 }
 
-std::optional<std::string> ReadHistoryForReview(Files& files, int slot) {
+std::optional<ShownHistory> ReadHistoryForReview(Files& files, int slot) {
   auto lock = LockHistory(files, slot);
-  return GuardFileErrors(kStepHistoryRead, false, [&] { return files.Read(HistoryFileName(slot)); });
+  std::optional<FileEnd> end = GuardFileErrors(
+      kStepHistoryRead, false, [&] { return files.ReadEnd(HistoryFileName(slot), kHistoryReviewBytes); });
+  if (!end) return std::nullopt;
+  ShownHistory shown{std::move(end->bytes), end->size};
+  if (static_cast<long long>(shown.text.size()) < shown.end) {
+    // Cut inside a line: the review starts with the next whole one.
+    const size_t line_end = shown.text.find('\n');
+    shown.text.erase(0, line_end == std::string::npos ? shown.text.size() : line_end + 1);
+  }
+  return shown;
 }
 
-void RemoveShownHistory(Files& files, int slot, std::string_view shown) {
+void RemoveShownHistory(Files& files, int slot, const ShownHistory& shown) {
   const std::string path = HistoryFileName(slot);
   auto lock = LockHistory(files, slot);
-  std::optional<std::string> now = GuardFileErrors(kStepHistoryDelete, false, [&] { return files.Read(path); });
-  if (!now || now->compare(0, shown.size(), shown) != 0) return;
+  auto read_end = [&](long long bytes) {
+    return GuardFileErrors(kStepHistoryDelete, false, [&] { return files.ReadEnd(path, bytes); });
+  };
+  std::optional<FileEnd> now = read_end(0);
+  if (!now || now->size < shown.end) return;
+  const size_t since = static_cast<size_t>(now->size - shown.end);
+  now = read_end(static_cast<long long>(since + shown.text.size()));
+  if (!now || now->bytes.size() != since + shown.text.size() || now->bytes.compare(0, shown.text.size(), shown.text) != 0)
+    return;
   GuardFileErrors(kStepHistoryDelete, true, [&] {
     files.RemoveTemporaries(path);
-    if (now->size() == shown.size()) {
+    if (since == 0) {
       files.Remove(path);
     } else {
-      files.Replace(path, now->substr(shown.size()));
+      files.Replace(path, now->bytes.substr(shown.text.size()));
     }
   });
 }

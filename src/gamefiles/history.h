@@ -52,13 +52,26 @@ void AppendEntry(Files& files, int slot, const std::vector<std::string>& lines);
 // empty lines vanish, quoted texts come back whole without their quotes.
 std::vector<std::string> HistoryItems(std::string_view text);
 
+// The most of a history file the review reads: a larger file (which no
+// ordinary game comes near) is shown by its newest part.
+inline constexpr long long kHistoryReviewBytes = 1LL << 20;
+
+// What the review read of a slot's file.
+struct ShownHistory {
+  std::string text;    // the whole file, or its newest part from a line's start
+  long long end = 0;   // where `text` ends in the file: the file's size when read
+};
+
 // The slot's file as it stands, read under the slot's lock (so no append is
-// half there); nullopt when it does not exist.
-std::optional<std::string> ReadHistoryForReview(Files& files, int slot);
-// Removes the bytes `shown` from the front of the slot's file, under the
-// lock: entries appended since they were read stay. When the file no longer
-// begins with them (another review of the same slot removed them first)
-// nothing is removed. A file left empty is removed.
-void RemoveShownHistory(Files& files, int slot, std::string_view shown);
+// half there); nullopt when it does not exist. A file larger than
+// kHistoryReviewBytes gives its last kHistoryReviewBytes, less the line
+// they begin inside.
+std::optional<ShownHistory> ReadHistoryForReview(Files& files, int slot);
+// Removes what the review showed from the slot's file, under the lock,
+// with everything before it: entries appended since it was read stay. When
+// the file no longer holds `shown` where it was read (another review of the
+// same slot removed it first) nothing is removed. A file left empty is
+// removed.
+void RemoveShownHistory(Files& files, int slot, const ShownHistory& shown);
 
 }  // namespace flan

@@ -215,6 +215,33 @@ std::optional<std::string> PosixFiles::Read(const std::string& path, Links links
   return content;
 }
 
+std::optional<FileEnd> PosixFiles::ReadEnd(const std::string& path, long long max_bytes) {
+  off_t size = 0;
+  Fd fd(OpenGameFile(path, O_RDONLY, Links::kRefuse, &size));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    Throw(path);
+  }
+  const off_t start = std::max<off_t>(0, size - static_cast<off_t>(std::max(0LL, max_bytes)));
+  FileEnd end;
+  end.bytes.resize(static_cast<size_t>(size - start));
+  size_t done = 0;
+  // A file that shrank meanwhile gives fewer bytes; one that grew gives
+  // none of its new ones.
+  while (done < end.bytes.size()) {
+    ssize_t n = ::pread(fd.get(), end.bytes.data() + done, end.bytes.size() - done, start + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Throw(path);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  end.bytes.resize(done);
+  end.size = static_cast<long long>(start) + static_cast<long long>(done);
+  return end;
+}
+
 void PosixFiles::Append(const std::string& path, std::string_view bytes) {
   Fd fd(OpenGameFile(path, O_WRONLY | O_APPEND | O_CREAT, Links::kRefuse));
   if (fd.get() < 0) Throw(path);

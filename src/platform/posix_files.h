@@ -31,6 +31,9 @@ class PosixFiles : public Files {
   // The whole file; nullopt when it does not exist. A symbolic link is
   // refused (ELOOP) unless `links` allows it.
   std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) override;
+  // The last bytes from a read at their offset, without reading the rest;
+  // links are refused.
+  std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) override;
   // One write of all bytes with O_APPEND. A short write throws FileError;
   // the part written is cut off again when nothing was written after it.
   void Append(const std::string& path, std::string_view bytes) override;

@@ -9,6 +9,8 @@
 // NumberText (door/text.h), which writes a whole double without a point.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,8 @@ struct CallState : CallColours {
   std::vector<ThrowEntry> ThrowLog;  // entry n describes throw n
   double VisitTotal = 0;            // this call's change of the caller's points
   int TrapsSetForCaller = 0;        // rows whose trap targets the caller
+  int RemarksSaved = 0;             // snide remarks saved in this call
+  std::map<int, size_t> HistoryBytesWritten;  // by slot: bytes this call appended
 };
 
 }  // namespace flan

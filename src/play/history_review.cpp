@@ -16,8 +16,8 @@ const std::string kBlank65(65, ' ');
 void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster) {
   const int c = call.CallerSlot;
   if (c < 1 || c > kRosterSlots) return;
-  std::optional<std::string> text = ReadHistoryForReview(door.files(), c);
-  if (!text) {
+  std::optional<ShownHistory> shown = ReadHistoryForReview(door.files(), c);
+  if (!shown) {
     door.ClearScreen();
     SelectColourPair(door, call, 3);
     const char* rows[] = {
@@ -35,7 +35,7 @@ void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster
     door.GetKey();
     return;
   }
-  std::vector<std::string> items = HistoryItems(*text);
+  std::vector<std::string> items = HistoryItems(shown->text);
 
   door.ClearScreen();
   SelectColourPair(door, call, 2);
@@ -61,7 +61,7 @@ void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster
   door.Send("\n");
   door.Line("            Your current score is " + NumberText(roster[c].PlayerPoints));
   door.Line("            Do you Want to Delete this file ? (Y/N)");
-  if (door.AskYesNo() == "Y") RemoveShownHistory(door.files(), c, *text);
+  if (door.AskYesNo() == "Y") RemoveShownHistory(door.files(), c, *shown);
 }
 
 }  // namespace flan

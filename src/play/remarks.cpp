@@ -3,6 +3,7 @@
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/history.h"
 #include "play/board.h"
+#include "play/call_history.h"
 #include "play/throwing.h"
 
 namespace flan {
@@ -106,7 +107,8 @@ void ClearAfterSaving(Game& game) {
   door.ShowAt(8, 31);
 }
 
-// Asks for addressees and takes remarks until the caller presses "0".
+// Asks for addressees and takes remarks until the caller presses "0" or
+// has saved the call's last remark.
 void TakeRemarks(Game& game) {
   Door& door = game.door;
   ShowTargetPrompt(door);
@@ -122,8 +124,10 @@ void TakeRemarks(Game& game) {
       ShowTargetPrompt(door);
       continue;
     }
-    AppendEntry(door.files(), target, RemarkBlock(WriterName(game), remark));
+    AppendForCall(game, target, RemarkBlock(WriterName(game), remark));
     ClearAfterSaving(game);
+    // Five remarks make a full call; the trap offer follows.
+    if (++game.call.RemarksSaved >= kRemarksPerCall) return;
   }
 }
 

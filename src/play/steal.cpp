@@ -5,6 +5,7 @@
 
 #include "gamefiles/history.h"
 #include "play/board.h"
+#include "play/call_history.h"
 #include "play/throwing.h"
 
 namespace flan {
@@ -66,7 +67,7 @@ void StealOffer(Game& game) {
   game.roster[call.CallerSlot].StealAttempted = 1;
   door.ShowAt(22, kDialogColumn, "   <<<Hit any Key>>>  ");
   door.GetKey();
-  AppendEntry(door.files(), v, stolen ? TheftBlock(thief) : FailedTheftBlock(thief));
+  AppendForCall(game, v, stolen ? TheftBlock(thief) : FailedTheftBlock(thief));
 }
 
 }  // namespace flan

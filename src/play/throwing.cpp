@@ -4,6 +4,7 @@
 
 #include "gamefiles/history.h"
 #include "play/board.h"
+#include "play/call_history.h"
 #include "play/call_roster.h"
 #include "play/outcomes.h"
 #include "screens/game_over.h"
@@ -79,7 +80,7 @@ void Throw(Game& game, int v) {
     call.VisitTotal += thrower_change;
     ShowVisitTotal(game);
   }
-  if (trapped) AppendEntry(door.files(), v, TrapBlock(roster[call.CallerSlot].PlayerName));
+  if (trapped) AppendForCall(game, v, TrapBlock(roster[call.CallerSlot].PlayerName));
   if (call.VisitTotal >= kWinningPoints) door.Send("You have won better quit!!!!!!");
   ShowResultRow(game, call.ThrowCount, v, points_text);
   ShowResultLabel(game, Outcome(code).ResultLabel);
@@ -113,7 +114,7 @@ void EndTurn(Game& game) {
   // hangs up now has had their points saved, and the victims must hear of
   // every throw that earned them.
   for (const ThrowEntry& entry : call.ThrowLog)
-    AppendEntry(door.files(), entry.victim, ThrowLine(call.CallerFirstName, entry.outcome));
+    AppendForCall(game, entry.victim, ThrowLine(call.CallerFirstName, entry.outcome));
   SelectColourPair(door, call, 5);
   GameOver(door, game.roster);
 }

@@ -205,7 +205,8 @@ const Target kTargets[] = {
     {"kolor.txt", &kColours, {62, 62, 13, 13, 62, 13, 64, 54, 54, 54, 59}},
     {"players.txt", &kRoster, {62, 62, 13, 0, 62, 13, 64, 54, 54, 54, 59}},
     {"hiscores.txt", &kHallOfFame, {62, 62, 0, 0, 62, 0, 64, 54, 54, 54, 59}},
-    {"FLAN2.HST", &kHistory, {0, 0, 0, 0, 0, 0, 64, 54, 54, 54, 59}},
+    // A history file of any size is shown by its newest part.
+    {"FLAN2.HST", &kHistory, {0, 0, 0, 0, 0, 0, 64, 54, 54, 54, 0}},
 };
 
 // One damaged game directory and the call played in it.

@@ -85,11 +85,11 @@ int Review(const char* out_path) {
   for (;;) {
     struct stat st;
     bool done = ::stat("appenders.done", &st) == 0;
-    std::optional<std::string> text = ReadHistoryForReview(files, 1);
-    if (text) {
-      out << *text;
+    std::optional<ShownHistory> shown = ReadHistoryForReview(files, 1);
+    if (shown) {
+      out << shown->text;
       out.flush();
-      RemoveShownHistory(files, 1, *text);
+      RemoveShownHistory(files, 1, *shown);
       ++passes;
     }
     // Everything appended before "done" appeared was in this read.

@@ -196,6 +196,35 @@ TEST_F(PosixFilesTest, HugeFileIsRefusedBeforeItIsRead) {
   }
 }
 
+// The end of a file is read without the rest, however large the file: a
+// sparse 3 GiB file with a few bytes written at its end, and small files.
+TEST_F(PosixFilesTest, ReadEndReadsOnlyTheLastBytesOfAnyFile) {
+  EXPECT_EQ(files.ReadEnd("none", 10), std::nullopt);
+  files.Replace("small", "one\r\ntwo\r\n");
+  struct {
+    long long max;
+    std::string bytes;
+  } cases[] = {{0, ""}, {5, "two\r\n"}, {10, "one\r\ntwo\r\n"}, {1000, "one\r\ntwo\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.max);
+    std::optional<FileEnd> end = files.ReadEnd("small", c.max);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->bytes, c.bytes);
+    EXPECT_EQ(end->size, 10);
+  }
+  const long long big = 3LL << 30;
+  int fd = ::open("big", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_EQ(::ftruncate(fd, big), 0);
+  ::close(fd);
+  files.Append("big", "newest\r\n");
+  std::optional<FileEnd> end = files.ReadEnd("big", 10);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->bytes, std::string(2, '\0') + "newest\r\n");
+  EXPECT_EQ(end->size, big + 8);
+  fs::create_symlink("small", "link");
+  EXPECT_TRUE(FailsWithErrno(ELOOP, [&] { files.ReadEnd("link", 10); }));
+}
+
 // Lines running as different users share the game directory: a replaced
 // file keeps its permissions and group, and a lock file that another user
 // created (and this one may not write) still locks.

@@ -17,8 +17,8 @@ namespace {
 // review has read it.
 class AppendAfterFirstRead : public FakeFiles {
  public:
-  std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) override {
-    auto content = FakeFiles::Read(path, links);
+  std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) override {
+    auto content = FakeFiles::ReadEnd(path, max_bytes);
     if (path == inject_path && !inject.empty()) {
       FakeFiles::Append(path, inject);
       inject.clear();
@@ -121,6 +121,36 @@ TEST_F(Review, YesRemovesOnlyWhatWasShown) {
   Run();
   EXPECT_EQ(File(), "<missing>");
   EXPECT_TRUE(env.files_.locks_taken.count("FLAN2.LCK"));
+}
+
+// A file far beyond what any read takes whole (someone's history grown
+// without bound) no longer ends the owner's every call: the review shows
+// its newest part and "Y" removes it all, keeping what came since.
+TEST_F(Review, AnOversizedFileShowsItsNewestPartAndCanBeDeleted) {
+  const std::string old_line = std::string(998, 'o') + "\r\n";
+  std::string text = "oldest line\r\n";
+  text.reserve(static_cast<size_t>(kLargestFileRead) + 4096);
+  while (text.size() <= static_cast<size_t>(kLargestFileRead)) text += old_line;
+  for (int k = 1; k <= 3; ++k) text += EntryBytes(ThrowLine("Newest" + std::to_string(k), kMissed));
+  Put(text);
+  text.clear();
+  const std::string later = EntryBytes(RemarkBlock("Ann Poe", {"Too slow!"}));
+  env.files_.inject_path = "FLAN2.HST";
+  env.files_.inject = later;
+  // The newest megabyte is about 1050 lines of a thousand bytes: some 50
+  // pages, each ended by a key.
+  env.keyboard().Type(std::string(60, ' ') + "y");
+  ASSERT_NO_THROW(Run());
+  const std::string& out = env.keyboard().output;
+  EXPECT_EQ(out.find("oldest line"), std::string::npos);
+  const size_t newest = out.find("Newest3  completely missed you !!!   Phew...\r\r\n");
+  ASSERT_NE(newest, std::string::npos);
+  EXPECT_LT(newest, out.find("Do you Want to Delete this file ? (Y/N)"));
+  EXPECT_GT(Count(" << Press Any Key >>"), 40u);
+  // Only whole lines are shown: the part begins at a line's start.
+  const size_t first = out.find(std::string(10, 'o'));
+  EXPECT_EQ(out.find_first_not_of('o', first) - first, 998u);
+  EXPECT_EQ(File(), later);
 }
 
 TEST_F(Review, MissingFileShowsTheEmptyHistoryScreen) {

@@ -105,6 +105,21 @@ INSTANTIATE_TEST_SUITE_P(
                    Block("JANE DOE", {"so"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Five remarks make a full call: the letter typed after the fifth is the
+// trap offer's, and Al's file holds five blocks.
+TEST_F(Remarks, TheFifthRemarkEndsTheRemarksAndTheTrapOfferFollows) {
+  std::string keys, five;
+  for (int k = 1; k <= 5; ++k) {
+    keys += "a" + std::to_string(k) + kEscapeKey + "\r";
+    five += Block("JANE DOE", {std::to_string(k)});
+  }
+  RemarkKeys(keys + "c");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(History(1), five);
+  EXPECT_EQ(History(3), "<missing>");
+  EXPECT_EQ(Stored()[2].TrapTarget, 3);
+}
+
 TEST_F(Remarks, TheCallersOwnLetterIsAccepted) {
   RemarkKeys("bme" + kEscapeKey + "\r0" + kTrapForAl);
   EXPECT_EQ(Call(), ExitReason::kReturned);

@@ -123,12 +123,26 @@ std::optional<std::string> FakeFiles::Read(const std::string& path, Links links)
   if (f != fail_read.end()) throw FileError{f->second, path};
   if (links == Links::kRefuse && symlinks.count(path)) throw FileError{ELOOP, path};
   auto it = files.find(path);
-  if (it != files.end()) return it->second;
+  if (it != files.end()) {
+    // As on disk: a file beyond the bound is refused, not read.
+    if (it->second.size() > static_cast<size_t>(kLargestFileRead)) throw FileError{kFileTooLarge, path};
+    return it->second;
+  }
   // A path that files lie under is a directory.
   const std::string dir = path.empty() || path.back() == '/' ? path : path + "/";
   auto below = files.lower_bound(dir);
   if (below != files.end() && below->first.rfind(dir, 0) == 0) throw FileError{EISDIR, path};
   return std::nullopt;
+}
+
+std::optional<FileEnd> FakeFiles::ReadEnd(const std::string& path, long long max_bytes) {
+  auto f = fail_read.find(path);
+  if (f != fail_read.end()) throw FileError{f->second, path};
+  if (symlinks.count(path)) throw FileError{ELOOP, path};
+  auto it = files.find(path);
+  if (it == files.end()) return std::nullopt;
+  const size_t keep = std::min(it->second.size(), static_cast<size_t>(std::max(0LL, max_bytes)));
+  return FileEnd{static_cast<long long>(it->second.size()), it->second.substr(it->second.size() - keep)};
 }
 
 void FakeFiles::Append(const std::string& path, std::string_view bytes) {

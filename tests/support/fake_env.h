@@ -115,6 +115,7 @@ class FakeRandom : public Random {
 class FakeFiles : public Files {
  public:
   std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) override;
+  std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) override;
   void Append(const std::string& path, std::string_view bytes) override;
   void Replace(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
