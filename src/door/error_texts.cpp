@@ -12,7 +12,7 @@ constexpr ErrorText kErrorTexts[] = {
     {54, "bad file mode", "a FIFO, device or socket where a file belongs, or a symbolic link in place of a game file (players.txt, FLAN*.HST, the lock files, kolor.txt, hiscores.txt, flan.err); refused at once, never waited on. flan.cfg, the drop file and COM3.DEF may be links"},
     {55, "file already open", "another line held a lock file (players.lck, FLAN*.LCK, bulletin.lck) for more than 30 seconds: a node stopped or hung in the middle of a save"},
     {57, "device input/output error", "the line or a file returned EIO; a line that cannot be set up"},
-    {59, "file too large", "a file of more than 64 MiB where the game reads one (the game writes nothing near that: a roster is a few kilobytes, a history file grows by well under 100 kilobytes a day); refused before any of it is read"},
+    {59, "file too large", "a file of more than 64 MiB where the game reads one whole (the game writes nothing near that: a roster is a few kilobytes, a history file grows by well under 100 kilobytes a day); refused before any of it is read. The history review reads no more than the newest megabyte of a history file, so it never meets this"},
     {61, "disk full", "ENOSPC, EDQUOT, EFBIG while writing"},
     {62, "input past end of file", "a file ends before all its items were read (no message line)"},
     {64, "bad file name", "a name too long, or a directory where a file belongs"},
