@@ -43,6 +43,16 @@ struct DoorConfig {
 // and the item reader's errors (step 102) for the items.
 DoorConfig ParseDoorConfig(std::string_view text);
 
+// The configuration file a command tail names, as start-up takes it:
+// "flan.cfg" for an empty tail and for LOCAL, else the tail upper-cased.
+std::string ConfigPathForTail(std::string_view tail);
+
+// The configuration file's text as start-up reads it (found without regard
+// to case, a link followed); nullopt when it cannot be opened, which is the
+// missing-configuration exit. A FIFO, a device or a file beyond the read
+// bound is DoorError 54 or 59 at step 130.
+std::optional<std::string> ReadConfigText(Files& files, const std::string& path);
+
 // The facts of the current run.
 struct DoorSession {
   bool LocalSession = false;

@@ -163,6 +163,26 @@ long DorinfoCallerRate(const std::string& rate_line) {
   return v == 0 ? 2400 : v == 1 ? 300 : v == 2 ? 1200 : v == 3 ? 9600 : 0;
 }
 
+std::string CallerNameOf(const DropFileFacts& facts) {
+  // Names are cleaned before their trailing blanks go, so a control byte
+  // at the end of a name leaves no second blank before the last name.
+  auto clean = [](std::string_view name) {
+    std::string s = SanitiseDropFileName(name);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  return clean(facts.FirstName) + " " + clean(facts.LastName);
+}
+
+std::string ConfiguredPath(Files& files, std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return files.Resolve(path);
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine c;
   size_t first = 0;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "env/env.h"
+
 namespace flan {
 
 enum class DropFileKind { kNone, kDorinfo, kDoor32, kDoorSys };
@@ -48,6 +50,27 @@ void SplitName(std::string_view name, std::string& first, std::string& last);
 
 // The caller's rate from DORINFO1.DEF line 5 ("2400 BAUD,N,8,1"), or 0.
 long DorinfoCallerRate(const std::string& rate_line);
+
+// The caller's name as start-up sets it from the facts: each name cleaned
+// (SanitiseDropFileName), its trailing blanks removed, joined by a blank.
+std::string CallerNameOf(const DropFileFacts& facts);
+
+// Path of `name` in a configured directory: "\" separates like "/", and
+// what exists is found without regard to case (Files::Resolve).
+std::string ConfiguredPath(Files& files, std::string_view dir, std::string_view name);
+
+// The drop file as start-up finds it: `where` (configuration line 2 or -D)
+// names the file itself, whose name gives its kind, or the directory that
+// holds it, where DORINFO1.DEF, DOOR32.SYS and DOOR.SYS are looked for in
+// this order. `text` is empty when none is there; `path` is what was read
+// (the last name looked for when none was found). A file that is there but
+// cannot be read is DoorError at step 104.
+struct DropFileFound {
+  DropFileKind kind = DropFileKind::kNone;
+  std::string path;
+  std::optional<std::string> text;
+};
+DropFileFound FindDropFile(Files& files, const std::string& where);
 
 // The command line: an optional "-D DROPFILE" in front of the old tail.
 struct CommandLine {

@@ -169,12 +169,7 @@ void Door::LocalCursor(int row, int column, bool shown) {
 void Door::LocalWrite(std::string_view text) { WriteLocal(text); }
 
 std::string Door::JoinPath(std::string_view dir, std::string_view name) {
-  std::string path(dir);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return env_.files().Resolve(path);
+  return ConfiguredPath(env_.files(), dir, name);
 }
 
 }  // namespace flan

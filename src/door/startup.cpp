@@ -21,11 +21,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string TrimLeft(std::string s) {
   s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
   return s;
@@ -65,6 +60,54 @@ DoorConfig ParseDoorConfig(std::string_view text) {
   return config;
 }
 
+std::string ConfigPathForTail(std::string_view tail) {
+  std::string upper = Upper(TrimLeft(std::string(tail)));
+  return upper.empty() || upper == "LOCAL" ? "flan.cfg" : upper;
+}
+
+std::optional<std::string> ReadConfigText(Files& files, const std::string& path) {
+  try {
+    return files.Read(files.Resolve(path), Links::kFollow);
+  } catch (const FileError& e) {
+    // A FIFO, a device or a huge file is no configuration the sysop forgot
+    // to write: it is reported and logged like any damaged file.
+    if (e.errno_value == kNotARegularFile || e.errno_value == kFileTooLarge)
+      Fail(ErrorNumberForErrno(e.errno_value), kStepConfigKind);
+    return std::nullopt;
+  }
+}
+
+DropFileFound FindDropFile(Files& files, const std::string& where) {
+  DropFileFound found;
+  found.kind = DropFileKindOf(where);
+  auto read = [&](const std::string& path) {
+    found.path = path;
+    try {
+      found.text = files.Read(path, Links::kFollow);
+    } catch (const FileError& e) {
+      if (e.errno_value != ENOENT && e.errno_value != ENOTDIR) Fail(ErrorNumberForErrno(e.errno_value), kStepDropFileRead);
+    }
+  };
+  if (found.kind != DropFileKind::kNone) {
+    size_t slash = where.find_last_of("/\\");
+    if (slash == std::string::npos) {
+      read(ConfiguredPath(files, "", where));
+    } else {
+      read(ConfiguredPath(files, where.substr(0, slash + 1), where.substr(slash + 1)));
+    }
+    return found;
+  }
+  // A directory: the door's own file first, then the other kinds.
+  for (auto [name, kind] : {std::pair{"dorinfo1.def", DropFileKind::kDorinfo},
+                            std::pair{"door32.sys", DropFileKind::kDoor32},
+                            std::pair{"door.sys", DropFileKind::kDoorSys}}) {
+    read(ConfiguredPath(files, where, name));
+    found.kind = kind;
+    if (found.text) break;
+  }
+  return found;
+}
+
 void Door::StartUp(const CommandLine& command) {
   LocalClear();
   std::string tail = Upper(TrimLeft(command.Tail));
@@ -72,71 +115,37 @@ void Door::StartUp(const CommandLine& command) {
   env_.random().Seed(now.hour * 3600.0 + now.minute * 60.0 + now.second + now.fraction);
   LocalColour(13, 0);
 
-  std::string config_path = "flan.cfg";
+  const std::string config_path = ConfigPathForTail(tail);
   if (tail == "LOCAL") {
     session_.LocalSession = true;
     session_.RateText = "Local";
     session_.MinutesText = "999";
-  } else if (!tail.empty()) {
-    config_path = tail;
   }
 
-  std::optional<std::string> config;
-  try {
-    config = files().Read(files().Resolve(config_path), Links::kFollow);
-  } catch (const FileError& e) {
-    // A FIFO, a device or a huge file is no configuration the sysop forgot
-    // to write: it is reported and logged like any damaged file.
-    if (e.errno_value == kNotARegularFile || e.errno_value == kFileTooLarge)
-      Fail(ErrorNumberForErrno(e.errno_value), kStepConfigKind);
-    config.reset();
-  }
+  std::optional<std::string> config = ReadConfigText(files(), config_path);
   if (!config) MissingConfigExit(config_path);
   config_ = ParseDoorConfig(*config);
 
   // The drop file: the one the command line names, else configuration line
   // 2, each either the file itself or the directory that holds it.
   std::string where = command.DropFile ? *command.DropFile : config_.DropFileDir;
-  DropFileKind kind = DropFileKindOf(where);
-  session_.DropFilePath = kind == DropFileKind::kNone ? where + "\\dorinfo1.def" : where;
+  session_.DropFilePath = DropFileKindOf(where) == DropFileKind::kNone ? where + "\\dorinfo1.def" : where;
 
   if (tail == "LOCAL") {
     session_.StatusName = config_.LocalName;
   } else {
-    std::optional<std::string> drop;
-    auto read = [&](const std::string& path) {
-      try {
-        drop = files().Read(path, Links::kFollow);
-      } catch (const FileError& e) {
-        if (e.errno_value != ENOENT && e.errno_value != ENOTDIR) Fail(ErrorNumberForErrno(e.errno_value), kStepDropFileRead);
-      }
-    };
-    auto named = [&] {
+    // What -D names is either a drop file or the directory of one; a name
+    // of no known kind is never taken for a directory it is not.
+    if (command.DropFile && DropFileKindOf(where) == DropFileKind::kNone) {
       size_t slash = where.find_last_of("/\\");
-      return slash == std::string::npos ? JoinPath("", where)
-                                        : JoinPath(where.substr(0, slash + 1), where.substr(slash + 1));
-    };
-    if (kind != DropFileKind::kNone) {
-      read(named());
-    } else {
-      // What -D names is either a drop file or the directory of one; a
-      // name of no known kind is never taken for a directory it is not.
-      if (command.DropFile && !IsDirectory(named())) UnknownDropFileExit(where);
-      // A directory: the door's own file first, then the other kinds.
-      for (auto [name, found] : {std::pair{"dorinfo1.def", DropFileKind::kDorinfo},
-                                 std::pair{"door32.sys", DropFileKind::kDoor32},
-                                 std::pair{"door.sys", DropFileKind::kDoorSys}}) {
-        read(JoinPath(where, name));
-        kind = found;
-        if (drop) break;
-      }
+      std::string named = slash == std::string::npos ? JoinPath("", where)
+                                                     : JoinPath(where.substr(0, slash + 1), where.substr(slash + 1));
+      if (!IsDirectory(named)) UnknownDropFileExit(where);
     }
-    if (!drop) MissingDropFileExit();
-    DropFileFacts facts = ReadDropFile(kind, *drop);
-    // Names are cleaned before their trailing blanks go, so a control byte
-    // at the end of a name leaves no second blank before the last name.
-    session_.CallerName = TrimRight(SanitiseDropFileName(facts.FirstName)) + " " +
-                         TrimRight(SanitiseDropFileName(facts.LastName));
+    DropFileFound drop = FindDropFile(files(), where);
+    if (!drop.text) MissingDropFileExit();
+    DropFileFacts facts = ReadDropFile(drop.kind, *drop.text);
+    session_.CallerName = CallerNameOf(facts);
     session_.StatusName = session_.CallerName;
     session_.GraphicsMode = facts.GraphicsMode;
     session_.MinutesText = facts.MinutesText;

@@ -15,6 +15,7 @@
 #include "gamefiles/roster.h"
 #include "env/env.h"
 #include "env/file_view.h"
+#include "tools/check.h"
 #include "tools/default_files.h"
 #include "tools/game.h"
 
@@ -25,7 +26,7 @@ namespace {
 struct Options {
   std::array<std::optional<std::string>, kSettingCount> set;
   std::string config = "flan.cfg";
-  bool yes = false, show = false, new_game = false, clear_history = false, help = false;
+  bool yes = false, show = false, new_game = false, clear_history = false, help = false, check = false;
 
   bool AnySetting() const {
     for (const auto& s : set)
@@ -57,6 +58,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.show = true;
     } else if (a == "--new-game") {
       o.new_game = true;
+    } else if (a == "--check") {
+      o.check = true;
     } else if (a == "--clear-history") {
       o.clear_history = true;
     } else if (a == "--help" || a == "-h") {
@@ -77,6 +80,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (o.show && o.new_game) throw UsageError{"--show and --new-game go one at a time"};
   if ((o.show || o.new_game) && o.AnySetting()) throw UsageError{"settings go without --show and --new-game"};
   if (o.clear_history && !o.new_game) throw UsageError{"--clear-history goes with --new-game"};
+  if (o.check && (o.show || o.new_game || o.yes || o.AnySetting()))
+    throw UsageError{"--check goes alone (with --config at most)"};
   return o;
 }
 
@@ -302,6 +307,7 @@ std::string UsageText() {
   std::string text =
       "usage: flaninst [--config PATH] [settings] [--yes]   write flan.cfg\n"
       "       flaninst --show                              the current game\n"
+      "       flaninst --check [--config PATH]             look the node over, change nothing\n"
       "       flaninst --new-game [--clear-history] [--yes]\n"
       "                                                    record the game's master, start a new game\n"
       "Run it in the game directory. Without settings it asks for each one, showing the\n"
@@ -318,6 +324,9 @@ std::string UsageText() {
       "  --config PATH    the configuration file to write (default flan.cfg)\n"
       "  --yes            answer yes to every question (replace flan.cfg, start the new game)\n"
       "  --show           slot, name, points, pies, last day, adjustment and trap of every player\n"
+      "  --check          check flan.cfg, the drop file and the game files as the door reads them,\n"
+      "                   and explain the last failures in flan.err; exit status 1 when something needs\n"
+      "                   mending (each line says how); nothing is created, locked or changed\n"
       "  --new-game       record the winner (or the leader) in hiscores.txt, remove players.txt\n"
       "  --clear-history  with --new-game: remove the history files FLAN1.HST to FLAN20.HST too\n"
       "  --help           this text\n"
@@ -339,6 +348,7 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
     return kDone;
   }
   try {
+    if (o.check) return CheckNode(o.config, io, files, view, is_directory);
     if (o.show) return Show(io, files);
     if (o.new_game) return NewGame(o, io, files, clock);
     return Install(o, io, files, view, is_directory);

@@ -3,8 +3,11 @@
 // and a new game that waits for a call's save holding the roster lock.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
 
 #include "door/door.h"
 #include "platform/posix_files.h"
@@ -116,6 +119,50 @@ TEST(FlaninstOnATerminal, WhatAKilledRunLeftHalfWrittenGoesWithTheNextWrite) {
   ASSERT_EQ(new_game.WaitExit(10), 0) << new_game.Output();
   EXPECT_FALSE(Exists(dir.path() + "/hiscores.txt.tmpqqqqqqqqqqqq"));
   EXPECT_EQ(dir.Read("hiscores.txt").substr(0, 12), "\"Ann Tart\",\"");
+}
+
+// Every entry of a directory: its kind and mode, its bytes, when it changed.
+std::map<std::string, std::string> Snapshot(const TempDir& dir) {
+  std::map<std::string, std::string> seen;
+  DIR* d = ::opendir(dir.path().c_str());
+  while (dirent* e = ::readdir(d)) {
+    struct stat st {};
+    const std::string name = e->d_name;
+    ::lstat((dir.path() + "/" + name).c_str(), &st);
+    std::string facts = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                        std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_nsec);
+    if (S_ISREG(st.st_mode)) facts += " " + dir.Read(name);
+    seen[name] = facts;
+  }
+  ::closedir(d);
+  return seen;
+}
+
+TEST(FlaninstOnATerminal, CheckChangesNothingAndWaitsForNoLock) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir.path() + "/node1").c_str(), 0755), 0);
+  PtyProcess set_up(FLANINST_BIN, {"--yes", "--drop-dir", "node1"}, dir.path());
+  ASSERT_EQ(set_up.WaitExit(10), 0) << set_up.Output();
+  dir.CopyFrom(SAMPLES_DIR, "players.txt");
+  ::unlink((dir.path() + "/players.lck").c_str());
+
+  const auto before = Snapshot(dir);
+  PtyProcess check(FLANINST_BIN, {"--check"}, dir.path());
+  ASSERT_EQ(check.WaitExit(10), 0) << check.Output();
+  EXPECT_NE(check.Output().find("All "), std::string::npos) << check.Output();
+  EXPECT_EQ(Snapshot(dir), before) << "no lock file is created, nothing is touched";
+
+  // A call holding the roster lock does not hold the check up; a FIFO in
+  // place of kolor.txt is named, and never opened.
+  ASSERT_EQ(::unlink((dir.path() + "/kolor.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir.path() + "/kolor.txt").c_str(), 0644), 0);
+  PosixFiles files;
+  std::unique_ptr<FileLock> save = files.Lock(dir.path() + "/players.lck");
+  const auto locked = Snapshot(dir);
+  PtyProcess again(FLANINST_BIN, {"--check"}, dir.path());
+  ASSERT_EQ(again.WaitExit(5), 1) << again.Output();
+  EXPECT_NE(again.Output().find("FIX   kolor.txt: a FIFO"), std::string::npos) << again.Output();
+  EXPECT_EQ(Snapshot(dir), locked);
 }
 
 TEST(FlaninstOnATerminal, RosterNamesReachTheTerminalAsTheDoorShowsThem) {

@@ -1,0 +1,460 @@
+#include "tools/check.h"
+
+#include <cctype>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "door/door.h"
+#include "door/drop_file.h"
+#include "door/error_texts.h"
+#include "door/items.h"
+#include "env/env.h"
+#include "env/file_view.h"
+#include "gamefiles/colour_scheme.h"
+#include "gamefiles/hall_of_fame.h"
+#include "gamefiles/hero_bulletin.h"
+#include "gamefiles/history.h"
+#include "gamefiles/roster.h"
+#include "gamefiles/steps.h"
+
+namespace flan::tools {
+
+namespace {
+
+// The lines of the check and how many found something to mend.
+class Report {
+ public:
+  explicit Report(std::ostream& out) : out_(out) {}
+  void Ok(std::string_view subject, std::string_view detail) {
+    ++checks_;
+    out_ << "ok    " << subject << ": " << detail << "\n";
+  }
+  void Fix(std::string_view subject, std::string_view problem, std::string_view mend) {
+    ++checks_;
+    ++faults_;
+    out_ << "FIX   " << subject << ": " << problem << ". Mend: " << mend << ".\n";
+  }
+  void Note(std::string_view subject, std::string_view detail) { out_ << "note  " << subject << ": " << detail << "\n"; }
+  int checks() const { return checks_; }
+  int faults() const { return faults_; }
+
+ private:
+  std::ostream& out_;
+  int checks_ = 0;
+  int faults_ = 0;
+};
+
+// "error 53 (file not found)" in the words of the README's table.
+std::string ErrorWords(int number) {
+  std::string words = "error " + std::to_string(number);
+  if (const ErrorText* e = FindErrorText(number)) words += std::string(" (") + e->failure + ")";
+  return words;
+}
+
+// "error 53 (file not found) at step 230 (reading hiscores.txt; ...)".
+std::string FailureWords(const DoorError& e) {
+  std::string words = ErrorWords(e.number) + " at step " + std::to_string(e.step);
+  if (const StepText* s = FindStepText(e.step)) words += std::string(" (") + s->what + ")";
+  return words;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Octal(unsigned mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", mode & 07777);
+  return text;
+}
+
+class NodeCheck {
+ public:
+  NodeCheck(ToolStreams io, Files& files, FileView& view, const DirectoryCheck& is_directory)
+      : io_(io), files_(files), view_(view), is_directory_(is_directory), report_(io.out) {}
+
+  int Run(const std::string& config) {
+    CheckConfiguration(config);
+    CheckDirectories();
+    CheckGameFiles();
+    CheckLeftovers();
+    ExplainErrorLog();
+    if (report_.faults() == 0) {
+      io_.out << "All " << report_.checks() << " checks hold.\n";
+      return kDone;
+    }
+    io_.out << report_.faults() << " of " << report_.checks() << " checks found something to mend.\n";
+    return kNotDone;
+  }
+
+ private:
+  void CheckConfiguration(const std::string& config_name) {
+    const std::string path = ConfigPathForTail(config_name);
+    config_path_ = files_.Resolve(path);
+    std::optional<std::string> text;
+    try {
+      text = ReadConfigText(files_, path);
+    } catch (const DoorError& e) {
+      report_.Fix(config_path_, "the door refuses it: " + FailureWords(e), "put a plain file there (run flaninst)");
+      return;
+    }
+    if (!text) {
+      config_path_ = config_name;
+      report_.Fix(config_path_,
+                  "the door cannot open it and says \" There is no Flan.cfg file run the Flaninst program!\"",
+                  "run flaninst in the game directory" +
+                      std::string(config_name == "flan.cfg" ? "" : " with --config " + config_name));
+      return;
+    }
+    try {
+      config_ = ParseDoorConfig(*text);
+      values_ = ValuesFromConfig(*text);
+    } catch (const DoorError& e) {
+      report_.Fix(config_path_, "calls end with " + FailureWords(e),
+                  "run flaninst, which asks for every setting and writes the file whole");
+      return;
+    }
+    report_.Ok(config_path_, "read as the door reads it");
+    CheckSettings();
+  }
+
+  void CheckSettings() {
+    static constexpr const char* kWhere[kSettingCount] = {"line 1",  "line 2",  "line 3",  "line 4", "line 5",
+                                                          "line 8",  "item 10", "item 11", "item 12"};
+    for (const SettingInfo& s : kSettings) {
+      std::string value = values_->value[s.id];
+      const std::string subject = std::string(kWhere[s.id]) + ", " + s.question;
+      std::optional<std::string> problem = CheckValue(s.id, value, values_->value[kBulletin], is_directory_);
+      if (problem) {
+        std::string said = *problem;
+        if (!said.empty() && said.back() == '.') said.pop_back();
+        report_.Fix(subject, "\"" + values_->value[s.id] + "\": " + said,
+                    std::string("flaninst ") + s.option + " VALUE" +
+                        (s.id == kDropDir ? ", or create the directory" : ""));
+        continue;
+      }
+      report_.Ok(subject, "\"" + values_->value[s.id] + "\"");
+      if (s.id == kDropDir) CheckDropFile();
+    }
+  }
+
+  void CheckDropFile() {
+    const std::string& where = config_->DropFileDir;
+    DropFileFound found;
+    try {
+      found = FindDropFile(files_, where);
+    } catch (const DoorError& e) {
+      report_.Fix("drop file", "calls end with " + FailureWords(e),
+                  "let the BBS write a plain file this user can read");
+      return;
+    }
+    if (!found.text) {
+      report_.Ok("drop file", "none in " + where + " now (the BBS writes one for each call)");
+      return;
+    }
+    DropFileFacts facts;
+    try {
+      facts = ReadDropFile(found.kind, *found.text);
+    } catch (const DoorError& e) {
+      report_.Fix("drop file " + found.path, "calls end with " + FailureWords(e),
+                  "set the BBS to write this drop file for native doors (docs/sysop-setup.md)");
+      return;
+    }
+    std::string line;
+    if (facts.LocalSession) {
+      line = "a local session";
+    } else if (facts.Kind == Handover::kSocketHandle) {
+      line = "the caller's telnet socket, descriptor " + std::to_string(facts.Handle);
+    } else if (facts.Kind == Handover::kSerialHandle) {
+      line = "the serial device on descriptor " + std::to_string(facts.Handle);
+    } else if (!facts.PortName.empty() && facts.PortName[0] == '/') {
+      line = "the serial device " + facts.PortName;
+    } else {
+      line = "the standard streams (" + facts.PortName + ")";
+    }
+    const std::string graphics = facts.GraphicsMode == "COLOR"  ? "colour"
+                                 : facts.GraphicsMode == "MONO" ? "mono"
+                                                                : "graphics not told";
+    report_.Ok("drop file " + found.path, "caller \"" + CallerNameOf(facts) + "\" on " + line + ", minutes left \"" +
+                                              facts.MinutesText + "\", " + graphics);
+  }
+
+  // A directory the door writes in: the game directory, the bulletin's.
+  void CheckWritable(const std::string& subject, const std::string& dir) {
+    if (view_.Look(dir).kind == FileKind::kMissing) return;  // the settings' lines said so
+    if (!view_.MayUse(dir, true)) {
+      report_.Fix(subject + " " + dir, "this user cannot write in it: saves there end with " + ErrorWords(kPermissionDenied),
+                  "run the door as the directory's owner, or give this user write access (chmod u+w, or the "
+                  "shared group of docs/sysop-setup.md)");
+      return;
+    }
+    if (shared_group_) {
+      const FileFacts facts = view_.Look(dir);
+      if ((facts.mode & 020) == 0) {
+        report_.Fix(subject + " " + dir,
+                    "its group " + std::to_string(facts.group) + " (the other nodes' users) cannot write in it (mode " +
+                        Octal(facts.mode) + "): their saves end with " + ErrorWords(kPermissionDenied),
+                    "chmod g+ws " + dir + ", and start the doors with umask 002");
+        return;
+      }
+      report_.Ok(subject + " " + dir, "writable by this user and by its group");
+      return;
+    }
+    report_.Ok(subject + " " + dir, "writable by this user");
+  }
+
+  void CheckDirectories() {
+    // The several-nodes set-up: files that belong to a group other than
+    // this user's, which every node's user must be able to write through.
+    const unsigned mine = view_.UserGroup();
+    for (const char* name : {".", kRosterFile, kColourFile, kHallOfFameFile}) {
+      const FileFacts facts = view_.Look(name == std::string(".") ? name : files_.Resolve(name));
+      if (facts.kind != FileKind::kMissing && facts.group != mine) shared_group_ = true;
+    }
+    CheckWritable("game directory", ".");
+    if (bulletin_dir()) CheckWritable("bulletin directory", *bulletin_dir());
+  }
+
+  // The bulletin's directory as the door finds it, when the bulletin is
+  // written and the configuration could be read.
+  std::optional<std::string> bulletin_dir() {
+    if (!config_ || config_->BulletinOption == "N" || config_->BulletinOption == "n") return std::nullopt;
+    return DirectoryOf(ConfiguredPath(files_, config_->BulletinDir, config_->BulletinFile));
+  }
+
+  // A file the door reads (and perhaps appends to). Returns its text when
+  // it is there and the door could read it.
+  std::optional<std::string> CheckFile(const std::string& name, int step, bool required, bool appended) {
+    const std::string path = files_.Resolve(name);
+    const FileFacts facts = view_.Look(path);
+    const std::string refused = "the door refuses it: calls end with ";
+    switch (facts.kind) {
+      case FileKind::kMissing:
+        if (required)
+          report_.Fix(path, "missing: calls end with " + FailureWords({kFileNotFound, step}),
+                      name == kColourFile || name == kHallOfFameFile
+                          ? "run flaninst, which writes the usual one when it is missing"
+                          : "put it back");
+        return std::nullopt;
+      case FileKind::kLink:
+        report_.Fix(path, "a symbolic link: " + refused + FailureWords({kBadFileMode, step}),
+                    "put the file itself in its place (cp --remove-destination \"$(readlink -f " + path + ")\" " + path +
+                        ")");
+        return std::nullopt;
+      case FileKind::kOther:
+        report_.Fix(path, "a FIFO, device or socket: " + refused + FailureWords({kBadFileMode, step}),
+                    "remove it and put the plain file in its place");
+        return std::nullopt;
+      case FileKind::kDirectory:
+        report_.Fix(path, "a directory: " + refused + FailureWords({kBadFileName, step}),
+                    "move the directory away and put the file in its place");
+        return std::nullopt;
+      case FileKind::kRegular:
+        break;
+    }
+    if (facts.size > kLargestFileRead) {
+      report_.Fix(path, std::to_string(facts.size) + " bytes, beyond what the door reads: calls end with " +
+                            FailureWords({kFileTooLong, step}),
+                  "look at what filled it, then cut it down or remove it");
+      return std::nullopt;
+    }
+    if (!view_.MayUse(path, false)) {
+      report_.Fix(path, "this user cannot read it: calls end with " + FailureWords({kPermissionDenied, step}),
+                  "chmod a+r " + path + " (or the shared group of docs/sysop-setup.md)");
+      return std::nullopt;
+    }
+    if (appended && !view_.MayUse(path, true)) {
+      report_.Fix(path, "this user cannot write it: calls that add to it end with " + ErrorWords(kPermissionDenied),
+                  "chmod u+w " + path + " (or the shared group of docs/sysop-setup.md)");
+      return std::nullopt;
+    }
+    if (appended && shared_group_ && (facts.mode & 020) == 0) {
+      report_.Fix(path, "its group cannot write it (mode " + Octal(facts.mode) + "): the other nodes' calls end with " +
+                            ErrorWords(kPermissionDenied),
+                  "chmod g+w " + path);
+      return std::nullopt;
+    }
+    try {
+      return files_.Read(path);
+    } catch (const FileError& e) {
+      report_.Fix(path, "calls end with " + FailureWords({ErrorNumberForErrno(e.errno_value), step}),
+                  "make it a plain file this user can read");
+      return std::nullopt;
+    }
+  }
+
+  void CheckParsed(const std::string& name, int step, bool required, const std::function<std::string(std::string_view)>& parse,
+                   const std::string& missing_note = "") {
+    const std::string path = files_.Resolve(name);
+    std::optional<std::string> text = CheckFile(name, step, required, false);
+    if (!text) {
+      if (!required && view_.Look(path).kind == FileKind::kMissing) report_.Ok(path, missing_note);
+      return;
+    }
+    try {
+      report_.Ok(path, parse(*text));
+    } catch (const DoorError& e) {
+      report_.Fix(path, "calls end with " + FailureWords(e),
+                  "mend the file as docs/gamefiles.md describes it, or put the sample back");
+    }
+  }
+
+  void CheckGameFiles() {
+    CheckParsed(kColourFile, kStepColourRead, true, [](std::string_view text) {
+      ParseColourScheme(text);
+      return std::string("24 colour numbers, read as the door reads them");
+    });
+    CheckParsed(kHallOfFameFile, kStepFameRead, true, [](std::string_view text) {
+      ParseHallOfFame(text);
+      return std::string("ten past games, read as the door reads them");
+    });
+    CheckParsed(
+        kRosterFile, kStepRosterRead, false,
+        [](std::string_view text) {
+          RosterRows rows = ParseRoster(text, kStepRosterParse);
+          int players = 0;
+          for (int n = 1; n <= kRosterSlots; ++n) players += rows[n].PlayerName.empty() ? 0 : 1;
+          return std::to_string(players) + " of " + std::to_string(kRosterSlots) +
+                 " slots taken, read as the door reads it";
+        },
+        "none yet: the next call starts a new game");
+    for (int slot = 1; slot <= kRosterSlots; ++slot) {
+      const std::string path = files_.Resolve(HistoryFileName(slot));
+      if (view_.Look(path).kind == FileKind::kMissing) continue;
+      if (CheckFile(HistoryFileName(slot), kStepHistoryRead, false, true))
+        report_.Ok(path, "readable and writable");
+    }
+    CheckLockFiles();
+    if (view_.Look(files_.Resolve("flan.err")).kind != FileKind::kMissing) CheckErrorLogFile();
+  }
+
+  void CheckLockFiles() {
+    std::vector<std::string> names = {kRosterLockFile, kBulletinLockFile};
+    for (int slot = 1; slot <= kRosterSlots; ++slot) names.push_back(HistoryLockName(slot));
+    int present = 0, faults = 0;
+    for (const std::string& name : names) {
+      const FileFacts facts = view_.Look(name);
+      if (facts.kind == FileKind::kMissing) continue;
+      ++present;
+      const int step = name == kRosterLockFile ? kStepRosterLock : name == kBulletinLockFile ? kStepBulletinWrite : kStepHistoryLock;
+      if (facts.kind != FileKind::kRegular) {
+        ++faults;
+        report_.Fix(name, "no plain file: taking the lock ends with " + FailureWords({kBadFileMode, step}),
+                    "remove it while no call is on (the next call creates it again)");
+      } else if (!view_.MayUse(name, false)) {
+        ++faults;
+        report_.Fix(name, "this user cannot open it: taking the lock ends with " +
+                              FailureWords({kPermissionDenied, step}),
+                    "chmod a+r " + name);
+      }
+    }
+    if (faults == 0)
+      report_.Ok("lock files", std::to_string(present) + " there, each one this user can open (the others are "
+                                                          "created when first taken)");
+  }
+
+  void CheckErrorLogFile() {
+    const std::string path = files_.Resolve("flan.err");
+    const FileFacts facts = view_.Look(path);
+    if (facts.kind != FileKind::kRegular) {
+      report_.Fix(path, "no plain file: the door cannot add the failures to it", "replace it with a plain file");
+    } else if (!view_.MayUse(path, true)) {
+      report_.Fix(path, "this user cannot write it: failures go unrecorded", "chmod u+w " + path);
+    } else {
+      report_.Ok(path, "the door can add to it");
+    }
+  }
+
+  // What a program killed in the middle of rewriting a file leaves beside
+  // it: the file's name, ".tmp" and a random suffix.
+  void CheckLeftovers() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> places;  // a directory and the files written there
+    std::vector<std::string> here = {kRosterFile, kColourFile, kHallOfFameFile, NameOf(config_path_)};
+    for (int slot = 1; slot <= kRosterSlots; ++slot) here.push_back(HistoryFileName(slot));
+    places.push_back({".", here});
+    if (DirectoryOf(config_path_) != ".") places.push_back({DirectoryOf(config_path_), {NameOf(config_path_)}});
+    if (bulletin_dir()) places.push_back({*bulletin_dir(), {NameOf(ConfiguredPath(files_, config_->BulletinDir, config_->BulletinFile))}});
+    int found = 0;
+    for (const auto& [dir, written] : places) {
+      for (const std::string& name : view_.Names(dir)) {
+        const size_t mark = Lower(name).find(".tmp");
+        if (mark == std::string::npos) continue;
+        for (const std::string& file : written) {
+          if (Lower(name.substr(0, mark)) != Lower(file)) continue;
+          ++found;
+          const std::string path = dir == "." ? name : dir + "/" + name;
+          report_.Fix(path, "left half-written by a program killed while it rewrote " + file,
+                      "remove it if it is still there in a minute (the next rewrite of " + file + " removes it too)");
+        }
+      }
+    }
+    if (found == 0) report_.Ok("temporary files", "none left over");
+  }
+
+  // The last failures in flan.err, in words.
+  void ExplainErrorLog() {
+    const std::string path = files_.Resolve("flan.err");
+    if (view_.Look(path).kind != FileKind::kRegular || !view_.MayUse(path, false)) return;
+    std::optional<std::string> text;
+    try {
+      text = files_.Read(path);
+    } catch (const FileError&) {
+      return;
+    }
+    if (!text) return;
+    std::vector<std::string> lines;
+    for (const std::string& line : SplitLines(*text))
+      if (!line.empty()) lines.push_back(line);
+    constexpr size_t kShown = 5;
+    const size_t from = lines.size() > kShown ? lines.size() - kShown : 0;
+    if (lines.empty()) return;
+    io_.out << "The last " << (lines.size() - from) << " of " << lines.size() << " failures in " << path << ":\n";
+    for (size_t i = from; i < lines.size(); ++i) {
+      int number = 0, step = 0;
+      char date[16] = "", time[16] = "";
+      const size_t at = lines[i].find("ERROR");
+      if (at == std::string::npos ||
+          std::sscanf(lines[i].c_str() + at, "ERROR %d at line %d on %15s at %15s", &number, &step, date, time) != 4) {
+        report_.Note(path, "\"" + lines[i] + "\" is no failure line of the door");
+        continue;
+      }
+      report_.Note(std::string(date) + " " + time, FailureWords({number, step}));
+    }
+  }
+
+  ToolStreams io_;
+  Files& files_;
+  FileView& view_;
+  const DirectoryCheck& is_directory_;
+  Report report_;
+  std::string config_path_ = "flan.cfg";
+  std::optional<DoorConfig> config_;
+  std::optional<ConfigValues> values_;
+  bool shared_group_ = false;
+};
+
+}  // namespace
+
+int CheckNode(const std::string& config, ToolStreams io, Files& files, FileView& view,
+              const DirectoryCheck& is_directory) {
+  return NodeCheck(io, files, view, is_directory).Run(config);
+}
+
+}  // namespace flan::tools

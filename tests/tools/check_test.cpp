@@ -1,0 +1,177 @@
+// flaninst --check in-process on the fake game directory: a good node holds
+// every check; each fault a caller would meet is named with its mend; and
+// the check leaves every file as it found it, taking no lock.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+
+#include "env/file_view.h"
+#include "support/fake_env.h"
+#include "support/fake_file_view.h"
+#include "tools/flaninst.h"
+
+namespace flan::testing {
+namespace {
+
+std::string SampleFile(const std::string& name) {
+  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Config(const std::string& drop_dir, const std::string& bulletin_dir, const std::string& range) {
+  return "Crumb Castle\r\n" + drop_dir + "\r\nY\r\n" + bulletin_dir + "\r\nHEROS.ANS\r\n\r\n\r\nSysop\r\n\r\n" + range +
+         "\r\n2\r\nNO\r\n";
+}
+
+class Check : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"kolor.txt", "hiscores.txt", "players.txt"}) env.disk().Put(name, SampleFile(name));
+    env.disk().Put("flan.cfg", Config("/bbs/node1", "/bbs/text", "4"));
+    env.disk().Put("/bbs/node1/DOOR32.SYS", "2\r\n7\r\n38400\r\nCrumb Castle\r\n12\r\nJane Doe\r\nJD\r\n10\r\n45\r\n1\r\n1\r\n");
+    env.disk().Put("FLAN3.HST", "Bert  Ducked your pie!\r\n");
+    env.disk().Put("players.lck", "");
+    env.disk().Put("flan.err", "Flanbash  ERROR 53 at line 230 on 12-23-2026 at 18:02:11\r\n");
+    for (const char* dir : {"/bbs", "/bbs/node1", "/bbs/text"}) view.directories.insert(dir);
+  }
+
+  int Run(const std::vector<std::string>& args = {"--check"}) {
+    std::istringstream in;
+    out.str("");
+    err.str("");
+    return tools::RunFlaninst(args, {in, out, err}, env.disk(), view, env.clock(),
+                              [&](const std::string& dir) { return view.directories.count(dir) > 0; });
+  }
+
+  // The lines of the output that begin with `mark`.
+  std::vector<std::string> Lines(const std::string& mark) {
+    std::vector<std::string> lines;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);)
+      if (line.starts_with(mark)) lines.push_back(line);
+    return lines;
+  }
+
+  FakeEnv env;
+  FakeFileView view{env.disk()};
+  std::ostringstream out, err;
+};
+
+TEST_F(Check, AGoodNodeHoldsEveryCheckAndIsLeftAsItWas) {
+  const auto before = env.disk().files;
+  ASSERT_EQ(Run(), 0) << out.str() << err.str();
+  EXPECT_TRUE(Lines("FIX").empty()) << out.str();
+  const std::string s = out.str();
+  // What the door would read from the drop file there now.
+  EXPECT_NE(s.find("ok    drop file /bbs/node1/DOOR32.SYS: caller \"JD \" on the caller's telnet socket, descriptor 7, "
+                   "minutes left \"45\", colour"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("ok    players.txt: 3 of 20 slots taken"), std::string::npos) << s;
+  EXPECT_NE(s.find("ok    FLAN3.HST: readable and writable"), std::string::npos) << s;
+  // flan.err's last failure in words, from the tables of docs/steps.md.
+  EXPECT_NE(s.find("note  12-23-2026 18:02:11: error 53 (file not found) at step 230 (reading hiscores.txt; 53 when "
+                   "it is missing)"),
+            std::string::npos)
+      << s;
+  EXPECT_EQ(env.disk().files, before);
+  EXPECT_TRUE(env.disk().locks_taken.empty());
+  EXPECT_TRUE(env.disk().temporaries_removed.empty());
+}
+
+TEST_F(Check, EachFaultIsNamedWithItsMend) {
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&, FakeFileView&)> spoil;
+    std::string want;  // the start of the FIX line
+    std::string words;  // what it must say
+  } cases[] = {
+      {"a missing drop-file directory",
+       [](FakeFiles& disk, FakeFileView&) { disk.Put("flan.cfg", Config("/bbs/node9", "/bbs/text", "4")); },
+       "FIX   line 2, Drop-file directory: \"/bbs/node9\": There is no directory /bbs/node9.",
+       "Mend: flaninst --drop-dir VALUE, or create the directory."},
+      {"a bad number in flan.cfg",
+       [](FakeFiles& disk, FakeFileView&) { disk.Put("flan.cfg", Config("/bbs/node1", "/bbs/text", "0")); },
+       "FIX   item 10, Throw range: \"0\": The throw range must be a whole number of at least 1.",
+       "Mend: flaninst --range VALUE."},
+      {"a flan.cfg the door cannot read",
+       [](FakeFiles& disk, FakeFileView&) { disk.Put("flan.cfg", "Crumb Castle\r\n.\r\n"); },
+       "FIX   flan.cfg: calls end with error 62 (input past end of file) at step 101 (flan.cfg has fewer than nine lines)",
+       "Mend: run flaninst"},
+      {"an unreadable kolor.txt", [](FakeFiles&, FakeFileView& view) { view.unreadable.insert("kolor.txt"); },
+       "FIX   kolor.txt: this user cannot read it: calls end with error 70 (permission denied) at step 240",
+       "Mend: chmod a+r kolor.txt"},
+      {"a damaged players.txt", [](FakeFiles& disk, FakeFileView&) { disk.Put("players.txt", "\"Lola\",135,x\r\n"); },
+       "FIX   players.txt: calls end with error 13 (bad data) at step 202", "Mend: mend the file"},
+      {"a FIFO in place of hiscores.txt",
+       [](FakeFiles& disk, FakeFileView& view) {
+         disk.files.erase("hiscores.txt");
+         view.facts["hiscores.txt"] = {FileKind::kOther, 0, 0600, 0, 100};
+       },
+       "FIX   hiscores.txt: a FIFO, device or socket: the door refuses it: calls end with error 54 (bad file mode) at step 230",
+       "Mend: remove it"},
+      {"a missing kolor.txt", [](FakeFiles& disk, FakeFileView&) { disk.files.erase("kolor.txt"); },
+       "FIX   kolor.txt: missing: calls end with error 53 (file not found) at step 240",
+       "Mend: run flaninst, which writes the usual one"},
+      {"a bulletin directory this user cannot write",
+       [](FakeFiles&, FakeFileView& view) { view.unwritable.insert("/bbs/text"); },
+       "FIX   bulletin directory /bbs/text: this user cannot write in it", "error 70 (permission denied)"},
+      {"a game directory its group cannot write, with several nodes",
+       [](FakeFiles&, FakeFileView& view) { view.facts["."] = {FileKind::kDirectory, 0, 0755, 0, 200}; },
+       "FIX   game directory .: its group 200 (the other nodes' users) cannot write in it (mode 0755)",
+       "Mend: chmod g+ws ., and start the doors with umask 002."},
+      {"a history file its group cannot write, with several nodes",
+       [](FakeFiles& disk, FakeFileView& view) {
+         view.facts["."] = {FileKind::kDirectory, 0, 02775, 0, 200};
+         view.facts["FLAN3.HST"] = {FileKind::kRegular, static_cast<long long>(disk.files["FLAN3.HST"].size()), 0644, 0, 200};
+       },
+       "FIX   FLAN3.HST: its group cannot write it (mode 0644)", "Mend: chmod g+w FLAN3.HST."},
+      {"a symbolic link in place of a history file",
+       [](FakeFiles&, FakeFileView& view) { view.links["FLAN3.HST"] = "/elsewhere/FLAN3.HST"; },
+       "FIX   FLAN3.HST: a symbolic link: the door refuses it: calls end with error 54", "Mend: put the file itself"},
+      {"a lock file that is a FIFO",
+       [](FakeFiles& disk, FakeFileView& view) {
+         disk.files.erase("players.lck");
+         view.facts["players.lck"] = {FileKind::kOther, 0, 0600, 0, 100};
+       },
+       "FIX   players.lck: no plain file: taking the lock ends with error 54 (bad file mode) at step 204", "Mend:"},
+      {"a file left half-written", [](FakeFiles& disk, FakeFileView&) { disk.Put("players.txt.tmp4kq9zz01ab2c", "\"Lo"); },
+       "FIX   players.txt.tmp4kq9zz01ab2c: left half-written by a program killed while it rewrote players.txt",
+       "Mend: remove it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.spoil(env.disk(), view);
+    const auto before = env.disk().files;
+    EXPECT_EQ(Run(), 1) << out.str();
+    const std::vector<std::string> fixes = Lines("FIX");
+    ASSERT_EQ(fixes.size(), 1u) << out.str();
+    EXPECT_TRUE(fixes[0].starts_with(c.want)) << fixes[0];
+    EXPECT_NE(fixes[0].find(c.words), std::string::npos) << fixes[0];
+    EXPECT_EQ(env.disk().files, before);
+    EXPECT_TRUE(env.disk().locks_taken.empty());
+    view.facts.clear();
+    view.links.clear();
+    view.unreadable.clear();
+    view.unwritable.clear();
+    env.disk().files.clear();
+  }
+}
+
+TEST_F(Check, GoesAloneAndReadsTheConfigurationTheDoorWouldBeNamed) {
+  EXPECT_EQ(Run({"--check", "--show"}), 2);
+  EXPECT_EQ(Run({"--check", "--range", "4"}), 2);
+  // The door upper-cases its command tail and finds the file in any case.
+  env.disk().Put("node2.cfg", env.disk().Get("flan.cfg"));
+  env.disk().files.erase("flan.cfg");
+  EXPECT_EQ(Run({"--check", "--config", "node2.cfg"}), 0) << out.str();
+  EXPECT_EQ(Run({"--check"}), 1);
+  EXPECT_NE(out.str().find("FIX   flan.cfg: the door cannot open it"), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace flan::testing
