@@ -128,6 +128,7 @@ std::map<std::string, std::string> Snapshot(const TempDir& dir) {
   while (dirent* e = ::readdir(d)) {
     struct stat st {};
     const std::string name = e->d_name;
+    if (name == "..") continue;  // other tests' directories come and go there
     ::lstat((dir.path() + "/" + name).c_str(), &st);
     std::string facts = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
                         std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_nsec);
