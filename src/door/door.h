@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/config.h"
 #include "door/door_error.h"
 #include "door/drop_file.h"
 #include "door/text.h"
@@ -24,34 +25,6 @@ std::string CursorCode(int row, int column);
 // The code of colour pair (fore, back): a foreground above 8 is the bright
 // form of fore - 8; a number out of range leaves that half out.
 std::string ColourCode(int fore, int back);
-
-// The sysop's settings from flan.cfg, stored exactly as read.
-struct DoorConfig {
-  std::string BbsName;         // line 1
-  std::string DropFileDir;     // line 2
-  std::string BulletinOption;  // line 3: "N"/"n" = no hero bulletin
-  std::string BulletinDir;     // line 4
-  std::string BulletinFile;    // line 5
-  std::string LocalName;       // line 8: status name of a LOCAL session
-  double ThrowRange = 0;       // item 10
-  double MinimumPlayers = 0;   // item 11
-  std::string PortRate;        // item 12: speed, or "NO"/"no"
-};
-
-// flan.cfg's text read as start-up reads it: lines 1 to 9 whole, then
-// items 10 to 12. Throws DoorError 62 (step 101) for fewer than nine lines,
-// and the item reader's errors (step 102) for the items.
-DoorConfig ParseDoorConfig(std::string_view text);
-
-// The configuration file a command tail names, as start-up takes it:
-// "flan.cfg" for an empty tail and for LOCAL, else the tail upper-cased.
-std::string ConfigPathForTail(std::string_view tail);
-
-// The configuration file's text as start-up reads it (found without regard
-// to case, a link followed); nullopt when it cannot be opened, which is the
-// missing-configuration exit. A FIFO, a device or a file beyond the read
-// bound is DoorError 54 or 59 at step 130.
-std::optional<std::string> ReadConfigText(Files& files, const std::string& path);
 
 // The facts of the current run.
 struct DoorSession {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 
 #include "door/door_error.h"
@@ -181,6 +182,37 @@ std::string ConfiguredPath(Files& files, std::string_view dir, std::string_view 
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
   return files.Resolve(path);
+}
+
+DropFileFound FindDropFile(Files& files, const std::string& where) {
+  DropFileFound found;
+  found.kind = DropFileKindOf(where);
+  auto read = [&](const std::string& path) {
+    found.path = path;
+    try {
+      found.text = files.Read(path, Links::kFollow);
+    } catch (const FileError& e) {
+      if (e.errno_value != ENOENT && e.errno_value != ENOTDIR) Fail(ErrorNumberForErrno(e.errno_value), kStepDropFileRead);
+    }
+  };
+  if (found.kind != DropFileKind::kNone) {
+    size_t slash = where.find_last_of("/\\");
+    if (slash == std::string::npos) {
+      read(ConfiguredPath(files, "", where));
+    } else {
+      read(ConfiguredPath(files, where.substr(0, slash + 1), where.substr(slash + 1)));
+    }
+    return found;
+  }
+  // A directory: the door's own file first, then the other kinds.
+  for (auto [name, kind] : {std::pair{"dorinfo1.def", DropFileKind::kDorinfo},
+                            std::pair{"door32.sys", DropFileKind::kDoor32},
+                            std::pair{"door.sys", DropFileKind::kDoorSys}}) {
+    read(ConfiguredPath(files, where, name));
+    found.kind = kind;
+    if (found.text) break;
+  }
+  return found;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {

@@ -116,6 +116,19 @@ void Door::LogFailure(const DoorError& error) {
   }
 }
 
+void Door::CarrierLost() {
+  leaving_ = true;
+  LocalScrollRegion(1, 25);
+  LocalClear();
+  WriteLocal("\r\n\r\n\r\n\r\n");
+  LocalColour(12, 0);
+  int column = static_cast<int>((51 - static_cast<int>(config_.BbsName.size())) / 2);
+  if (column < 1) column = 1;
+  WriteLocal("\x1b[" + std::to_string(column) + "G" + "Carrier Dropped - Returning to " + config_.BbsName +
+             "\r\n");
+  LeaveDoor(ExitReason::kCarrierLost);
+}
+
 void Door::MissingConfigExit(const std::string& path) {
   leaving_ = true;
   ClearScreen();

@@ -1,6 +1,6 @@
 // The caller's line: opening it as the drop file says (a port, a device or
-// a descriptor the BBS left open), the carrier check every send and wait
-// runs, and the exit when the caller hangs up.
+// a descriptor the BBS left open), and the carrier check every send and
+// wait runs.
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -21,19 +21,6 @@ int PortAddress(const std::string& line) {
   if (!(value > std::numeric_limits<int>::min() - 1.0 && value < std::numeric_limits<int>::max() + 1.0))
     Fail(kBadData, kStepPortDefFile);
   return static_cast<int>(value);
-}
-
-// The port's speed from configuration item 12 as a number: blanks keep the
-// speed the port has; a text that is no number of at most eight digits is
-// 0, a speed no port runs at, so the line fails to open.
-std::optional<long> PortRateOf(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::string_view digits = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  if (digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
-  long value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
-  return value;
 }
 
 }  // namespace
@@ -110,19 +97,6 @@ void Door::CheckCarrier() {
   if (env_.HangupSignalled() && !leaving_) CarrierLost();
   if (line_ == nullptr) return;
   if (!line_->Carrier()) CarrierLost();
-}
-
-void Door::CarrierLost() {
-  leaving_ = true;
-  LocalScrollRegion(1, 25);
-  LocalClear();
-  WriteLocal("\r\n\r\n\r\n\r\n");
-  LocalColour(12, 0);
-  int column = static_cast<int>((51 - static_cast<int>(config_.BbsName.size())) / 2);
-  if (column < 1) column = 1;
-  WriteLocal("\x1b[" + std::to_string(column) + "G" + "Carrier Dropped - Returning to " + config_.BbsName +
-             "\r\n");
-  LeaveDoor(ExitReason::kCarrierLost);
 }
 
 }  // namespace flan

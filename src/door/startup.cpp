@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "door/config.h"
 #include "door/door.h"
 #include "door/items.h"
 #include "door/steps.h"
@@ -35,77 +36,6 @@ bool Door::IsDirectory(const std::string& path) {
     return e.errno_value == EISDIR;
   }
   return false;
-}
-
-DoorConfig ParseDoorConfig(std::string_view text) {
-  std::vector<std::string> lines = SplitLines(text);
-  if (lines.size() < 9) Fail(kReadPastEnd, kStepConfigLines);
-  DoorConfig config;
-  config.BbsName = lines[0];
-  config.DropFileDir = lines[1];
-  config.BulletinOption = lines[2];
-  config.BulletinDir = lines[3];
-  config.BulletinFile = lines[4];
-  config.LocalName = lines[7];
-  // Items 10 to 12 follow the ninth line.
-  size_t offset = 0;
-  for (int n = 0; n < 9; ++n) {
-    size_t end = text.find('\n', offset);
-    offset = end == std::string_view::npos ? text.size() : end + 1;
-  }
-  ItemReader items(text.substr(offset), kStepConfigItems);
-  config.ThrowRange = items.ReadNumber();
-  config.MinimumPlayers = items.ReadNumber();
-  config.PortRate = items.ReadText();
-  return config;
-}
-
-std::string ConfigPathForTail(std::string_view tail) {
-  std::string upper = Upper(TrimLeft(std::string(tail)));
-  return upper.empty() || upper == "LOCAL" ? "flan.cfg" : upper;
-}
-
-std::optional<std::string> ReadConfigText(Files& files, const std::string& path) {
-  try {
-    return files.Read(files.Resolve(path), Links::kFollow);
-  } catch (const FileError& e) {
-    // A FIFO, a device or a huge file is no configuration the sysop forgot
-    // to write: it is reported and logged like any damaged file.
-    if (e.errno_value == kNotARegularFile || e.errno_value == kFileTooLarge)
-      Fail(ErrorNumberForErrno(e.errno_value), kStepConfigKind);
-    return std::nullopt;
-  }
-}
-
-DropFileFound FindDropFile(Files& files, const std::string& where) {
-  DropFileFound found;
-  found.kind = DropFileKindOf(where);
-  auto read = [&](const std::string& path) {
-    found.path = path;
-    try {
-      found.text = files.Read(path, Links::kFollow);
-    } catch (const FileError& e) {
-      if (e.errno_value != ENOENT && e.errno_value != ENOTDIR) Fail(ErrorNumberForErrno(e.errno_value), kStepDropFileRead);
-    }
-  };
-  if (found.kind != DropFileKind::kNone) {
-    size_t slash = where.find_last_of("/\\");
-    if (slash == std::string::npos) {
-      read(ConfiguredPath(files, "", where));
-    } else {
-      read(ConfiguredPath(files, where.substr(0, slash + 1), where.substr(slash + 1)));
-    }
-    return found;
-  }
-  // A directory: the door's own file first, then the other kinds.
-  for (auto [name, kind] : {std::pair{"dorinfo1.def", DropFileKind::kDorinfo},
-                            std::pair{"door32.sys", DropFileKind::kDoor32},
-                            std::pair{"door.sys", DropFileKind::kDoorSys}}) {
-    read(ConfiguredPath(files, where, name));
-    found.kind = kind;
-    if (found.text) break;
-  }
-  return found;
 }
 
 void Door::StartUp(const CommandLine& command) {

@@ -6,8 +6,9 @@
 
 #include "door/door_error.h"
 #include "door/items.h"
-#include "gamefiles/steps.h"
 #include "env/env.h"
+#include "gamefiles/standing.h"
+#include "gamefiles/steps.h"
 
 namespace flan {
 
@@ -103,16 +104,14 @@ LoadResult ApplyLoadedRoster(const RosterRows& rows, int today, std::string_view
   for (int n = 1; n <= kRosterSlots; ++n) {
     const PlayerRow& row = rows[n];
     if (row.PlayerName == caller_name) found.caller_slot = n;
-    if (row.PlayerPoints >= kWinningPoints) {
-      found.game_won = 1;
-      found.winner_slot = n;
-    }
     if (row.PlayerName.empty()) {
       if (found.free_slot == 0) found.free_slot = n;
     } else {
       ++found.active_players;
     }
   }
+  found.winner_slot = WinnerSlot(rows);
+  found.game_won = found.winner_slot > 0 ? 1 : 0;
   if (found.caller_slot > 0) {
     const PlayerRow& mine = rows[found.caller_slot];
     found.pies_in_hand = mine.LastPlayDay != today ? kDailyPies + mine.PieAdjustment : mine.PiesLeft;

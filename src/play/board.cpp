@@ -41,6 +41,15 @@ std::string Letter(int r) { return std::string(1, static_cast<char>(63 + r)); }
 
 }  // namespace
 
+int SlotFromKey(std::string_view key, const PlayerRoster& roster) {
+  if (key.empty()) return 0;
+  int c = static_cast<unsigned char>(key[0]);
+  if (key >= "a" && key <= "z") c -= 32;
+  const int n = c - 64;
+  if (n < 1 || n > kRosterSlots || roster[n].PlayerName.empty()) return 0;
+  return n;
+}
+
 std::string FrameLine(int r) {
   const std::string shade36 = Run(kShade, 36);
   if (r == 1)

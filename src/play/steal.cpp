@@ -6,7 +6,6 @@
 #include "gamefiles/history.h"
 #include "play/board.h"
 #include "play/call_history.h"
-#include "play/throwing.h"
 
 namespace flan {
 

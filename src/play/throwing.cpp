@@ -17,15 +17,6 @@ const std::string kSmile = "\x01";
 
 }  // namespace
 
-int SlotFromKey(std::string_view key, const PlayerRoster& roster) {
-  if (key.empty()) return 0;
-  int c = static_cast<unsigned char>(key[0]);
-  if (key >= "a" && key <= "z") c -= 32;
-  const int n = c - 64;
-  if (n < 1 || n > kRosterSlots || roster[n].PlayerName.empty()) return 0;
-  return n;
-}
-
 double ThrowDraw(double r, double range) {
   if (!(range >= 1)) range = 1;
   return std::floor(r * range) + 1;

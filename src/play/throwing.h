@@ -10,9 +10,6 @@
 
 namespace flan {
 
-// The slot 1..20 a key names ("A".."T" or "a".."t", a named slot), or 0.
-int SlotFromKey(std::string_view key, const PlayerRoster& roster);
-
 // floor(r x range) + 1 for a random r in [0, 1); a range below 1 counts as 1.
 double ThrowDraw(double r, double range);
 // The outcome of a draw: 1 ducked, 2 missed, 3 or more a straight hit.

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "gamefiles/colour_scheme.h"
-#include "play/throwing.h"
+#include "play/board.h"
 
 namespace flan {
 

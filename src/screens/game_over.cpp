@@ -3,33 +3,10 @@
 #include <cstdio>
 
 #include "gamefiles/hall_of_fame.h"
+#include "gamefiles/standing.h"
 #include "screens/hero_screen.h"
 
 namespace flan {
-
-namespace {
-
-double PointsOf(const PlayerRoster& roster, int slot) { return slot == 0 ? 0 : roster[slot].PlayerPoints; }
-
-}  // namespace
-
-int LeaderSlot(const PlayerRoster& roster) {
-  int leader = 0;
-  for (int n = 1; n <= kRosterSlots; ++n)
-    if (roster[n].PlayerPoints > PointsOf(roster, leader)) leader = n;
-  return leader;
-}
-
-std::string LeaderName(const PlayerRoster& roster, int slot) {
-  std::string name = slot == 0 ? std::string() : roster[slot].PlayerName;
-  if (name.size() < 21) name.resize(21, ' ');
-  return name;
-}
-
-std::string LeaderScore(const PlayerRoster& roster, int slot) {
-  const double points = PointsOf(roster, slot);
-  return NumberText(points) + (points < 100 ? " " : "");
-}
 
 void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
   try {
@@ -45,9 +22,9 @@ void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
 
 void GameOver(Door& door, const PlayerRoster& roster) {
   if (door.config().BulletinOption == "N" || door.config().BulletinOption == "n") door.ReturnToBbs();
-  const int leader = LeaderSlot(roster);
-  const std::string name = LeaderName(roster, leader);
-  const std::string score = LeaderScore(roster, leader);
+  const int leader = LeaderSlot(roster.rows);
+  const std::string name = LeaderName(roster.rows, leader);
+  const std::string score = LeaderScore(roster.rows, leader);
   const HallOfFame fame = ReadHallOfFame(door.files());
   const LocalTime now = door.env().clock().Now();
   char date[16];

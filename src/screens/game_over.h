@@ -11,14 +11,6 @@
 
 namespace flan {
 
-// The slot with the most points, the lowest on a tie; 0 when nobody has
-// more than 0.
-int LeaderSlot(const PlayerRoster& roster);
-// The leader's name padded with blanks to 21 characters (never cut).
-std::string LeaderName(const PlayerRoster& roster, int slot);
-// The leader's points with their leading blank, one blank more below 100.
-std::string LeaderScore(const PlayerRoster& roster, int slot);
-
 // Stores the bulletin at BulletinDir joined with BulletinFile, then ends the
 // call through ReturnToBbs. A failed write (step 220) is logged in flan.err,
 // the old bulletin stays, and the call still ends through ReturnToBbs.

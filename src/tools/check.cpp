@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/door.h"
+#include "door/config.h"
 #include "door/drop_file.h"
 #include "door/error_texts.h"
 #include "door/items.h"

@@ -3,30 +3,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "door/door.h"
+#include "door/door_error.h"
 #include "door/items.h"
 #include "gamefiles/hall_of_fame.h"
-#include "screens/game_over.h"
+#include "gamefiles/standing.h"
 
 namespace flan::tools {
 
 namespace {
 
 std::string Whole(double value) { return std::to_string(static_cast<long long>(value)); }
-
-// The door's winner: the highest-numbered slot at 500 points or more.
-int WinnerSlot(const RosterRows& rows) {
-  int winner = 0;
-  for (int n = 1; n <= kRosterSlots; ++n)
-    if (rows[n].PlayerPoints >= kWinningPoints) winner = n;
-  return winner;
-}
-
-int LeaderOf(const RosterRows& rows) {
-  PlayerRoster roster;
-  roster.rows = rows;
-  return LeaderSlot(roster);
-}
 
 // A text item of the hall of fame: quoted, with no quote inside.
 std::string Quoted(std::string_view text) {
@@ -53,7 +39,7 @@ std::string RosterReport(const RosterRows& rows) {
     out += line;
   }
   out += std::to_string(players) + " of " + std::to_string(kRosterSlots) + " slots taken.\n";
-  const int leader = LeaderOf(rows);
+  const int leader = LeaderSlot(rows);
   if (leader > 0)
     out += "Leader: " + rows[leader].PlayerName + " with " + Whole(rows[leader].PlayerPoints) + " points.\n";
   const int winner = WinnerSlot(rows);
@@ -68,7 +54,7 @@ std::string RosterReport(const RosterRows& rows) {
 
 std::optional<GameMaster> MasterOf(const RosterRows& rows) {
   const int winner = WinnerSlot(rows);
-  const int slot = winner > 0 ? winner : LeaderOf(rows);
+  const int slot = winner > 0 ? winner : LeaderSlot(rows);
   if (slot == 0) return std::nullopt;
   return GameMaster{rows[slot].PlayerName, rows[slot].PlayerPoints, winner > 0};
 }

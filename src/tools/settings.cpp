@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "door/door.h"
+#include "door/config.h"
 #include "door/drop_file.h"
 #include "door/items.h"
 

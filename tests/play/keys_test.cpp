@@ -2,6 +2,7 @@
 // draw, the points text of an outcome and the capitalisation of names.
 #include <gtest/gtest.h>
 
+#include "play/board.h"
 #include "play/name_entry.h"
 #include "play/throwing.h"
 

@@ -1,5 +1,4 @@
-// The winner's screen on a terminal, the leader of a game and the bulletin
-// switch of game over.
+// The winner's screen on a terminal and the bulletin switch of game over.
 #include <gtest/gtest.h>
 
 #include "gamefiles/colour_scheme.h"
@@ -16,30 +15,6 @@ PlayerRoster RosterOf(std::initializer_list<std::pair<int, double>> points) {
   PlayerRoster roster;
   for (auto [slot, p] : points) roster[slot] = {"Player " + std::to_string(slot), p};
   return roster;
-}
-
-TEST(Leader, MostPointsLowestSlotOnATieAndNobodyAtZeroOrBelow) {
-  struct {
-    const char* name;
-    PlayerRoster roster;
-    int slot;
-    std::string score;
-  } cases[] = {
-      {"tie keeps the lower slot", RosterOf({{3, 240}, {7, 240}, {9, 10}}), 3, " 240"},
-      {"two digits get a blank", RosterOf({{2, 95}, {4, -50}}), 2, " 95 "},
-      {"three digits get none", RosterOf({{5, 105}}), 5, " 105"},
-      {"nobody above zero", RosterOf({{1, 0}, {2, -5}}), 0, " 0 "},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(LeaderSlot(c.roster), c.slot);
-    EXPECT_EQ(LeaderScore(c.roster, c.slot), c.score);
-  }
-  EXPECT_EQ(LeaderName(RosterOf({}), 0), std::string(21, ' '));
-  PlayerRoster long_name;
-  long_name[1].PlayerName = std::string(30, 'x');
-  EXPECT_EQ(LeaderName(long_name, 1), std::string(30, 'x'));
-  EXPECT_EQ(LeaderName(RosterOf({{2, 1}}), 2), "Player 2             ");
 }
 
 class Screens : public ::testing::Test {

@@ -1,0 +1,78 @@
+#include "door/config.h"
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/door_error.h"
+#include "door/items.h"
+#include "door/steps.h"
+
+namespace flan {
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string TrimLeft(std::string s) {
+  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+  return s;
+}
+
+}  // namespace
+
+DoorConfig ParseDoorConfig(std::string_view text) {
+  std::vector<std::string> lines = SplitLines(text);
+  if (lines.size() < 9) Fail(kReadPastEnd, kStepConfigLines);
+  DoorConfig config;
+  config.BbsName = lines[0];
+  config.DropFileDir = lines[1];
+  config.BulletinOption = lines[2];
+  config.BulletinDir = lines[3];
+  config.BulletinFile = lines[4];
+  config.LocalName = lines[7];
+  // Items 10 to 12 follow the ninth line.
+  size_t offset = 0;
+  for (int n = 0; n < 9; ++n) {
+    size_t end = text.find('\n', offset);
+    offset = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  ItemReader items(text.substr(offset), kStepConfigItems);
+  config.ThrowRange = items.ReadNumber();
+  config.MinimumPlayers = items.ReadNumber();
+  config.PortRate = items.ReadText();
+  return config;
+}
+
+std::string ConfigPathForTail(std::string_view tail) {
+  std::string upper = Upper(TrimLeft(std::string(tail)));
+  return upper.empty() || upper == "LOCAL" ? "flan.cfg" : upper;
+}
+
+std::optional<std::string> ReadConfigText(Files& files, const std::string& path) {
+  try {
+    return files.Read(files.Resolve(path), Links::kFollow);
+  } catch (const FileError& e) {
+    // A FIFO, a device or a huge file is no configuration the sysop forgot
+    // to write: it is reported and logged like any damaged file.
+    if (e.errno_value == kNotARegularFile || e.errno_value == kFileTooLarge)
+      Fail(ErrorNumberForErrno(e.errno_value), kStepConfigKind);
+    return std::nullopt;
+  }
+}
+
+std::optional<long> PortRateOf(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  if (digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+  long value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+}  // namespace flan

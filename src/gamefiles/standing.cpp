@@ -1,0 +1,38 @@
+#include "gamefiles/standing.h"
+
+#include "door/text.h"
+
+namespace flan {
+
+namespace {
+
+double PointsOf(const RosterRows& rows, int slot) { return slot == 0 ? 0 : rows[slot].PlayerPoints; }
+
+}  // namespace
+
+int WinnerSlot(const RosterRows& rows) {
+  int winner = 0;
+  for (int n = 1; n <= kRosterSlots; ++n)
+    if (rows[n].PlayerPoints >= kWinningPoints) winner = n;
+  return winner;
+}
+
+int LeaderSlot(const RosterRows& rows) {
+  int leader = 0;
+  for (int n = 1; n <= kRosterSlots; ++n)
+    if (rows[n].PlayerPoints > PointsOf(rows, leader)) leader = n;
+  return leader;
+}
+
+std::string LeaderName(const RosterRows& rows, int slot) {
+  std::string name = slot == 0 ? std::string() : rows[slot].PlayerName;
+  if (name.size() < 21) name.resize(21, ' ');
+  return name;
+}
+
+std::string LeaderScore(const RosterRows& rows, int slot) {
+  const double points = PointsOf(rows, slot);
+  return NumberText(points) + (points < 100 ? " " : "");
+}
+
+}  // namespace flan

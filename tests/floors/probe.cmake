@@ -1,0 +1,31 @@
+# One probe of a floor: with the include directories INCLUDES, a file that
+# includes SEEN must compile and one that includes UNSEEN must fail for the
+# want of that header. Run by ctest with -DCXX= -DWORK= -DINCLUDES= -DSEEN=
+# -DUNSEEN=.
+file(MAKE_DIRECTORY ${WORK})
+set(flags -std=c++20 -fsyntax-only)
+foreach(dir ${INCLUDES})
+  list(APPEND flags -I${dir})
+endforeach()
+foreach(kind seen unseen)
+  if(kind STREQUAL "seen")
+    set(header ${SEEN})
+  else()
+    set(header ${UNSEEN})
+  endif()
+  file(WRITE ${WORK}/${kind}.cpp "#include \"${header}\"\n")
+  execute_process(COMMAND ${CXX} ${flags} ${WORK}/${kind}.cpp RESULT_VARIABLE result OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  if(kind STREQUAL "seen" AND NOT result EQUAL 0)
+    message(FATAL_ERROR "${header} should compile here:\n${output}")
+  endif()
+  if(kind STREQUAL "unseen")
+    if(result EQUAL 0)
+      message(FATAL_ERROR "${header} compiled, but it is above this floor or beside it")
+    endif()
+    string(FIND "${output}" "${header}" named)
+    if(named EQUAL -1 OR NOT output MATCHES "No such file|file not found")
+      message(FATAL_ERROR "${header} failed for another reason than a missing header:\n${output}")
+    endif()
+  endif()
+endforeach()

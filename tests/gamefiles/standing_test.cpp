@@ -1,0 +1,55 @@
+// The standing of a game: its winner and its leader, as the door's screens
+// and flaninst both read them from the roster rows.
+#include <gtest/gtest.h>
+
+#include "gamefiles/standing.h"
+
+namespace flan::testing {
+namespace {
+
+RosterRows RowsOf(std::initializer_list<std::pair<int, double>> points) {
+  RosterRows rows{};
+  for (auto [slot, p] : points) rows[slot] = {"Player " + std::to_string(slot), p};
+  return rows;
+}
+
+TEST(Winner, HighestSlotAtFiveHundredOrMore) {
+  struct {
+    const char* name;
+    RosterRows rows;
+    int slot;
+  } cases[] = {
+      {"nobody at 500", RowsOf({{1, 499}, {2, 120}}), 0},
+      {"exactly 500 wins", RowsOf({{4, 500}, {6, 20}}), 4},
+      {"two winners: the higher slot", RowsOf({{2, 900}, {7, 505}}), 7},
+      {"slot 20 counts", RowsOf({{20, 510}}), 20},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WinnerSlot(c.rows), c.slot) << c.name;
+}
+
+TEST(Leader, MostPointsLowestSlotOnATieAndNobodyAtZeroOrBelow) {
+  struct {
+    const char* name;
+    RosterRows rows;
+    int slot;
+    std::string score;
+  } cases[] = {
+      {"tie keeps the lower slot", RowsOf({{3, 240}, {7, 240}, {9, 10}}), 3, " 240"},
+      {"two digits get a blank", RowsOf({{2, 95}, {4, -50}}), 2, " 95 "},
+      {"three digits get none", RowsOf({{5, 105}}), 5, " 105"},
+      {"nobody above zero", RowsOf({{1, 0}, {2, -5}}), 0, " 0 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LeaderSlot(c.rows), c.slot);
+    EXPECT_EQ(LeaderScore(c.rows, c.slot), c.score);
+  }
+  EXPECT_EQ(LeaderName(RowsOf({}), 0), std::string(21, ' '));
+  RosterRows long_name{};
+  long_name[1].PlayerName = std::string(30, 'x');
+  EXPECT_EQ(LeaderName(long_name, 1), std::string(30, 'x'));
+  EXPECT_EQ(LeaderName(RowsOf({{2, 1}}), 2), "Player 2             ");
+}
+
+}  // namespace
+}  // namespace flan::testing
