@@ -1,8 +1,8 @@
 // The error and step numbers of flan.err in the sysop's words: the tables
-// docs/steps.md and the README's error list print (a test holds the
-// documents to these rows), and with which flaninst --check explains the
-// lines of flan.err. The numbers themselves are the enums of door_error.h
-// and each layer's steps.h.
+// that docs/steps.md, the README's error list and flanbash(6) print (a test
+// holds the documents to these rows), and with which flaninst --check
+// explains the lines of flan.err. The numbers themselves are the enums of
+// door_error.h and each layer's steps.h.
 #pragma once
 
 #include <span>

@@ -1,6 +1,6 @@
-// The error and step tables of docs/steps.md and the README are the rows of
-// door/error_texts.cpp, word for word: a number added to the program needs
-// its row there, and the documents then print that row.
+// The error and step tables of docs/steps.md, the README and the manual page
+// flanbash(6) are the rows of door/error_texts.cpp, word for word: a number
+// added to the program needs its row there, and the documents then print it.
 #include "door/error_texts.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +64,18 @@ TEST(ErrorTexts, TheDocumentsPrintTheProgramsRows) {
   for (const ErrorText& e : ErrorTexts())
     want.push_back("| " + std::to_string(e.number) + " | " + e.failure + " | " + e.arises + (*e.arises ? " |" : "|"));
   EXPECT_EQ(DocumentRows(SourceFile("README.md"), "### Error numbers"), want);
+
+  // The manual page's table: each number with its failure and how it arises.
+  std::string table = ".TS\nl lx.\n";
+  for (const ErrorText& e : ErrorTexts())
+    table += std::to_string(e.number) + "\tT{\n" + e.failure + (*e.arises ? ": " : "") + e.arises + "\nT}\n";
+  table += ".TE\n";
+  const std::string manual = SourceFile("docs/flanbash.6");
+  const size_t errors = manual.find(".SH ERRORS\n");
+  ASSERT_NE(errors, std::string::npos);
+  const size_t from = manual.find(".TS\n", errors), to = manual.find(".TE\n", errors);
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+  EXPECT_EQ(manual.substr(from, to + 4 - from), table);
 }
 
 TEST(ErrorTexts, EveryNumberHasOneRowAndKeptRangesAreNoSteps) {
