@@ -157,6 +157,14 @@ class NodeCheck {
 
   void CheckDropFile() {
     const std::string& where = config_->DropFileDir;
+    // The directory the door looks in, found as the door finds it.
+    const std::string dir = DirectoryOf(
+        ConfiguredPath(files_, where, DropFileKindOf(where) == DropFileKind::kNone ? "dorinfo1.def" : ""));
+    if (!view_.MayUse(dir, false)) {
+      report_.Fix("drop file", "this user cannot read the directory " + dir + ", where the door looks for it",
+                  "give the door's user read access to it (the BBS's drop-file settings, or chmod a+rx " + dir + ")");
+      return;
+    }
     DropFileFound found;
     try {
       found = FindDropFile(files_, where);
