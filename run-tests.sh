@@ -5,6 +5,6 @@
 set -e
 cd "$(dirname "$0")"
 ./scripts/build.sh --sanitize
-ctest --test-dir build --output-on-failure -j2 --timeout 600
+ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j2 --timeout 900
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900

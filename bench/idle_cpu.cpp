@@ -1,12 +1,14 @@
 // Benchmark of the door at rest: how much of a core `flanbash LOCAL` uses
 // while it waits for a key, and how long it takes from exec to the first
-// byte on its screen. It runs the built program on a pseudo-terminal in a
-// fresh game directory made from the sample files.
+// byte on its screen, beside an empty C program that writes one byte, run
+// in turn with it on the same machine. It runs the built program on a
+// pseudo-terminal in a fresh game directory made from the sample files.
 //
 //   idle_cpu [--seconds N] [--runs N] [--program PATH]
 //
-// Prints the figures; exits 0 when the idle use is below 0.01 % of a core,
-// 1 when it is not, 2 when the program did not stay to wait for a key.
+// Prints the figures; exits 0 when the idle use is below 0.01 % of a core
+// and the first byte comes within 1.5 times the empty C program's, 1 when
+// not, 2 when the program did not stay to wait for a key.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -32,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kLimitPercent = 0.01;
+constexpr double kGoalFirstByteRatio = 1.5;
 // The screen counts as quiet (the door waits for a key) after this long
 // without a byte.
 constexpr double kQuietSeconds = 1.0;
@@ -43,7 +46,7 @@ double Now() {
 // One run of the program on its own pseudo-terminal.
 class Run {
  public:
-  Run(const std::string& program, const std::string& dir) {
+  Run(const std::string& program, const std::string& dir, const char* arg = "LOCAL") {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -54,17 +57,20 @@ class Run {
     if (pid_ == 0) {
       close(exec_pipe[0]);
       if (chdir(dir.c_str()) != 0) _exit(126);
-      const char* argv[] = {program.c_str(), "LOCAL", nullptr};
+      const char* argv[] = {program.c_str(), arg, nullptr};
       const char* envp[] = {"PATH=/usr/bin:/bin", "TERM=xterm", "LANG=C", nullptr};
+      // The moment of exec, as the child sees it (steady_clock is
+      // CLOCK_MONOTONIC in both processes).
+      const double at = Now();
+      if (write(exec_pipe[1], &at, sizeof at) != sizeof at) _exit(126);
       execve(program.c_str(), const_cast<char**>(argv), const_cast<char**>(envp));
       _exit(127);
     }
     close(exec_pipe[1]);
-    // The pipe closes when exec replaces the child: that is the start.
-    char byte;
-    while (read(exec_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+    double at = 0;
+    while (read(exec_pipe[0], &at, sizeof at) < 0 && errno == EINTR) {
     }
-    exec_at_ = Now();
+    exec_at_ = at;
     close(exec_pipe[0]);
   }
 
@@ -109,6 +115,14 @@ class Run {
     return total;
   }
 
+  // Reads until the first byte comes (true) or the program ends or
+  // `limit` passes (false).
+  bool WaitFirstByte(double limit) {
+    double until = Now() + limit;
+    while (!first_byte_at_ && !ended_ && Now() < until) ReadFor(std::min(0.1, until - Now()));
+    return first_byte_at_.has_value();
+  }
+
   // Reads until the screen has been quiet for kQuietSeconds (true) or the
   // program ended or `limit` passed (false).
   bool WaitQuiet(double limit) {
@@ -119,9 +133,8 @@ class Run {
     return false;
   }
 
-  // From exec to the first byte. The moment of exec is seen when the
-  // pipe closes, which the parent may notice late, so this can come out
-  // too small; the time from before the fork is the upper bound.
+  // From exec to the first byte: the child tells the moment just before
+  // its exec; the time from before the fork is the upper bound.
   std::optional<double> ExecToFirstByte() const {
     if (!first_byte_at_) return std::nullopt;
     return std::max(0.0, *first_byte_at_ - exec_at_);
@@ -218,23 +231,38 @@ int main(int argc, char** argv) {
   }
   std::printf("program   %s\ngame dir  %s\n", program.c_str(), dir.c_str());
 
-  // Start-up: exec to the first byte on the screen, several runs.
-  std::vector<double> from_exec, from_fork;
-  for (int n = 0; n < runs; ++n) {
-    Run run(program, dir);
-    if (!run.started()) break;
-    run.WaitQuiet(10);
-    if (auto s = run.ExecToFirstByte()) from_exec.push_back(*s);
-    if (auto s = run.LaunchToFirstByte()) from_fork.push_back(*s);
+  // Start-up: exec to the first byte on the screen, the door and the empty
+  // C program in turn, so that both meet the same load.
+  std::vector<double> from_exec, from_fork, reference_exec, reference_fork, ratios;
+  for (int n = 0; n < std::max(runs, 15) * 2; ++n) {
+    const bool door = n % 2 == 0;
+    Run run(door ? program : std::string(EMPTY_C_BIN), dir, door ? "LOCAL" : nullptr);
+    if (!run.started() || !run.WaitFirstByte(10)) break;
+    (door ? from_exec : reference_exec).push_back(*run.ExecToFirstByte());
+    (door ? from_fork : reference_fork).push_back(*run.LaunchToFirstByte());
+    if (!door) ratios.push_back(from_exec.back() / reference_exec.back());
   }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   auto show = [](const char* what, std::vector<double> v) {
     std::sort(v.begin(), v.end());
     std::printf("start-up  %s to first byte: median %.2f ms (min %.2f, max %.2f, %zu runs)\n", what,
                 v[v.size() / 2] * 1000, v.front() * 1000, v.back() * 1000, v.size());
   };
-  if (!from_exec.empty()) {
+  bool first_byte_ok = false;
+  if (!ratios.empty()) {
     show("exec", from_exec);
     show("fork", from_fork);
+    show("exec, empty C program (reference)", reference_exec);
+    show("fork, empty C program (reference)", reference_fork);
+    const double ratio = median(ratios);
+    first_byte_ok = ratio <= kGoalFirstByteRatio;
+    std::printf("start-up  exec to first byte against the empty C program: median ratio %.2f of pairs "
+                "(medians %.2f / %.2f ms), goal <= %.1f  %s\n",
+                ratio, median(from_exec) * 1000, median(reference_exec) * 1000, kGoalFirstByteRatio,
+                first_byte_ok ? "goal met" : "GOAL MISSED");
   } else {
     std::printf("start-up  no byte reached the screen\n");
   }
@@ -264,7 +292,7 @@ int main(int argc, char** argv) {
                     (*cpu_after - *cpu_before) * 1000, kLimitPercent, percent < kLimitPercent ? "ok" : "TOO HIGH");
         if (wakes_before && wakes_after) std::printf("          %ld wake-ups, %zu bytes written meanwhile\n",
                                                      *wakes_after - *wakes_before, bytes);
-        result = percent < kLimitPercent ? 0 : 1;
+        result = percent < kLimitPercent && first_byte_ok ? 0 : 1;
       }
     }
   }

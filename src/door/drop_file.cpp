@@ -204,10 +204,11 @@ DropFileFound FindDropFile(Files& files, const std::string& where) {
     }
     return found;
   }
-  // A directory: the door's own file first, then the other kinds.
-  for (auto [name, kind] : {std::pair{"dorinfo1.def", DropFileKind::kDorinfo},
-                            std::pair{"door32.sys", DropFileKind::kDoor32},
-                            std::pair{"door.sys", DropFileKind::kDoorSys}}) {
+  // A directory: the door's own file first, then the other kinds, each by
+  // the name BBSes write (one look) before a search in other cases.
+  for (auto [name, kind] : {std::pair{"DORINFO1.DEF", DropFileKind::kDorinfo},
+                            std::pair{"DOOR32.SYS", DropFileKind::kDoor32},
+                            std::pair{"DOOR.SYS", DropFileKind::kDoorSys}}) {
     read(ConfiguredPath(files, where, name));
     found.kind = kind;
     if (found.text) break;

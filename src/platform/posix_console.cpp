@@ -16,20 +16,28 @@ constexpr size_t kConsoleFlushAt = 4096;
 }  // namespace
 
 PosixConsole::PosixConsole(int in, int out, bool utf8, SignalWatch& signals, Clock& clock)
-    : in_(in), out_(out), signals_(signals), clock_(clock), translate_(utf8 && IsTty(out)),
-      eight_bit_terminal_(!utf8 && IsTty(out)), decoder_(translate_) {
+    : in_(in), out_(out), signals_(signals), clock_(clock), out_tty_(IsTty(out)), translate_(utf8 && out_tty_),
+      eight_bit_terminal_(!utf8 && out_tty_), decoder_(translate_) {
   // Without a terminal to look at there is nobody at the keyboard either;
   // its terminal then keeps its normal mode, so that Ctrl-C there still
   // ends the program.
-  if (IsTty(out)) {
-    if (IsTty(in) && tcgetattr(in, &saved_) == 0) {
-      termios raw = ConsoleTermios(saved_);
-      raw_ = tcsetattr(in, TCSANOW, &raw) == 0;
-    }
-    keyboard_ = in;
-    keyboard_is_tty_ = IsTty(in);
-    keyboard_mode_.emplace(in);
+  if (out_tty_) keyboard_ = in;
+}
+
+void PosixConsole::TakeTerminal() {
+  if (taken_) return;
+  taken_ = true;
+  if (keyboard_ < 0) return;
+  // One look tells a terminal and gives the settings to restore; one that
+  // has hung up already answers EIO, and is a terminal lost.
+  if (tcgetattr(in_, &saved_) == 0) {
+    keyboard_is_tty_ = true;
+    termios raw = ConsoleTermios(saved_);
+    raw_ = tcsetattr(in_, TCSANOW, &raw) == 0;
+  } else {
+    keyboard_is_tty_ = errno == EIO;
   }
+  keyboard_mode_.emplace(in_);
 }
 
 void PosixConsole::Write(std::string_view bytes) {
@@ -45,6 +53,7 @@ void PosixConsole::Write(std::string_view bytes) {
 }
 
 void PosixConsole::Flush() {
+  TakeTerminal();
   // A terminal that takes nothing must not keep a signalled door from
   // ending; one that is gone takes nothing more.
   Drain(out_, buffer_, signals_.fd(), [&] { return !signals_.Terminate(); }, dead_);
@@ -52,6 +61,7 @@ void PosixConsole::Flush() {
 }
 
 std::string PosixConsole::ReadKey() {
+  TakeTerminal();
   double now = clock_.Monotonic();
   if (keyboard_ >= 0 && decoder_.Wait(now) != std::optional<double>(0.0) && !no_keys_.Stands(now)) {
     char buf[256];
@@ -89,7 +99,8 @@ void PosixConsole::HandToCaller() {
 }
 
 void PosixConsole::Release() {
-  Flush();
+  if (!buffer_.empty()) Flush();
+  taken_ = true;  // never taken again
   if (raw_) tcsetattr(in_, TCSANOW, &saved_);
   raw_ = false;
   keyboard_mode_.reset();

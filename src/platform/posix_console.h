@@ -30,7 +30,10 @@ class PosixConsole : public Console {
   bool HasScreen() const override { return has_screen_; }
 
   // The descriptor to watch for keys, or -1.
-  int KeyboardFd() const { return keyboard_; }
+  int KeyboardFd() {
+    TakeTerminal();
+    return keyboard_;
+  }
   // How long the key decoder needs before its next key (see KeyDecoder).
   std::optional<double> KeyWait(double now) const { return decoder_.Wait(now); }
   // True once the keyboard's terminal hung up.
@@ -49,9 +52,15 @@ class PosixConsole : public Console {
   void HandToCaller();
 
  private:
+  // Raw mode and non-blocking keys, at the first output or key wait: a
+  // remote call on the standard streams hands them to the line before,
+  // so the terminal's mode is set once, by the line.
+  void TakeTerminal();
+
   int in_, out_;
   SignalWatch& signals_;
   Clock& clock_;
+  bool out_tty_;
   bool translate_;
   // A terminal in a locale that is not UTF-8: bytes 128-159 are hidden.
   bool eight_bit_terminal_;
@@ -59,6 +68,7 @@ class PosixConsole : public Console {
   KeyDecoder decoder_;
   termios saved_{};
   bool raw_ = false;
+  bool taken_ = false;
   int keyboard_ = -1;
   bool keyboard_is_tty_ = false;
   std::optional<NonBlocking> keyboard_mode_;

@@ -407,12 +407,17 @@ std::string PosixFiles::Resolve(const std::string& path) {
   auto under_resolved = [&resolved](const std::string& name) {
     return resolved.empty() || resolved.back() == '/' ? resolved + name : resolved + "/" + name;
   };
+  // While every component so far is as written, the last one is known to
+  // be missing as written: the first look said so.
+  bool as_written = true;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     if (part.empty()) continue;  // a leading or doubled "/"
     std::string dir = resolved.empty() ? "." : resolved;
     std::string candidate = under_resolved(part);
-    if (!Exists(candidate)) {
+    const bool last = i + 1 == parts.size();
+    if (part != "." && ((as_written && last) || !Exists(candidate))) {
+      as_written = false;
       std::string match;
       if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {

@@ -4,7 +4,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <span>
 #include <utility>
 
 #include "platform/posix_termios.h"
@@ -14,12 +17,10 @@ namespace flan {
 namespace {
 constexpr size_t kLineFlushAt = 16384;
 
-bool SameTerminal(int a, int b) {
-  const char* name_a = ttyname(a);
-  if (name_a == nullptr) return false;
-  std::string first = name_a;
-  const char* name_b = ttyname(b);
-  return name_b != nullptr && first == name_b;
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b) &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 }  // namespace
 
@@ -43,20 +44,30 @@ PosixLine::~PosixLine() {
 }
 
 void PosixLine::Configure(const LineSettings& settings) {
-  for (int fd : {in_, out_}) {
-    if (!IsTty(fd)) continue;
+  bool in_is_tty = false;
+  const int fds[] = {in_, out_};
+  for (int fd : std::span(fds, in_ == out_ ? 1 : 2)) {
     bool known = false;
-    for (const Saved& s : terminals_) known = known || s.fd == fd || SameTerminal(s.fd, fd);
-    if (known) continue;
+    for (const Saved& s : terminals_) known = known || s.fd == fd;
+    if (known) {
+      in_is_tty = in_is_tty || fd == in_;
+      continue;
+    }
+    // One look tells a terminal (anything else fails it) and gives the
+    // settings to restore.
     termios found{};
-    if (tcgetattr(fd, &found) != 0) throw FileError{errno, name_};
+    if (tcgetattr(fd, &found) != 0) continue;
+    if (fd == in_) in_is_tty = true;
     std::optional<termios> raw = LineTermios(found, settings);
     if (!raw) throw FileError{EINVAL, name_};
+    // The other stream of the same terminal (the standard streams) finds
+    // it set already: nothing to set, nothing to give back.
+    if (SameSettings(found, *raw)) continue;
     terminals_.push_back({fd, found});
     if (tcsetattr(fd, TCSANOW, &*raw) != 0) throw FileError{errno, name_};
   }
   int bits = 0;
-  modem_lines_ = IsTty(in_) && ioctl(in_, TIOCMGET, &bits) == 0;
+  modem_lines_ = in_is_tty && ioctl(in_, TIOCMGET, &bits) == 0;
   if (modem_lines_ && !modem_watch_) modem_watch_ = ModemWatch::ForDevice(in_);
 }
 

@@ -141,6 +141,8 @@ TEST_F(PosixEnvTest, ConsoleIsRawWhileOpenAndRestoredExactly) {
   ASSERT_TRUE(before.c_lflag & ECHO);
   {
     auto env = Console(false);
+    // The first output or wait takes the terminal.
+    env->console().Flush();
     termios raw = console_.Settings();
     EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
     EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
@@ -158,6 +160,7 @@ TEST_F(PosixEnvTest, ConsoleIsRawWhileOpenAndRestoredExactly) {
 
 TEST_F(PosixEnvTest, ConsoleKeysAreDecoded) {
   auto env = Console(false);
+  env->console().Flush();
   console_.Type("a\x1b[21~\x1bOA\x7f\x03\r\x1b[6~");
   EXPECT_EQ(Readable(ReadKeys(*env, 7)),
             Readable("[a][" + std::string("\0D", 2) + "][" + std::string("\0H", 2) + "][\b][\x03][\r][" +
