@@ -33,8 +33,8 @@ class SignalWatch {
 };
 
 // For waits outside the env's own (a lock): whether a termination signal
-// came, and the pipe that becomes readable when one comes (-1 without a
-// live SignalWatch).
+// came while a SignalWatch lives, and the pipe that becomes readable when
+// one comes (-1 without a live SignalWatch).
 bool TerminationSignalled();
 int SignalWakeFd();
 
