@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "door/text.h"
 #include "platform/cp437.h"
 #include "platform/posix_env.h"
 #include "platform/posix_file_view.h"
@@ -20,11 +21,8 @@ int main(int argc, char** argv) {
   // A directory as the door will look for it: "\" separates like "/", and
   // names match without regard to case.
   auto is_directory = [&](const std::string& dir) {
-    std::string path = dir;
-    for (char& c : path)
-      if (c == '\\') c = '/';
     std::error_code error;
-    return std::filesystem::is_directory(files.Resolve(path), error);
+    return std::filesystem::is_directory(files.Resolve(flan::ForwardSlashes(dir)), error);
   };
   // Names and settings are code page 437, as the door shows them: the
   // sysop's terminal gets them as the door's console would, so that a

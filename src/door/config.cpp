@@ -1,6 +1,5 @@
 #include "door/config.h"
 
-#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,22 +7,10 @@
 #include "door/door_error.h"
 #include "door/items.h"
 #include "door/steps.h"
+#include "door/text.h"
 
 namespace flan {
 
-namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string TrimLeft(std::string s) {
-  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
-  return s;
-}
-
-}  // namespace
 
 DoorConfig ParseDoorConfig(std::string_view text) {
   std::vector<std::string> lines = SplitLines(text);
@@ -49,7 +36,7 @@ DoorConfig ParseDoorConfig(std::string_view text) {
 }
 
 std::string ConfigPathForTail(std::string_view tail) {
-  std::string upper = Upper(TrimLeft(std::string(tail)));
+  std::string upper = Upper(TrimmedLeft(tail));
   return upper.empty() || upper == "LOCAL" ? "flan.cfg" : upper;
 }
 
@@ -66,10 +53,9 @@ std::optional<std::string> ReadConfigText(Files& files, const std::string& path)
 }
 
 std::optional<long> PortRateOf(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::string_view digits = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  if (digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+  const std::string digits = Trimmed(text);
+  if (digits.empty()) return std::nullopt;
+  if (digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
   long value = 0;
   for (char c : digits) value = value * 10 + (c - '0');
   return value;

@@ -15,17 +15,6 @@
 namespace flan {
 
 namespace {
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Trim(std::string_view s) {
-  size_t from = s.find_first_not_of(' ');
-  if (from == std::string_view::npos) return "";
-  return std::string(s.substr(from, s.find_last_not_of(' ') - from + 1));
-}
 
 std::string Chars(const std::string& s, size_t from, size_t count) {
   if (from < 1 || from > s.size()) return "";
@@ -36,7 +25,7 @@ std::string Chars(const std::string& s, size_t from, size_t count) {
 // (a local caller writes 0). A number beyond any line's speed is held at
 // 999999999, which is no speed either.
 long PlainRate(std::string_view line) {
-  const std::string s = Trim(line);
+  const std::string s = Trimmed(line);
   long rate = 0;
   for (size_t i = 0; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
     rate = std::min(rate * 10 + (s[i] - '0'), 999999999L);
@@ -54,7 +43,7 @@ DropFileFacts ReadDorinfo(std::string_view text) {
   DropFileFacts f;
   f.FirstName = d[6];
   f.LastName = d[7];
-  std::string graphics = d[9].substr(std::min(d[9].find_first_not_of(' '), d[9].size()));
+  const std::string graphics = TrimmedLeft(d[9]);
   if (graphics == "2") {
     f.GraphicsMode = "COLOR";
   } else if (graphics == "1" || graphics == "0") {
@@ -71,8 +60,8 @@ DropFileFacts ReadDorinfo(std::string_view text) {
 DropFileFacts ReadDoor32(std::string_view text) {
   std::vector<std::string> d = Lines(text, 11);
   DropFileFacts f;
-  SplitName(Trim(d[6]).empty() ? d[5] : d[6], f.FirstName, f.LastName);
-  std::string emulation = Trim(d[9]);
+  SplitName(Trimmed(d[6]).empty() ? d[5] : d[6], f.FirstName, f.LastName);
+  std::string emulation = Trimmed(d[9]);
   if (emulation == "0") {
     f.GraphicsMode = "MONO";
   } else if (emulation.size() == 1 && emulation[0] >= '1' && emulation[0] <= '4') {
@@ -80,7 +69,7 @@ DropFileFacts ReadDoor32(std::string_view text) {
   }
   f.MinutesText = d[8];
   f.CallerRate = PlainRate(d[2]);
-  std::string type = Trim(d[0]);
+  std::string type = Trimmed(d[0]);
   if (type == "0") {
     f.LocalSession = true;
     return f;
@@ -92,7 +81,7 @@ DropFileFacts ReadDoor32(std::string_view text) {
   } else {
     Fail(kBadData, kStepConnectionType);
   }
-  std::string handle = Trim(d[1]);
+  std::string handle = Trimmed(d[1]);
   const char* end = handle.data() + handle.size();
   auto [ptr, ec] = std::from_chars(handle.data(), end, f.Handle);
   if (handle.empty() || ec != std::errc() || ptr != end || f.Handle < 0) Fail(kBadData, kStepHandleNumber);
@@ -102,7 +91,7 @@ DropFileFacts ReadDoor32(std::string_view text) {
 DropFileFacts ReadDoorSys(std::string_view text) {
   std::vector<std::string> d = Lines(text, 20);
   DropFileFacts f;
-  std::string port = Trim(d[0]);
+  std::string port = Trimmed(d[0]);
   if (!port.empty() && port.back() == ':') port.pop_back();
   // A device path keeps its case; a port name is matched as COM1 to COM4.
   if (port.empty() || port[0] != '/') port = Upper(port);
@@ -111,7 +100,7 @@ DropFileFacts ReadDoorSys(std::string_view text) {
   f.CallerRate = PlainRate(d[1]);
   SplitName(d[9], f.FirstName, f.LastName);
   f.MinutesText = d[18];
-  std::string graphics = Upper(Trim(d[19]));
+  std::string graphics = Upper(Trimmed(d[19]));
   if (graphics == "GR") {
     f.GraphicsMode = "COLOR";
   } else if (graphics == "NG") {
@@ -167,18 +156,11 @@ long DorinfoCallerRate(const std::string& rate_line) {
 std::string CallerNameOf(const DropFileFacts& facts) {
   // Names are cleaned before their trailing blanks go, so a control byte
   // at the end of a name leaves no second blank before the last name.
-  auto clean = [](std::string_view name) {
-    std::string s = SanitiseDropFileName(name);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-  };
-  return clean(facts.FirstName) + " " + clean(facts.LastName);
+  return TrimmedRight(SanitiseDropFileName(facts.FirstName)) + " " + TrimmedRight(SanitiseDropFileName(facts.LastName));
 }
 
 std::string ConfiguredPath(Files& files, std::string_view dir, std::string_view name) {
-  std::string path(dir);
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  std::string path = ForwardSlashes(dir);
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
   return files.Resolve(path);

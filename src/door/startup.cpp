@@ -12,22 +12,9 @@
 #include "door/door.h"
 #include "door/items.h"
 #include "door/steps.h"
+#include "door/text.h"
 
 namespace flan {
-
-namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string TrimLeft(std::string s) {
-  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
-  return s;
-}
-
-}  // namespace
 
 bool Door::IsDirectory(const std::string& path) {
   try {
@@ -40,7 +27,7 @@ bool Door::IsDirectory(const std::string& path) {
 
 void Door::StartUp(const CommandLine& command) {
   LocalClear();
-  std::string tail = Upper(TrimLeft(command.Tail));
+  std::string tail = Upper(TrimmedLeft(command.Tail));
   LocalTime now = env_.clock().Now();
   env_.random().Seed(now.hour * 3600.0 + now.minute * 60.0 + now.second + now.fraction);
   LocalColour(13, 0);

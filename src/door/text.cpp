@@ -53,12 +53,44 @@ double NumberValue(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::string SanitiseDropFileName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) c = ' ';
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string TrimmedLeft(std::string_view text, std::string_view chars) {
+  const size_t first = text.find_first_not_of(chars);
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string TrimmedRight(std::string_view text, std::string_view chars) {
+  const size_t last = text.find_last_not_of(chars);
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+std::string Trimmed(std::string_view text, std::string_view chars) { return TrimmedRight(TrimmedLeft(text, chars), chars); }
+
+std::string QuotesAsApostrophes(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
     if (c == '"') c = '\'';
+  return out;
+}
+
+std::string ForwardSlashes(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+std::string SanitiseDropFileName(std::string_view name) {
+  std::string out = QuotesAsApostrophes(name);
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // Texts as the game writes and reads them: numbers in the game's own form,
-// and the one rule that makes a name safe to show and store. Game code that
-// only needs these includes this header, not the whole door.
+// the one rule that makes a name safe to show and store, and the small text
+// rules every floor shares (capitals, trimming, quotes, path separators),
+// each written once here.
 #pragma once
 
 #include <string>
@@ -12,6 +13,23 @@ namespace flan {
 std::string NumberText(double value);
 // Number value of a text: the number it begins with, blanks skipped; 0 if none.
 double NumberValue(std::string_view text);
+
+// Letters a to z as capitals; every other byte as it is.
+std::string Upper(std::string_view text);
+
+// `text` without the characters of `chars` (blanks unless told) at both
+// ends, at its start, or at its end.
+std::string Trimmed(std::string_view text, std::string_view chars = " ");
+std::string TrimmedLeft(std::string_view text, std::string_view chars = " ");
+std::string TrimmedRight(std::string_view text, std::string_view chars = " ");
+
+// Every double quote as an apostrophe: a quoted item of the game's files
+// cannot hold one.
+std::string QuotesAsApostrophes(std::string_view text);
+
+// A path as the sysop writes it, with "\" separating like "/", in the
+// form the file system takes ("C:\BBS\DOOR" is "C:/BBS/DOOR").
+std::string ForwardSlashes(std::string_view path);
 
 // A name made safe to show and store: control bytes (below 32, and 127)
 // would reach other callers' terminals and become blanks; a double quote

@@ -6,6 +6,7 @@
 
 #include "door/door_error.h"
 #include "door/items.h"
+#include "door/text.h"
 #include "env/env.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
@@ -36,11 +37,9 @@ std::string Integer(double value) {
 }
 
 std::string StorableName(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) {
-    if (c == '"') c = '\'';
+  std::string out = QuotesAsApostrophes(name);
+  for (char& c : out)
     if (c == '\r' || c == '\n') c = ' ';
-  }
   return out;
 }
 

@@ -4,12 +4,6 @@ namespace flan {
 
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
-}
-
 // One name, asked for on a clear screen until it can be stored. A name of
 // nothing (or of blanks only) is asked for again: every caller who just
 // pressed Enter would otherwise share one player.

@@ -21,15 +21,17 @@ std::string Code(const std::vector<std::string>& params) {
 std::string ColourChange(const std::optional<DrawColour>& from, const DrawColour& to) {
   if (from == to) return {};
   std::vector<std::string> params;
-  if (!from || (from->bright && !to.bright)) {
-    // Only a reset brings back normal intensity, and it takes the
-    // background with it.
+  if (!from || (from->bright && !to.bright) || (from->blink && !to.blink)) {
+    // Only a reset brings back normal intensity or stops the blinking, and
+    // it takes the background with it.
     params.push_back("0");
+    if (to.blink) params.push_back("5");
     if (to.bright) params.push_back("1");
     params.push_back(std::to_string(to.fore));
     params.push_back(std::to_string(to.back));
     return Code(params);
   }
+  if (to.blink && !from->blink) params.push_back("5");
   if (to.bright && !from->bright) params.push_back("1");
   if (to.fore != from->fore) params.push_back(std::to_string(to.fore));
   if (to.back != from->back) params.push_back(std::to_string(to.back));
@@ -37,6 +39,19 @@ std::string ColourChange(const std::optional<DrawColour>& from, const DrawColour
 }
 
 std::string Right(int n) { return kEsc + "[" + std::to_string(n) + "C"; }
+
+// The cursor to `row` and screen column `column` + 1, as ShowAt puts it.
+std::string Place(int row, int column) {
+  return kEsc + "[" + std::to_string(row) + "H" + (column > 0 ? Right(column) : "");
+}
+
+// Each piece goes on where the one before it stopped.
+void Link(std::vector<std::string>& pieces) {
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    if (p > 0) pieces[p] = kRestore + pieces[p];
+    if (p + 1 < pieces.size()) pieces[p] += kSave;
+  }
+}
 
 // The parts of a stream that cannot be cut: an escape sequence, or one
 // character.
@@ -88,8 +103,7 @@ std::string DrawingBytes(const std::vector<DrawingRun>& runs) {
         out += move;
       }
     } else {
-      out += kEsc + "[" + std::to_string(run.row) + "H";
-      if (column > 1) out += Right(column - 1);
+      out += Place(run.row, column - 1);
     }
     out += ColourChange(colour, run.colour);
     colour = run.colour;
@@ -133,10 +147,24 @@ std::vector<std::string> DrawingPieces(std::string_view bytes, size_t count) {
       pieces.insert(longest + 1, std::move(second));
     }
   }
-  for (size_t p = 0; p < pieces.size(); ++p) {
-    if (p > 0) pieces[p] = kRestore + pieces[p];
-    if (p + 1 < pieces.size()) pieces[p] += kSave;
+  Link(pieces);
+  return pieces;
+}
+
+std::vector<std::string> RunByRunPieces(const std::vector<DrawingRun>& runs, size_t count) {
+  std::vector<std::string> pieces(count);
+  const size_t per_piece = (runs.size() + count - 1) / count;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const DrawingRun& run = runs[i];
+    std::vector<std::string> params{"0"};
+    if (run.colour.blink) params.push_back("5");
+    if (run.colour.bright) params.push_back("1");
+    params.push_back(std::to_string(run.colour.fore));
+    if (run.colour.back != 40) params.push_back(std::to_string(run.colour.back));
+    pieces[i / per_piece] += Place(run.row, run.column) + Code(params) + run.text;
   }
+  pieces.back() += kEsc + "[0m";
+  Link(pieces);
   return pieces;
 }
 

@@ -16,11 +16,12 @@ namespace flan {
 inline constexpr size_t kPieceLimit = 200;
 
 // A colour of a drawing: bright (parameter 1) or not, an ANSI foreground
-// 30-37 and background 40-47.
+// 30-37 and background 40-47, blinking (parameter 5) or not.
 struct DrawColour {
   bool bright = false;
   int fore = 37;
   int back = 40;
+  bool blink = false;
   bool operator==(const DrawColour&) const = default;
 };
 
@@ -49,6 +50,14 @@ std::string DrawingBytes(const std::vector<DrawingRun>& runs);
 // previous one stopped. With `count` given the stream is cut into exactly
 // that many pieces of about equal length (more when they cannot hold it).
 std::vector<std::string> DrawingPieces(std::string_view bytes, size_t count = 0);
+
+// The runs as `count` pieces of whole runs (the same number in each but the
+// last), each run placed and coloured on its own whatever came before it:
+// ESC "[" row "H", ESC "[" n "C" unless it starts in column 1, then ESC
+// "[0" and the colour's parameters (the background only when it is not
+// black). The pieces are linked as DrawingPieces links them, and the last
+// ends with ESC "[0m".
+std::vector<std::string> RunByRunPieces(const std::vector<DrawingRun>& runs, size_t count);
 
 // A picture kept as two maps of equal rows: `shape` names the character of
 // each cell, `colours` its colour, by the legends below; a blank in the

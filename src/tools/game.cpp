@@ -5,6 +5,7 @@
 
 #include "door/door_error.h"
 #include "door/items.h"
+#include "door/text.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/standing.h"
 
@@ -16,10 +17,7 @@ std::string Whole(double value) { return std::to_string(static_cast<long long>(v
 
 // A text item of the hall of fame: quoted, with no quote inside.
 std::string Quoted(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c == '"') c = '\'';
-  return '"' + out + '"';
+  return '"' + QuotesAsApostrophes(text) + '"';
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "door/config.h"
 #include "door/drop_file.h"
 #include "door/items.h"
+#include "door/text.h"
 
 namespace flan::tools {
 
@@ -26,18 +27,8 @@ namespace {
 
 constexpr const char* kSpeeds[] = {"300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
 
-std::string Trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return "";
-  size_t last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
+// What the sysop typed, without blanks or tabs around it.
+std::string Typed(std::string_view text) { return Trimmed(text, " \t"); }
 
 std::string NumberAsTyped(double value) {
   if (value == std::floor(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
@@ -107,17 +98,17 @@ std::optional<std::string> CheckValue(SettingId id, std::string& value, std::str
   if (HasControlByte(value)) return "Control characters (a line break, a tab) cannot stand in flan.cfg.";
   switch (id) {
     case kBbsName:
-      if (Trimmed(value).empty()) return "The BBS name cannot be empty.";
+      if (Typed(value).empty()) return "The BBS name cannot be empty.";
       return std::nullopt;
     case kLocalName:
       return std::nullopt;
     case kBulletin:
-      value = Upper(Trimmed(value));
+      value = Upper(Typed(value));
       if (value != "Y" && value != "N") return "Answer Y (write the hero bulletin) or N (do not).";
       return std::nullopt;
     case kDropDir:
     case kBulletinDir:
-      value = WithoutTrailingSeparator(Trimmed(value));
+      value = WithoutTrailingSeparator(Typed(value));
       if (id == kBulletinDir && bulletin == "N") return std::nullopt;
       if (value.empty()) return "Give a directory (. is the game directory).";
       if (id == kDropDir && DropFileKindOf(value) != DropFileKind::kNone) {
@@ -131,22 +122,22 @@ std::optional<std::string> CheckValue(SettingId id, std::string& value, std::str
       if (!is_directory(value)) return "There is no directory " + value + ".";
       return std::nullopt;
     case kBulletinFile:
-      value = Trimmed(value);
+      value = Typed(value);
       if (bulletin == "N") return std::nullopt;
       if (value.empty()) return "Give the bulletin's file name.";
       if (value.find_first_of("/\\") != std::string::npos)
         return "The bulletin file is a name alone; its directory is the bulletin directory.";
       return std::nullopt;
     case kRange:
-      value = Trimmed(value);
+      value = Typed(value);
       if (!WholeInRange(value, 1, 2147483647)) return "The throw range must be a whole number of at least 1.";
       return std::nullopt;
     case kMinPlayers:
-      value = Trimmed(value);
+      value = Typed(value);
       if (!WholeInRange(value, 1, 20)) return "The minimum number of players must be a whole number from 1 to 20.";
       return std::nullopt;
     case kRate:
-      value = Upper(Trimmed(value));
+      value = Upper(Typed(value));
       if (value == "NO") return std::nullopt;
       for (const char* speed : kSpeeds)
         if (value == speed) return std::nullopt;

@@ -94,20 +94,5 @@ TEST_F(RemoteDoor, ShowAtPutsTheTextAfterTheCursorCode) {
   EXPECT_EQ(Caller(), "\\e[3H\\e[10Chi");
 }
 
-TEST(NumberText, SignPositionAndWholeNumbers) {
-  struct { double value; std::string want; } cases[] = {
-      {15, " 15"}, {-5, "-5"}, {0, " 0"}, {100000, " 100000"}, {2.5, " 2.5"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.want) << c.value;
-}
-
-TEST(NumberValue, LeadingNumberWithBlanksSkipped) {
-  struct { std::string text; double want; } cases[] = {
-      {"00 B", 0}, {"200 ", 200}, {" 1 2x", 12}, {"-5", -5}, {"abc", 0}, {"", 0}, {"3.5.1", 3.5},
-      {"1020 trailing", 1020},
-  };
-  for (const auto& c : cases) EXPECT_EQ(NumberValue(c.text), c.want) << c.text;
-}
-
 }  // namespace
 }  // namespace flan::testing

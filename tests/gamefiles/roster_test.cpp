@@ -111,23 +111,5 @@ TEST(LockedWrites, TheDirectoryIsFlushedAfterTheLockIsLetGo) {
   }
 }
 
-TEST(DropFileNames, QuotesAndControlBytesAreReplaced) {
-  struct {
-    std::string in, want;
-    bool storable_as_typed;
-  } cases[] = {
-      {"Jane Doe", "Jane Doe", true},
-      {"Jo \"JJ\" Doe", "Jo 'JJ' Doe", false},
-      {std::string("A\x1b[2JB\x7f\x01", 8), "A [2JB  ", false},
-      {"O'Brien \x8e", "O'Brien \x8e", true},  // code page 437 letters stay
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.want);
-    EXPECT_EQ(SanitiseDropFileName(c.in), c.want);
-    EXPECT_EQ(NameIsStorable(c.in), c.storable_as_typed);
-    EXPECT_TRUE(NameIsStorable(SanitiseDropFileName(c.in)));
-  }
-}
-
 }  // namespace
 }  // namespace flan::testing

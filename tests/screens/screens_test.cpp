@@ -1,6 +1,8 @@
 // The winner's screen on a terminal and the bulletin switch of game over.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "gamefiles/colour_scheme.h"
 #include "screens/game_over.h"
 #include "screens/winner_screen.h"
@@ -74,6 +76,18 @@ TEST_F(Screens, WinnersCupWithTheNameOnRowEightAndTheTextsInTheirPlaces) {
   EXPECT_TRUE(vt.Bold(1, 19));
   EXPECT_EQ(vt.Text(1, 25, 28), std::string(28, ' '));
   EXPECT_EQ(vt.Text(23, 1, 80), std::string(80, ' '));
+}
+
+// The cup's bytes as the golden file holds them: one piece a line, in the
+// readable form (\e for ESC, <B2> for a byte above 126).
+TEST_F(Screens, CupBytesAreTheGoldenOnes) {
+  std::ifstream file(GOLDEN_DIR "/winner_cup.txt");
+  ASSERT_TRUE(file) << GOLDEN_DIR "/winner_cup.txt";
+  std::vector<std::string> golden;
+  for (std::string line; std::getline(file, line);) golden.push_back(line);
+  std::vector<std::string> pieces;
+  for (const std::string& piece : CupDrawing()) pieces.push_back(Readable(piece));
+  EXPECT_EQ(pieces, golden);
 }
 
 TEST_F(Screens, CupIsTwelvePiecesEachGoingOnWhereThePreviousStopped) {
