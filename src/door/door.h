@@ -183,6 +183,9 @@ class Door {
   // The blank line, the white leaving line and a blank line of ReturnToBbs.
   void SendLeavingMessage();
   void OpenCallerLine(const DropFileFacts& facts);
+  // Sets the caller's line to `forced`, or (nullopt) to what the caller's
+  // terminal shows it takes.
+  void SettleCharset(std::optional<Charset> forced);
   // True when `path` (as JoinPath gives it) is a directory.
   bool IsDirectory(const std::string& path);
   void WriteLocal(std::string_view bytes);
@@ -194,7 +197,7 @@ class Door {
   void ReadAhead();
   void WaitUntil(std::optional<double> deadline);
   std::optional<std::string> TakeLocalKey();
-  std::optional<unsigned char> TakeLineByte();
+  std::optional<std::string> TakeLineKey();
   [[noreturn]] void InputTimeout();
   // Sends what both screens' buffers hold now.
   void FlushScreens();
@@ -211,7 +214,7 @@ class Door {
   // Answers stacked with ";" in a typed line, waiting to be taken as typed.
   std::string type_ahead_;
   std::deque<std::string> local_keys_;
-  std::deque<unsigned char> line_bytes_;
+  std::deque<std::string> line_keys_;
   std::string red_code_, yellow_code_, white_code_;
   bool f10_enabled_ = false;
   bool clock_started_ = false;

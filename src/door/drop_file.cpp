@@ -205,20 +205,40 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     c.Help = true;
     return c;
   }
-  if (!args.empty() && (args[0] == "-D" || args[0] == "-d")) {
-    if (args.size() < 2 || args[1].empty()) {
-      c.Invalid = true;
-      return c;
+  const std::string kCharset = "--charset=";
+  for (bool more = true; more && first < args.size();) {
+    const std::string& arg = args[first];
+    if ((arg == "-D" || arg == "-d") && !c.DropFile) {
+      if (first + 1 >= args.size() || args[first + 1].empty()) {
+        c.Invalid = true;
+        return c;
+      }
+      c.DropFile = args[first + 1];
+      first += 2;
+    } else if (arg.compare(0, kCharset.size(), kCharset) == 0) {
+      std::string which = arg.substr(kCharset.size());
+      for (char& ch : which) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (which == "cp437") {
+        c.ForcedCharset = Charset::kCp437;
+      } else if (which == "utf-8" || which == "utf8") {
+        c.ForcedCharset = Charset::kUtf8;
+      } else if (which == "auto") {
+        c.ForcedCharset.reset();
+      } else {
+        c.Invalid = true;
+        return c;
+      }
+      ++first;
+    } else {
+      more = false;
     }
-    c.DropFile = args[1];
-    first = 2;
   }
   for (size_t i = first; i < args.size(); ++i) c.Tail += (c.Tail.empty() ? "" : " ") + args[i];
   return c;
 }
 
 const char kUsageText[] =
-    "Usage: flanbash [-D DROPFILE] [LOCAL | CFG]\n"
+    "Usage: flanbash [-D DROPFILE] [--charset=auto|cp437|utf-8] [LOCAL | CFG]\n"
     "\n"
     "  flanbash                  a call from the BBS: flan.cfg in the current directory,\n"
     "                            the drop file where its line 2 says\n"
@@ -228,6 +248,12 @@ const char kUsageText[] =
     "  flanbash -D DROPFILE CFG  DOOR32.SYS or DOOR.SYS, or a directory holding one),\n"
     "                            so that one flan.cfg serves every node\n"
     "  flanbash --help           this text\n"
+    "\n"
+    "  --charset=auto            (the default) at the start of each call the door asks\n"
+    "                            the caller's terminal whether it takes UTF-8; one that\n"
+    "                            does not answer within 0.3 s gets code page 437\n"
+    "  --charset=cp437           code page 437 to every caller of this node\n"
+    "  --charset=utf-8           UTF-8 to every caller of this node\n"
     "\n"
     "In a directory the door looks for DORINFO1.DEF, then DOOR32.SYS, then DOOR.SYS,\n"
     "in any case. A DOOR32.SYS of connection type 2 hands the caller's telnet socket\n"

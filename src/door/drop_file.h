@@ -72,12 +72,16 @@ struct DropFileFound {
 };
 DropFileFound FindDropFile(Files& files, const std::string& where);
 
-// The command line: an optional "-D DROPFILE" in front of the old tail.
+// The command line: the options "-D DROPFILE" and "--charset=WHICH" in
+// front of the old tail, in either order.
 struct CommandLine {
   std::optional<std::string> DropFile;  // as written, not upper-cased
+  // The caller's terminal as the sysop sets it for the node ("cp437" or
+  // "utf-8"); nullopt ("auto", the default): the door finds out.
+  std::optional<Charset> ForcedCharset;
   std::string Tail;                     // the rest, joined by blanks
   bool Help = false;                    // --help
-  bool Invalid = false;                 // -D without a file
+  bool Invalid = false;                 // -D without a file, an unknown charset
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 

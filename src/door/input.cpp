@@ -25,11 +25,12 @@ void Door::ReadAhead() {
     if (local_keys_.size() < kMaxQueued) local_keys_.push_back(std::move(key));
   }
   if (line_ == nullptr) return;
-  // Bytes beyond the queue are read and dropped: left unread, a flood would
+  // Keys beyond the queue are read and dropped: left unread, a flood would
   // wake every wait at once and turn a pause into a busy loop.
-  for (size_t n = 0; n < kMaxDrained && line_->ByteWaiting(); ++n) {
-    const unsigned char b = line_->ReadByte();
-    if (line_bytes_.size() < kMaxQueued) line_bytes_.push_back(b);
+  for (size_t n = 0; n < kMaxDrained; ++n) {
+    std::string key = line_->ReadKey();
+    if (key.empty()) break;
+    if (line_keys_.size() < kMaxQueued) line_keys_.push_back(std::move(key));
   }
 }
 
@@ -50,11 +51,11 @@ std::optional<std::string> Door::TakeLocalKey() {
   return key;
 }
 
-std::optional<unsigned char> Door::TakeLineByte() {
-  if (line_bytes_.empty()) return std::nullopt;
-  unsigned char b = line_bytes_.front();
-  line_bytes_.pop_front();
-  return b;
+std::optional<std::string> Door::TakeLineKey() {
+  if (line_keys_.empty()) return std::nullopt;
+  std::string key = std::move(line_keys_.front());
+  line_keys_.pop_front();
+  return key;
 }
 
 std::string Door::GetKey() {
@@ -69,7 +70,7 @@ std::string Door::GetKey() {
     CheckCarrier();
     if (deadline && env_.clock().Monotonic() >= *deadline) InputTimeout();
     ReadAhead();
-    if (auto b = TakeLineByte()) return std::string(1, static_cast<char>(*b));
+    if (auto key = TakeLineKey()) return *key;
     if (auto key = TakeLocalKey()) return *key;
     WaitUntil(deadline);
   }
@@ -101,8 +102,8 @@ std::string Door::InputLine(std::string_view prompt) {
       ReadAhead();
       if (auto local = TakeLocalKey()) {
         key = *local;
-      } else if (auto b = TakeLineByte()) {
-        key = std::string(1, static_cast<char>(*b));
+      } else if (auto line_key = TakeLineKey()) {
+        key = *line_key;
       } else {
         WaitUntil(deadline);
         continue;

@@ -92,6 +92,28 @@ void Door::OpenCallerLine(const DropFileFacts& facts) {
   }
 }
 
+namespace {
+// How long the caller's terminal has to report where a probe left its
+// cursor; a terminal that does not answer is taken for code page 437.
+constexpr double kCharsetProbeSeconds = 0.3;
+// From column 1, the two bytes of e acute in UTF-8 and the question where
+// the cursor stands, then a carriage return and blanks over what the two
+// bytes showed. A terminal that decodes UTF-8 shows one character and
+// reports column 2; one that shows code page 437 shows two and reports 3.
+const std::string kCharsetProbe = "\r\xC3\xA9\x1b[6n\r  \r";
+}  // namespace
+
+void Door::SettleCharset(std::optional<Charset> forced) {
+  if (line_ == nullptr) return;
+  Charset charset = Charset::kCp437;
+  if (forced) {
+    charset = *forced;
+  } else if (line_->AskCursorColumn(kCharsetProbe, kCharsetProbeSeconds) == 2) {
+    charset = Charset::kUtf8;
+  }
+  line_->UseCharset(charset);
+}
+
 void Door::CheckCarrier() {
   if (trap_running_) return;
   if (env_.HangupSignalled() && !leaving_) CarrierLost();

@@ -70,7 +70,10 @@ void Door::StartUp(const CommandLine& command) {
       session_.LocalSession = true;
       session_.RateText = "Local";
     }
-    if (!session_.LocalSession) OpenCallerLine(facts);
+    if (!session_.LocalSession) {
+      OpenCallerLine(facts);
+      SettleCharset(command.ForcedCharset);
+    }
   }
   f10_enabled_ = true;
   StartSessionClock();

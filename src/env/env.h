@@ -41,6 +41,10 @@ struct LineSettings {
   bool socket = false;  // the handle is the caller's telnet socket
 };
 
+// The characters a terminal takes: code page 437 bytes as a PC shows them,
+// or UTF-8.
+enum class Charset { kCp437, kUtf8 };
+
 // The caller's line.
 class Line {
  public:
@@ -53,6 +57,20 @@ class Line {
   virtual bool ByteWaiting() = 0;
   // One byte; only called when ByteWaiting() said so.
   virtual unsigned char ReadByte() = 0;
+  // The next key the caller typed, without waiting: one code page 437
+  // character, or byte 0 and the PC's scan code for a key the terminal
+  // sends as an escape sequence (arrows, Home, function keys). Empty: no key
+  // is complete yet. A lone ESC is a key once a short gap shows that nothing
+  // follows it.
+  virtual std::string ReadKey() = 0;
+  // From now on what is written goes out, and keys come in, in `charset`
+  // (code page 437 until this is called).
+  virtual void UseCharset(Charset charset) = 0;
+  // Sends `probe` untranslated (it asks for the cursor position, ESC "[6n")
+  // and waits at most `seconds` for the terminal's report. Returns the
+  // column reported, or nullopt when none came. Keys that come meanwhile
+  // stay for ReadKey.
+  virtual std::optional<int> AskCursorColumn(std::string_view probe, double seconds) = 0;
   // Carrier detect (or, where modem lines cannot be read, "not hung up").
   virtual bool Carrier() = 0;
   // Raises DTR where modem lines can be set; keeps the line for the BBS.

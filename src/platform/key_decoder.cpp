@@ -74,6 +74,9 @@ KeyDecoder::Step KeyDecoder::DecodeEscape() const {
       if (b >= 0x20 && b <= 0x3F) continue;
       if (b < 0x40 || b > 0x7E) return {i, ""};  // broken off: dropped
       char final = static_cast<char>(b);
+      // A report of the cursor position (row ";" column "R") that came too
+      // late for the question it answers: nothing the caller typed.
+      if (final == 'R' && pending_.find(';', 2) < i) return {i + 1, ""};
       if (final != '~') return {i + 1, LetterKey(final)};
       int n = 0;
       for (size_t j = 2; j < i && pending_[j] >= '0' && pending_[j] <= '9'; ++j) n = n * 10 + (pending_[j] - '0');
@@ -126,7 +129,7 @@ std::string KeyDecoder::Next(double now) {
   while (!pending_.empty()) {
     Step step = Decode();
     if (step.length == 0) {
-      if (now - last_byte_at_ < kEscapeWait) return "";
+      if (now - last_byte_at_ < escape_wait_) return "";
       // Nothing more came: an unfinished sequence was ESC typed alone (the
       // bytes after it are keys of their own); an unfinished character is
       // dropped.
@@ -141,7 +144,31 @@ std::string KeyDecoder::Next(double now) {
 std::optional<double> KeyDecoder::Wait(double now) const {
   if (pending_.empty()) return std::nullopt;
   if (Decode().length != 0) return 0.0;
-  return std::max(0.0, last_byte_at_ + kEscapeWait - now);
+  return std::max(0.0, last_byte_at_ + escape_wait_ - now);
+}
+
+std::optional<CursorReport> FindCursorReport(std::string_view bytes) {
+  for (size_t at = bytes.find('\x1b'); at != std::string_view::npos; at = bytes.find('\x1b', at + 1)) {
+    if (at + 1 >= bytes.size() || bytes[at + 1] != '[') continue;
+    int numbers[2] = {0, 0};
+    int which = 0;
+    size_t digits = 0;
+    for (size_t i = at + 2; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c >= '0' && c <= '9' && digits < 4) {
+        numbers[which] = numbers[which] * 10 + (c - '0');
+        ++digits;
+      } else if (c == ';' && which == 0 && digits > 0) {
+        which = 1;
+        digits = 0;
+      } else if (c == 'R' && which == 1 && digits > 0) {
+        return CursorReport{at, i + 1 - at, numbers[0], numbers[1]};
+      } else {
+        break;
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace flan

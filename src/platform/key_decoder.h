@@ -1,8 +1,9 @@
-// The local keyboard's bytes as the door's keys. Terminals send arrows,
-// function keys and the like as escape sequences; the door knows the PC's
-// keys: one character, or byte 0 and the scan code. The decoder is pure:
-// it is told the time bytes arrive and the time it is asked, so a lone ESC
-// is told apart from the start of a sequence without sleeping.
+// A terminal's bytes as the door's keys, for the local keyboard and the
+// caller's line alike. Terminals send arrows, function keys and the like as
+// escape sequences; the door knows the PC's keys: one character, or byte 0
+// and the scan code. The decoder is pure: it is told the time bytes arrive
+// and the time it is asked, so a lone ESC is told apart from the start of
+// a sequence without sleeping.
 #pragma once
 
 #include <optional>
@@ -18,8 +19,13 @@ class KeyDecoder {
   static constexpr double kEscapeWait = 0.05;
 
   // `utf8`: the terminal types UTF-8; characters that code page 437 has
-  // become its byte, others are dropped.
-  explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
+  // become its byte, others are dropped. `escape_wait`: how long a lone ESC
+  // waits for the rest of a sequence (a line may deliver one in pieces).
+  explicit KeyDecoder(bool utf8, double escape_wait = kEscapeWait) : utf8_(utf8), escape_wait_(escape_wait) {}
+
+  // The terminal's character set changed (it was found out after the
+  // first bytes came).
+  void SetUtf8(bool utf8) { utf8_ = utf8; }
 
   // Adds bytes read from the terminal at monotonic time `now` (seconds).
   void Feed(std::string_view bytes, double now);
@@ -40,8 +46,21 @@ class KeyDecoder {
   Step DecodeUtf8() const;
 
   bool utf8_;
+  double escape_wait_;
   std::string pending_;
   double last_byte_at_ = 0;
 };
+
+// A terminal's report of its cursor position, ESC "[" row ";" column "R",
+// found at byte `at` of some input and `length` bytes long.
+struct CursorReport {
+  size_t at = 0;
+  size_t length = 0;
+  int row = 0;
+  int column = 0;
+};
+
+// The first whole cursor-position report in `bytes`, or nullopt.
+std::optional<CursorReport> FindCursorReport(std::string_view bytes);
 
 }  // namespace flan

@@ -144,6 +144,9 @@ void PosixEnv::WaitForInput(std::optional<double> deadline) {
   if (deadline) at_most(*deadline - now);
   if (std::optional<double> keys = console_->KeyWait(now)) at_most(*keys);
   if (line_ && line_->HasInput()) at_most(0);
+  if (line_) {
+    if (std::optional<double> keys = line_->KeyWait(now)) at_most(*keys);
+  }
   if (line_ && line_->PollsModemLines()) at_most(kModemPollSeconds);
 
   pollfd fds[4] = {{signals_->fd(), POLLIN, 0},

@@ -16,6 +16,16 @@ namespace flan {
 
 namespace {
 constexpr size_t kLineFlushAt = 16384;
+// A sequence from the caller's terminal may come in pieces over a slow or
+// busy line: a lone ESC waits this long for the rest. At 300 bit/s a byte
+// takes a thirtieth of a second.
+constexpr double kLineEscapeWait = 0.15;
+// Reads one ReadKey may make when what comes holds no key (noise, broken
+// characters): a flood cannot keep it from returning.
+constexpr int kReadsPerKey = 16;
+// What the cursor-position question keeps of the terminal's bytes while it
+// waits for the report.
+constexpr size_t kProbeInputLimit = 4096;
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -25,7 +35,8 @@ bool SameSettings(const termios& a, const termios& b) {
 }  // namespace
 
 PosixLine::PosixLine(int in, int out, bool owned, SignalWatch& signals, std::string name)
-    : in_(in), out_(out), owned_(owned), signals_(signals), name_(std::move(name)) {
+    : in_(in), out_(out), owned_(owned), signals_(signals), name_(std::move(name)),
+      decoder_(false, kLineEscapeWait) {
   in_mode_.emplace(in_);
   if (out_ != in_) out_mode_.emplace(out_);
 }
@@ -78,6 +89,11 @@ void PosixLine::UseTelnet(TelnetCodec::Role role) {
 
 void PosixLine::Write(std::string_view bytes) {
   if (hung_up_) return;
+  std::string translated;
+  if (utf8_) {
+    translated = translator_.Translate(bytes);
+    bytes = translated;
+  }
   if (telnet_) {
     buffer_ += TelnetCodec::Escape(bytes);
   } else {
@@ -130,6 +146,56 @@ bool PosixLine::ByteWaiting() {
 unsigned char PosixLine::ReadByte() {
   if (next_ >= input_.size()) return 0;
   return static_cast<unsigned char>(input_[next_++]);
+}
+
+std::string PosixLine::ReadKey() {
+  const double now = MonotonicSeconds();
+  std::string key = decoder_.Next(now);
+  for (int reads = 0; key.empty() && reads < kReadsPerKey && ByteWaiting(); ++reads) {
+    decoder_.Feed(std::string_view(input_).substr(next_), now);
+    next_ = input_.size();
+    key = decoder_.Next(now);
+  }
+  return key;
+}
+
+void PosixLine::UseCharset(Charset charset) {
+  utf8_ = charset == Charset::kUtf8;
+  translator_ = Cp437ToUtf8();
+  decoder_.SetUtf8(utf8_);
+}
+
+std::optional<int> PosixLine::AskCursorColumn(std::string_view probe, double seconds) {
+  buffer_ += telnet_ ? TelnetCodec::Escape(probe) : std::string(probe);
+  if (!Flush()) return std::nullopt;
+  const double until = MonotonicSeconds() + seconds;
+  std::string got;
+  std::optional<int> column;
+  for (;;) {
+    while (got.size() < kProbeInputLimit && ByteWaiting()) {
+      got.append(input_, next_);
+      next_ = input_.size();
+    }
+    if (std::optional<CursorReport> report = FindCursorReport(got)) {
+      got.erase(report->at, report->length);
+      column = report->column;
+      break;
+    }
+    const double left = until - MonotonicSeconds();
+    if (left <= 0 || hung_up_ || got.size() >= kProbeInputLimit) break;
+    // A termination signal ends the wait; the door's next wait takes it.
+    pollfd fds[2] = {{in_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+    const int ms = static_cast<int>(left * 1000) + 1;
+    if (poll(fds, 2, ms) < 0 || fds[1].revents != 0) break;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      hung_up_ = true;  // the door's next check ends the call
+      break;
+    }
+    nothing_waiting_.Expire();
+  }
+  // What the caller typed meanwhile is kept as keys.
+  decoder_.Feed(got, MonotonicSeconds());
+  return column;
 }
 
 bool PosixLine::Carrier() {

@@ -3,7 +3,9 @@
 // the BBS left open for the door. Raw mode at the session's speed and
 // framing on a terminal while the door runs; the settings found are given
 // back at the end without dropping DTR. On a telnet socket the codec keeps
-// the client's commands out of the caller's keys.
+// the client's commands out of the caller's keys. Keys are decoded from
+// the terminal's sequences; for a UTF-8 terminal the screens' code page 437
+// goes out as UTF-8 and typed characters come back as code page 437.
 #pragma once
 
 #include <termios.h>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "env/env.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/posix_io.h"
 #include "platform/posix_modem.h"
 #include "platform/posix_signals.h"
@@ -44,6 +48,9 @@ class PosixLine : public Line {
   bool Flush() override;
   bool ByteWaiting() override;
   unsigned char ReadByte() override;
+  std::string ReadKey() override;
+  void UseCharset(Charset charset) override;
+  std::optional<int> AskCursorColumn(std::string_view probe, double seconds) override;
   bool Carrier() override;
   void RaiseDtr() override;
 
@@ -53,6 +60,8 @@ class PosixLine : public Line {
   // at once, later ones block as usual (a dead line cannot wake them).
   bool TakeNewHangUp();
   bool HasInput() const { return next_ < input_.size(); }
+  // How long the key decoder needs before its next key (see KeyDecoder).
+  std::optional<double> KeyWait(double now) const { return decoder_.Wait(now); }
   // Carrier detect cannot wake poll. Where the device reports modem-line
   // changes, a ModemWatch wakes the wait through ModemWatchFd; elsewhere a
   // wait on a line with modem lines looks every tenth of a second.
@@ -88,6 +97,9 @@ class PosixLine : public Line {
   bool hung_up_ = false;
   bool hangup_reported_ = false;
   std::optional<TelnetCodec> telnet_;
+  bool utf8_ = false;
+  Cp437ToUtf8 translator_;
+  KeyDecoder decoder_;
   std::string buffer_;
   std::string input_;
   size_t next_ = 0;

@@ -246,12 +246,13 @@ TEST(DropFileKind, TheNameSaysTheKind) {
   for (const auto& c : cases) EXPECT_EQ(DropFileKindOf(c.path), c.want) << c.path;
 }
 
-TEST(CommandLine, DropFileOptionInFrontOfTheOldTail) {
+TEST(CommandLine, DropFileAndCharsetOptionsInFrontOfTheOldTail) {
   struct {
     std::vector<std::string> args;
     std::optional<std::string> drop;
     std::string tail;
     bool help, invalid;
+    std::optional<Charset> charset = std::nullopt;  // nullopt: found out at the call
   } cases[] = {
       {{}, {}, "", false, false},
       {{"LOCAL"}, {}, "LOCAL", false, false},
@@ -261,6 +262,13 @@ TEST(CommandLine, DropFileOptionInFrontOfTheOldTail) {
       {{"-D"}, {}, "", false, true},
       {{"--help"}, {}, "", true, false},
       {{"node.cfg", "-D", "x"}, {}, "node.cfg -D x", false, false},
+      {{"--charset=utf-8", "-D", "x", "node.cfg"}, "x", "node.cfg", false, false, Charset::kUtf8},
+      {{"-D", "x", "--charset=CP437", "LOCAL"}, "x", "LOCAL", false, false, Charset::kCp437},
+      {{"--charset=utf8"}, {}, "", false, false, Charset::kUtf8},
+      {{"--charset=auto", "node.cfg"}, {}, "node.cfg", false, false},
+      {{"--charset=latin1"}, {}, "", false, true},
+      {{"--charset="}, {}, "", false, true},
+      {{"node.cfg", "--charset=utf-8"}, {}, "node.cfg --charset=utf-8", false, false},
   };
   for (const auto& c : cases) {
     CommandLine got = ParseCommandLine(c.args);
@@ -271,6 +279,7 @@ TEST(CommandLine, DropFileOptionInFrontOfTheOldTail) {
     EXPECT_EQ(got.Tail, c.tail);
     EXPECT_EQ(got.Help, c.help);
     EXPECT_EQ(got.Invalid, c.invalid);
+    EXPECT_EQ(got.ForcedCharset, c.charset);
   }
 }
 

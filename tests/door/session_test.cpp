@@ -75,6 +75,52 @@ TEST_F(Session, LocalConsoleKeepsTheLeavingMessageAndNoStatusLineOnceTheDoorHasE
   EXPECT_EQ(vt.Row(25), "$") << "the scroll region was not given back";
 }
 
+struct CharsetCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::optional<int> column;  // where the terminal reports its cursor
+  bool asked;
+  Charset want;
+  double seconds;  // the clock when the game begins
+};
+
+class Charsets : public DoorFixture, public ::testing::WithParamInterface<CharsetCase> {};
+
+TEST_P(Charsets, CallersTerminalIsAskedBeforeTheFirstScreenUnlessTheSysopForcedIt) {
+  const CharsetCase& c = GetParam();
+  WriteConfig();
+  WriteDropFile();
+  env.caller().cursor_column = c.column;
+  std::optional<Charset> at_start;
+  std::string sent_before;
+  EXPECT_EQ(Run(c.args, [&](Door&) {
+              at_start = env.caller().charset;
+              sent_before = Caller();
+              EXPECT_NEAR(env.now, c.seconds, 1e-9);
+            }),
+            ExitReason::kReturned);
+  EXPECT_EQ(Readable(env.caller().probes), c.asked ? Readable("\r\xC3\xA9\x1b[6n\r  \r") : "");
+  EXPECT_EQ(at_start, c.want);
+  EXPECT_EQ(sent_before, "") << "the game's screens began before the charset was known";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Every, Charsets,
+    ::testing::Values(CharsetCase{"e_acute_as_one_character", {}, 2, true, Charset::kUtf8, 0},
+                      CharsetCase{"e_acute_as_two", {}, 3, true, Charset::kCp437, 0},
+                      CharsetCase{"no_answer", {}, std::nullopt, true, Charset::kCp437, 0.3},
+                      CharsetCase{"auto_said", {"--charset=auto"}, 2, true, Charset::kUtf8, 0},
+                      CharsetCase{"utf8_forced", {"--charset=utf-8"}, 3, false, Charset::kUtf8, 0},
+                      CharsetCase{"cp437_forced", {"--charset=cp437"}, 2, false, Charset::kCp437, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Session, LocalSessionHasNoTerminalToAsk) {
+  WriteConfig();
+  EXPECT_EQ(Run({"--charset=utf-8", "LOCAL"}), ExitReason::kReturned);
+  EXPECT_EQ(env.caller().probes, "");
+  EXPECT_EQ(env.caller().charset, std::nullopt);
+}
+
 TEST_F(Session, LongStatusNamePushesTheCentreTextRight) {
   WriteConfig();
   env.disk().Put("flan.cfg", "Dux BBS\r\nD\r\nY\r\nB\r\nH\r\n6\r\n7\r\n" + std::string(40, 'N') + "\r\n9\r\n5,2,NO\r\n");

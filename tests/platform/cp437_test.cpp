@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/fake_env.h"
 
@@ -69,6 +70,39 @@ TEST(Cp437ToUtf8, ShowsGlyphsAndKeepsControlsAndSequences) {
     SCOPED_TRACE(c.name);
     Cp437ToUtf8 translator;
     EXPECT_EQ(Readable(translator.Translate(c.in)), Readable(c.want));
+  }
+}
+
+// The code points of a UTF-8 text (the translator writes only whole ones).
+std::vector<char32_t> CodePoints(std::string_view utf8) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (size_t k = 1; k < n && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+TEST(Cp437ToUtf8, SendsNoControlThatTheCodePage437BytesDidNotSend) {
+  // Every byte after text and inside a colour code: a control in the
+  // output (C0, DEL or C1) is only ever one the screens' own bytes held,
+  // and only of the few a terminal must obey.
+  const std::set<char32_t> obeyed = {0, 7, 8, 10, 13, 27};
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const std::string byte(1, static_cast<char>(b));
+    for (const std::string& bytes : {"ab" + byte + "c", "\x1b[1;" + byte + "m" + byte}) {
+      Cp437ToUtf8 translator;
+      for (char32_t c : CodePoints(translator.Translate(bytes))) {
+        if (c >= 0x20 && (c < 0x7F || c > 0x9F)) continue;
+        EXPECT_TRUE(obeyed.count(c)) << "control " << static_cast<int>(c) << " in " << Readable(bytes);
+        EXPECT_NE(bytes.find(static_cast<char>(c)), std::string::npos);
+      }
+    }
   }
 }
 

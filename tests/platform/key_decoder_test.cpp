@@ -54,6 +54,10 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
       {"escape before a letter", "\x1bx", K({kEscKey, "x"})},
       {"escape before a sequence", "\x1b\x1b[A", K({kEscKey, Scan(72)})},
       {"high byte without utf-8", "\x82", K({"\x82"})},
+      // A cursor report that came after its question was given up on (a
+      // shifted F3 looks the same; the door reads no function keys).
+      {"late cursor report is no key", "a\x1b[24;80Rb\x1b[1;2R", K({"a", "b"})},
+      {"f3 without a row and column", "\x1b[R", K({Scan(61)})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +124,34 @@ TEST(KeyDecoder, Utf8TypedLocallyBecomesCodePage437) {
   split.Feed("\xC3", 2.0);
   EXPECT_EQ(Keys(split, 3.0), "");  // never finished: dropped
   EXPECT_EQ(split.Wait(3.0), std::nullopt);
+}
+
+TEST(FindCursorReport, FindsTheFirstWholeReport) {
+  struct {
+    const char* name;
+    std::string bytes;
+    std::optional<CursorReport> want;
+  } cases[] = {
+      {"alone", "\x1b[5;2R", CursorReport{0, 6, 5, 2}},
+      {"after keys", "ab\x1b[24;80R", CursorReport{2, 8, 24, 80}},
+      {"after an arrow and a broken one", "\x1b[A\x1b[3;\x1b[7;3Rz", CursorReport{7, 6, 7, 3}},
+      {"unfinished", "\x1b[12;3", std::nullopt},
+      {"no column", "\x1b[12R", std::nullopt},
+      {"no row", "\x1b[;3R", std::nullopt},
+      {"other final", "\x1b[1;3H", std::nullopt},
+      {"digits without end", "\x1b[123456789;1R", std::nullopt},
+      {"nothing", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<CursorReport> got = FindCursorReport(c.bytes);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->at, c.want->at);
+    EXPECT_EQ(got->length, c.want->length);
+    EXPECT_EQ(got->row, c.want->row);
+    EXPECT_EQ(got->column, c.want->column);
+  }
 }
 
 }  // namespace

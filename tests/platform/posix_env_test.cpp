@@ -298,6 +298,89 @@ TEST_F(LineTest, DeviceOpensRawAtTheSpeedAndFramingAndIsRestored) {
   }
 }
 
+// Keys read from the caller's line, waiting for each as the door does.
+std::string LineKeys(PosixEnv& env, Line& line, size_t count) {
+  std::string keys;
+  for (size_t n = 0; n < count; ++n) {
+    std::string key = line.ReadKey();
+    for (int tries = 0; key.empty() && tries < 20; ++tries) {
+      if (!WaitEndsEarly(env, 5)) break;
+      key = line.ReadKey();
+    }
+    keys += "[" + key + "]";
+  }
+  return keys;
+}
+
+TEST_F(LineTest, KeysAreDecodedAndScreensAndKeysFollowTheCallersCharset) {
+  auto env = Console(false);
+  Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
+  const std::string up = std::string("\0H", 2), down = std::string("\0P", 2), f1 = std::string("\0;", 2);
+  // Code page 437, as every line starts: bytes as they are both ways, the
+  // sequences of cursor and function keys one key each, DEL as BS, and a
+  // cursor report that came too late no key at all.
+  line.Write("\xDB\x9B");
+  ASSERT_TRUE(line.Flush());
+  EXPECT_EQ(Readable(modem_.Read(2)), "<DB><9B>");
+  modem_.Type("\x1b[A1\x1bOP\x82\x7f\x1b[24;3Rx");
+  EXPECT_EQ(Readable(LineKeys(*env, line, 6)), Readable("[" + up + "][1][" + f1 + "][\x82][\b][x]"));
+
+  line.UseCharset(Charset::kUtf8);
+  line.Write("\xDB\x9B\x1b[1;33m\x82\r\n");
+  ASSERT_TRUE(line.Flush());
+  EXPECT_EQ(modem_.Read(16), "\u2588\u00a2\x1b[1;33m\u00e9\r\n");
+  // e acute is 130; the euro sign has no byte in code page 437 and is
+  // dropped; the sequences are still keys.
+  modem_.Type("\xC3\xA9\xE2\x82\xAC\x1b[Bz");
+  EXPECT_EQ(Readable(LineKeys(*env, line, 3)), Readable("[\x82][" + down + "][z]"));
+  EXPECT_EQ(line.ReadKey(), "");
+}
+
+TEST_F(LineTest, LoneEscapeOnTheLineIsAKeyAfterAShortGap) {
+  auto env = Console(false);
+  Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
+  modem_.Type("\x1b");
+  const double start = env->clock().Monotonic();
+  EXPECT_EQ(Readable(LineKeys(*env, line, 1)), "[\\e]");
+  const double took = env->clock().Monotonic() - start;
+  EXPECT_GT(took, 0.1);
+  EXPECT_LT(took, 1.0);
+}
+
+TEST_F(LineTest, CursorQuestionFindsTheReportAmongKeysOrGivesUpInTime) {
+  struct {
+    const char* name;
+    std::string answer;  // what the terminal has sent when the question goes out
+    std::optional<int> column;
+    std::string keys;  // what stays for ReadKey
+  } cases[] = {
+      {"report alone", "\x1b[12;2R", 2, ""},
+      {"keys around the report", "a\x1b[1;3Rb", 3, "[a][b]"},
+      {"no answer", "", std::nullopt, ""},
+      {"keys and no report", "q", std::nullopt, "[q]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto env = Console(false);
+    Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
+    if (!c.answer.empty()) modem_.Type(c.answer);
+    const double start = env->clock().Monotonic();
+    EXPECT_EQ(line.AskCursorColumn("\r\xC3\xA9\x1b[6n", 0.3), c.column);
+    const double took = env->clock().Monotonic() - start;
+    if (c.column) {
+      EXPECT_LT(took, 0.2);
+    } else {
+      EXPECT_GE(took, 0.3);
+      EXPECT_LT(took, 1.0);
+    }
+    // The question goes out as it is, not translated.
+    EXPECT_EQ(Readable(modem_.Read(6)), "<0D><C3><A9>\\e[6n");
+    const size_t count = c.keys.size() / 3;
+    EXPECT_EQ(LineKeys(*env, line, count), c.keys);
+    EXPECT_EQ(line.ReadKey(), "");
+  }
+}
+
 TEST_F(LineTest, OpenFailuresThrowTheErrnoAndThePath) {
   auto env = Console(false);
   struct {

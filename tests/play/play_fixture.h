@@ -55,6 +55,9 @@ class PlayCall : public DoorFixture {
     WriteDropFile();
     env.disk().Put("kolor.txt", kKolor);
     env.disk().Put("hiscores.txt", FameText());
+    // The caller's terminal answers the door's question at once, as a code
+    // page 437 one: the call's times start at 0.
+    env.caller().cursor_column = 3;
   }
 
   // flan.cfg with ThrowRange, MinimumPlayers and the bulletin switch.

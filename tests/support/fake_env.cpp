@@ -65,6 +65,21 @@ unsigned char FakeLine::ReadByte() {
   return b;
 }
 
+std::string FakeLine::ReadKey() {
+  if (!Carrier() || !Due(bytes, env_.now)) return "";
+  std::string key = bytes.front().key;
+  bytes.pop_front();
+  return key;
+}
+
+std::optional<int> FakeLine::AskCursorColumn(std::string_view probe, double seconds) {
+  probes.append(probe);
+  if (!cursor_column) env_.now += seconds;
+  return cursor_column;
+}
+
+void FakeLine::Press(const std::string& key, double after) { Insert(bytes, {env_.now + after, key}); }
+
 bool FakeLine::Carrier() { return !(hangup_at && *hangup_at <= env_.now); }
 
 void FakeLine::Type(std::string_view text, double after) {

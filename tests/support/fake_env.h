@@ -65,11 +65,19 @@ class FakeLine : public Line {
   bool Flush() override { return Carrier(); }
   bool ByteWaiting() override;
   unsigned char ReadByte() override;
+  // Each scripted byte is a key, and so is each key pressed.
+  std::string ReadKey() override;
+  void UseCharset(Charset set) override { charset = set; }
+  // Keeps the probe apart from `output` and answers with `cursor_column`;
+  // without an answer the whole wait passes on the clock.
+  std::optional<int> AskCursorColumn(std::string_view probe, double seconds) override;
   bool Carrier() override;
   void RaiseDtr() override { ++dtr_raised; }
 
   // Bytes the caller sends now or `after` seconds from now.
   void Type(std::string_view bytes, double after = 0);
+  // A key as the line's decoder gives it (kUpArrow, say).
+  void Press(const std::string& key, double after = 0);
   // The caller hangs up `after` seconds from now.
   void HangUp(double after = 0);
 
@@ -83,6 +91,9 @@ class FakeLine : public Line {
   int dtr_raised = 0;
   std::deque<Scripted> bytes;
   std::optional<double> hangup_at;
+  std::optional<Charset> charset;   // as the door last set it
+  std::string probes;               // what AskCursorColumn sent
+  std::optional<int> cursor_column; // the terminal's report; nullopt: none
 
  private:
   FakeEnv& env_;
