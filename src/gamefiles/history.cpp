@@ -100,6 +100,19 @@ void AppendEntry(Files& files, int slot, const std::vector<std::string>& lines) 
   GuardFileErrors(kStepHistoryAppend, true, [&] { files.Append(HistoryFileName(slot), bytes); });
 }
 
+bool AppendEntryIfStillThere(Files& files, const RosterIdentity& loaded, int slot,
+                             const std::vector<std::string>& lines) {
+  const std::string bytes = EntryBytes(lines);
+  // The sysop removes a player's history under this lock after changing
+  // the identity: an append checked before that change is removed with the
+  // file, one after it sees the change.
+  auto lock = LockHistory(files, slot);
+  const RosterIdentity now = ReadRosterIdentity(files);
+  if (now.game != loaded.game || now.slot[slot] != loaded.slot[slot]) return false;
+  GuardFileErrors(kStepHistoryAppend, true, [&] { files.Append(HistoryFileName(slot), bytes); });
+  return true;
+}
+
 std::vector<std::string> HistoryItems(std::string_view text) {
   ItemReader reader(text, kStepHistoryRead);
   std::vector<std::string> items;

@@ -13,6 +13,7 @@
 namespace flan {
 
 class Files;
+struct RosterIdentity;
 
 // Outcome codes of a throw.
 enum ThrowOutcome : int {
@@ -47,6 +48,12 @@ std::string EntryBytes(const std::vector<std::string>& lines);
 // Appends one entry to the slot's file with a single write, under the
 // slot's lock. A failed or short write goes to the error trap (211).
 void AppendEntry(Files& files, int slot, const std::vector<std::string>& lines);
+// The same, only while the game and the slot's player are still those of
+// `loaded` (the identity a call loaded with its roster, roster_identity.h):
+// an entry of another game's call, or for a player removed since, lands
+// nowhere. Returns whether it was written.
+bool AppendEntryIfStillThere(Files& files, const RosterIdentity& loaded, int slot,
+                             const std::vector<std::string>& lines);
 
 // The review's items of a history text (the comma-separated item form):
 // empty lines vanish, quoted texts come back whole without their quotes.

@@ -124,35 +124,57 @@ void CreateEmptyRoster(Files& files) {
 
 LoadResult LoadRoster(Files& files, int today, std::string_view caller_name, PlayerRoster& roster) {
   auto read = [&] { return GuardFileErrors(kStepRosterRead, false, [&] { return files.Read(kRosterFile); }); };
+  // The identity read before and after the roster: when a writer changed
+  // it in between, both are read again under the writers' lock.
+  const RosterIdentity before = ReadRosterIdentity(files);
   std::optional<std::string> text = read();
-  if (!text) {
+  RosterIdentity identity;
+  if (text) identity = ReadRosterIdentity(files);
+  if (!text || identity != before) {
     // Two lines may start a new game at once; under the save's lock only
     // the first writes the empty roster, so neither wipes the other's save.
     auto lock = TakeLock(files, kRosterLockFile, kStepRosterLock, kStepRosterLockWait);
     text = read();
     if (!text) {
+      // A new game: its number first, so that no line reads the new
+      // roster with the old game's number; a call of the old game then
+      // never saves into this one.
+      StartNewGameIdentity(files);
       files.RemoveTemporaries(kRosterFile);
       CreateEmptyRoster(files);
       text = EmptyRosterText();
     }
+    identity = ReadRosterIdentity(files);
   }
   RosterRows rows = ParseRoster(*text, kStepRosterParse);
-  return ApplyLoadedRoster(rows, today, caller_name, roster);
+  LoadResult found = ApplyLoadedRoster(rows, today, caller_name, roster);
+  roster.IdentityAtLoad = identity;
+  return found;
 }
 
 SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, int caller_slot, double pies_in_hand) {
-  const int c = caller_slot >= 1 && caller_slot <= kRosterSlots ? caller_slot : 0;
+  return MergeRoster(file, roster.IdentityAtLoad, roster, caller_slot, pies_in_hand);
+}
+
+SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identity, PlayerRoster& roster,
+                       int caller_slot, double pies_in_hand) {
+  SaveResult result;
+  for (int n = 1; n <= kRosterSlots; ++n)
+    result.freed[n] = !roster.NameAtLoad[n].empty() && file_identity.slot[n] != roster.IdentityAtLoad.slot[n];
+  const int c = caller_slot >= 1 && caller_slot <= kRosterSlots && !result.freed[caller_slot] ? caller_slot : 0;
   RosterRows merged = file;
   std::array<double, kRosterSlots + 1> points_change{}, adjustment_change{};
   for (int n = 1; n <= kRosterSlots; ++n) {
+    // A removed player's row is the sysop's now, and a newcomer's perhaps.
+    if (result.freed[n]) continue;
     points_change[n] = roster.rows[n].PlayerPoints - roster.PointsAtLoad[n];
     adjustment_change[n] = roster.rows[n].PieAdjustment - roster.AdjustmentAtLoad[n];
     merged[n].PlayerPoints += points_change[n];
     merged[n].PieAdjustment += adjustment_change[n];
   }
 
-  SaveResult result;
-  result.caller_slot_before = c;
+  result.caller_slot_before = caller_slot >= 1 && caller_slot <= kRosterSlots ? caller_slot : 0;
+  result.moved = c != result.caller_slot_before;
   if (c > 0) {
     const PlayerRow mine = roster.rows[c];
     int slot = c;
@@ -181,6 +203,10 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, int caller_
       row.LastPlayDay = mine.LastPlayDay;
       row.StealAttempted = mine.StealAttempted;
       row.TrapTarget = mine.TrapTarget == c ? slot : mine.TrapTarget;
+      // A trap at a player who is no longer there would catch whoever
+      // took the slot since.
+      const int target = static_cast<int>(mine.TrapTarget);
+      if (target >= 1 && target <= kRosterSlots && result.freed[target]) row.TrapTarget = 0;
       row.PiesLeft = pies_in_hand;
     }
     result.caller_slot = slot;
@@ -188,6 +214,7 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, int caller_
   }
 
   KeepAsLoaded(merged, roster);
+  roster.IdentityAtLoad = file_identity;
   return result;
 }
 
@@ -203,10 +230,17 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, doubl
     // The sysop removed the file during this call to start a new game: this
     // call's rows belong to the old game and are not written into the new one.
     if (!text) Fail(kFileNotFound, kStepRosterReread);
+    const RosterIdentity identity = ReadRosterIdentity(files);
+    // The same once another game has started since, and for a caller whom
+    // the sysop took off the roster during the call.
+    if (identity.game != roster.IdentityAtLoad.game) Fail(kFileNotFound, kStepRosterReread);
+    if (caller_slot >= 1 && caller_slot <= kRosterSlots && !roster.NameAtLoad[caller_slot].empty() &&
+        identity.slot[caller_slot] != roster.IdentityAtLoad.slot[caller_slot])
+      Fail(kFileNotFound, kStepRosterRemoved);
     RosterRows file = ParseRoster(*text, kStepRosterMergeParse);
     // Merge into a copy so that a failed write leaves this call's rows as
     // they were before the save.
-    result = MergeRoster(file, next, caller_slot, pies_in_hand);
+    result = MergeRoster(file, identity, next, caller_slot, pies_in_hand);
     GuardFileErrors(kStepRosterWrite, true, [&] { files.ReplaceUnflushed(kRosterFile, FormatRoster(next.rows)); });
   }
   // The next line's save reads the new file already; the flush that makes

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "gamefiles/roster_identity.h"
+
 namespace flan {
 
 class Files;
@@ -47,6 +49,8 @@ struct PlayerRoster {
   // Names as loaded: a slot that was free at load but named in the file at
   // save time was taken by another line's newcomer.
   std::array<std::string, kRosterSlots + 1> NameAtLoad{};
+  // The game and the slots' players the rows belong to (roster_identity.h).
+  RosterIdentity IdentityAtLoad;
 
   // Row of slot 1..20; throws DoorError 17 (step 208) for any other slot.
   PlayerRow& operator[](int slot);
@@ -96,19 +100,30 @@ struct SaveResult {
                                // (another line's newcomer had taken it)
   int row_kept_from_file = 0;  // that newcomer's slot, whose row was written
                                // back as the file held it; 0: none
+  // Slots whose player of the load the sysop has removed since: what this
+  // call did to them was dropped.
+  std::array<bool, kRosterSlots + 1> freed{};
 };
 
-// The merge, pure: `file` as read at save time, `roster` as this call left
-// it, the caller in `caller_slot` (0: not on the roster) with
-// `pies_in_hand` left. `roster` becomes the merged rows; the result says
-// where the caller went.
+// The merge, pure: `file` as read at save time with its identity
+// `file_identity`, `roster` as this call left it, the caller in
+// `caller_slot` (0: not on the roster) with `pies_in_hand` left. `roster`
+// becomes the merged rows; the result says where the caller went. A slot
+// named at load whose player has been removed since keeps the file's row:
+// this call's changes to it are dropped, a trap of the caller's at it is
+// cleared, and a caller of such a slot is not stored.
+SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identity, PlayerRoster& roster,
+                       int caller_slot, double pies_in_hand);
+// The same with the identity unchanged since the load.
 SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, int caller_slot, double pies_in_hand);
 
 // The merging save under the roster lock: re-read, merge, write with
 // Files::ReplaceUnflushed; the directory is flushed after the lock is let
 // go, before the save returns. Updates `roster` as MergeRoster does. Errors go to the
-// error trap with steps 204-207 (a file removed since the load is error 53:
-// a new game was started); the file and `roster` are then unchanged.
+// error trap with steps 204-207 and 253-254; the file and `roster` are then
+// unchanged. A call of another game (the file removed, or a new game's
+// identity) is error 53 at step 205; a call whose own row the sysop
+// removed since the load is error 53 at step 209: nothing of it is saved.
 SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, double pies_in_hand);
 
 // Writes the empty roster of a new game, replacing any file there.

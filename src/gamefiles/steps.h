@@ -22,6 +22,7 @@ enum GameFileStep : int {
   kStepRosterMergeParse = 206, // players.txt at save is short or damaged
   kStepRosterWrite = 207,      // writing the merged roster
   kStepRosterSlot = 208,       // a slot number outside 1..20 was asked for
+  kStepRosterRemoved = 209,    // the caller's row was taken off the roster during the call
 
   kStepHistoryLock = 210,      // taking a history file's lock
   kStepHistoryAppend = 211,    // appending an entry
@@ -41,7 +42,10 @@ enum GameFileStep : int {
   kStepRosterLockWait = 250,    // players.lck
   kStepHistoryLockWait = 251,   // FLAN<n>.LCK
   kStepBulletinLockWait = 252,  // bulletin.lck
-  // 253-259: kept for fault fixes (lock waits, refused files).
+  kStepIdentityRead = 253,      // reading players.id
+  kStepIdentityParse = 254,     // players.id is short or damaged
+  kStepIdentityWrite = 255,     // writing players.id for a new game
+  // 256-259: kept for fault fixes (lock waits, refused files).
 };
 
 // The whole of a file the sysop provides and the game cannot do without

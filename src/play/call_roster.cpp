@@ -21,10 +21,14 @@ SaveResult SaveCallRoster(Files& files, PlayerRoster& roster, CallState& call) {
 }
 
 void RenumberThrowLog(CallState& call, const SaveResult& save) {
-  if (!save.moved) return;
+  bool any_freed = false;
+  for (bool f : save.freed) any_freed = any_freed || f;
+  if (!save.moved && !any_freed) return;
   call.CallerSlot = save.caller_slot;
   std::vector<ThrowEntry> log;
   for (ThrowEntry e : call.ThrowLog) {
+    // A throw at a player who was removed meanwhile lands nowhere.
+    if (e.victim >= 1 && e.victim <= kRosterSlots && save.freed[e.victim]) continue;
     if (e.victim == save.caller_slot_before) e.victim = save.caller_slot;
     if (e.victim != 0) log.push_back(e);
   }

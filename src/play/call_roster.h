@@ -21,7 +21,8 @@ SaveResult SaveCallRoster(Files& files, PlayerRoster& roster, CallState& call);
 
 // After a save that moved the caller: throws logged against the caller's old
 // slot follow the caller, and throws whose victim is no slot (a caller who
-// could not be stored) are dropped.
+// could not be stored) are dropped; so are throws at a slot whose player
+// was removed during the call.
 void RenumberThrowLog(CallState& call, const SaveResult& save);
 
 }  // namespace flan

@@ -1,5 +1,6 @@
 #include "tools/flaninst.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "tools/check.h"
 #include "tools/default_files.h"
 #include "tools/game.h"
+#include "tools/remove_player.h"
 
 namespace flan::tools {
 
@@ -27,6 +29,7 @@ struct Options {
   std::array<std::optional<std::string>, kSettingCount> set;
   std::string config = "flan.cfg";
   bool yes = false, show = false, new_game = false, clear_history = false, help = false, check = false;
+  std::optional<std::vector<int>> remove;  // --remove-player: the slots named
 
   bool AnySetting() const {
     for (const auto& s : set)
@@ -42,6 +45,19 @@ struct UsageError {
 
 // Standard input ended before the sysop answered.
 struct NoAnswer {};
+
+// The letters after --remove-player at args[i], up to the next option; `i`
+// ends on the last of them.
+std::vector<int> RemovalSlots(const std::vector<std::string>& args, size_t& i) {
+  std::vector<int> slots;
+  while (i + 1 < args.size() && !args[i + 1].starts_with("-")) {
+    std::optional<int> slot = SlotOfLetter(args[++i]);
+    if (!slot) throw UsageError{"--remove-player takes slot letters A to T, as --show prints them, not \"" + args[i] + "\""};
+    if (std::find(slots.begin(), slots.end(), *slot) == slots.end()) slots.push_back(*slot);
+  }
+  if (slots.empty()) throw UsageError{"--remove-player needs the letter of a slot (A to T, as --show prints them)"};
+  return slots;
+}
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
@@ -60,6 +76,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.new_game = true;
     } else if (a == "--check") {
       o.check = true;
+    } else if (a == "--remove-player") {
+      o.remove = RemovalSlots(args, i);
     } else if (a == "--clear-history") {
       o.clear_history = true;
     } else if (a == "--help" || a == "-h") {
@@ -77,6 +95,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (!known) throw UsageError{"unknown option " + a};
   }
+  if (o.remove && (o.show || o.new_game || o.check || o.AnySetting()))
+    throw UsageError{"--remove-player goes without --show, --new-game, --check and settings"};
   if (o.show && o.new_game) throw UsageError{"--show and --new-game go one at a time"};
   if ((o.show || o.new_game) && o.AnySetting()) throw UsageError{"settings go without --show and --new-game"};
   if (o.clear_history && !o.new_game) throw UsageError{"--clear-history goes with --new-game"};
@@ -294,6 +314,8 @@ int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
                << kHallOfFameFile << ".\n";
       }
       files.Remove(files.Resolve(kRosterFile));
+      // A call of this game still running then never saves into the next.
+      StartNewGameIdentity(files);
       io.out << "Removed " << kRosterFile << ": the next call starts a new game.\n";
     }
   }
@@ -310,6 +332,7 @@ std::string UsageText() {
       "       flaninst --check [--config PATH]             look the node over, change nothing\n"
       "       flaninst --new-game [--clear-history] [--yes]\n"
       "                                                    record the game's master, start a new game\n"
+      "       flaninst --remove-player LETTER... [--yes]   free the slots of these players\n"
       "Run it in the game directory. Without settings it asks for each one, showing the\n"
       "current value in brackets; with settings (or --yes) it asks nothing about them.\n"
       "It also writes kolor.txt and hiscores.txt when they are missing.\n\n"
@@ -322,13 +345,18 @@ std::string UsageText() {
   text +=
       "\nOther options:\n"
       "  --config PATH    the configuration file to write (default flan.cfg)\n"
-      "  --yes            answer yes to every question (replace flan.cfg, start the new game)\n"
-      "  --show           slot, name, points, pies, last day, adjustment and trap of every player\n"
+      "  --yes            answer yes to every question (replace flan.cfg, start the new game,\n"
+      "                   remove the players)\n"
+      "  --show           every player's slot letter and number, name, points, pies, last day,\n"
+      "                   adjustment and trap\n"
       "  --check          check flan.cfg, the drop file and the game files as the door reads them,\n"
       "                   and explain the last failures in flan.err; exit status 1 when something needs\n"
       "                   mending (each line says how); nothing is created, locked or changed\n"
       "  --new-game       record the winner (or the leader) in hiscores.txt, remove players.txt\n"
       "  --clear-history  with --new-game: remove the history files FLAN1.HST to FLAN20.HST too\n"
+      "  --remove-player LETTER...\n"
+      "                   take the players of these slots (the letters --show prints) off the\n"
+      "                   roster, with their history files and the traps set for them\n"
       "  --help           this text\n"
       "Exit status: 0 done, 1 not done (the answer was no, or a file failed), 2 a bad option or value.\n";
   return text;
@@ -350,6 +378,8 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
   try {
     if (o.check) return CheckNode(o.config, io, files, view, is_directory);
     if (o.show) return Show(io, files);
+    if (o.remove)
+      return RemovePlayers(*o.remove, io, files, [&](const std::string& question) { return Confirm(io, question, o.yes); });
     if (o.new_game) return NewGame(o, io, files, clock);
     return Install(o, io, files, view, is_directory);
   } catch (const NoAnswer&) {

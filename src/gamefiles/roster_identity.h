@@ -1,0 +1,48 @@
+// Which game, and which player of each slot, a roster belongs to:
+// "players.id" beside "players.txt", which stays as it always was. The
+// game's number changes with every new game (flaninst --new-game, or a call
+// that finds no roster and starts one), a slot's number whenever its player
+// is taken off the roster (flaninst --remove-player). A call remembers the
+// numbers it loaded with the roster: its save then never writes into
+// another game, nor a removed player's row back into the freed slot, and
+// its history entries for a player who is no longer there land nowhere.
+// Only writers that hold the roster lock change the file.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace flan {
+
+class Files;
+
+inline constexpr char kRosterIdentityFile[] = "players.id";
+
+struct RosterIdentity {
+  double game = 0;
+  // Slot n at index n; index 0 is unused.
+  std::array<double, 21> slot{};
+
+  bool operator==(const RosterIdentity&) const = default;
+};
+
+// The file form: the game's number, then slot 1's to slot 20's, each on a
+// line of its own ended by CR LF.
+std::string FormatRosterIdentity(const RosterIdentity& identity);
+// Throws DoorError 62 at `step` when the text is short, 13 when an item is
+// no whole number.
+RosterIdentity ParseRosterIdentity(std::string_view text, int step);
+
+// The identity as the file holds it; all numbers 0 when there is no file
+// (a game directory from before the file existed). Errors go to the error
+// trap with steps 253 and 254.
+RosterIdentity ReadRosterIdentity(Files& files);
+
+// Under the roster lock only: the next game's number, or a new number for
+// `slot` (1..20), written to the file and returned. Errors go to the error
+// trap with steps 253 to 255.
+RosterIdentity StartNewGameIdentity(Files& files);
+RosterIdentity FreeSlotIdentity(Files& files, int slot);
+
+}  // namespace flan
