@@ -12,6 +12,7 @@
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/roster.h"
+#include "gamefiles/roster_identity.h"
 #include "support/fake_env.h"
 #include "support/fake_file_view.h"
 #include "tools/flaninst.h"
@@ -184,6 +185,8 @@ TEST_F(Flaninst, NewGameRecordsTheMasterOnTopAndRemovesTheRoster) {
     EXPECT_NO_THROW(ParseHallOfFame(env.disk().Get("hiscores.txt")));
     EXPECT_EQ(env.disk().Get("players.txt"), "<missing>");
     EXPECT_TRUE(env.disk().locks_taken.count("players.lck"));
+    // The next game's number: a call of this game then saves nothing.
+    EXPECT_EQ(ReadRosterIdentity(env.disk()).game, 1);
   }
 }
 

@@ -1,0 +1,158 @@
+// The sysop runs flaninst while calls are on, with real processes: calls
+// wait at their trap offers while flaninst starts a new game or removes a
+// player, a newcomer plays a whole call after it, and then the waiting
+// calls end. None of them may write into what the newcomer's call left.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/pty_process.h"
+
+namespace flan::testing {
+namespace {
+
+// Every throw a straight hit; one player is enough to play.
+const std::string kConfig =
+    "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1000000\r\n1\r\nNO\r\n";
+
+// Mary Smith on slot A with a trap for Joe, Joe Caller on slot B; both
+// last called on day 0, so both get the theft offer.
+std::string StartRoster() {
+  std::string rows = "\"Mary Smith\",120,15,0,0,0,2\r\n\"Joe Caller\",100,15,0,0,0,0\r\n";
+  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
+  return rows;
+}
+
+std::string Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::to_string(local.tm_mday);
+}
+
+struct Step {
+  const char* prompt;
+  std::string keys;
+};
+
+// Waits for each prompt in turn, after the previous one, and types its keys.
+void Play(PtyProcess& door, const std::vector<Step>& script) {
+  size_t from = door.Output().size();
+  for (const Step& step : script) {
+    SCOPED_TRACE(step.prompt);
+    for (;;) {
+      const size_t at = door.Output().find(step.prompt, from);
+      if (at != std::string::npos) {
+        from = at + 1;
+        break;
+      }
+      ASSERT_TRUE(door.WaitFor(step.prompt, 10)) << door.Output().substr(from);
+    }
+    door.Type(step.keys);
+  }
+}
+
+// A LOCAL call of `first` `last` (typed as the name entry wants them) up
+// to its trap offer: the theft declined, one pie at `target`, no remarks.
+std::vector<Step> ToTheTrapOffer(const std::string& first, const std::string& last, bool newcomer,
+                                 const std::string& target) {
+  std::vector<Step> steps = {
+      {"Please type your First name : ", first + "\r"},
+      {"Now type you last name please : ", last + "\r"},
+      {"Do I have it right (y/n) ", "y\r"},
+      {"Do you want color : ", "n\r"},
+      {"Do You Need Instructions (Y/N)? :", "n"},
+  };
+  if (newcomer) steps.push_back({"Do you want to register to Play : ", "y"});
+  for (Step s : std::vector<Step>{{"Hit any key", " "},
+                                  {"Steal any Pies:", "n"},
+                                  {"traps set for you", target},
+                                  {"SPLAT", "0"},
+                                  {"to any of the players ? (Y/N) ", "n"},
+                                  {"Get the last laugh!", ""}})
+    steps.push_back(s);
+  return steps;
+}
+
+class SysopDuringCalls : public ::testing::Test {
+ protected:
+  SysopDuringCalls() {
+    dir_.Write("flan.cfg", kConfig);
+    dir_.Write("players.txt", StartRoster());
+    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir_.CopyFrom(SAMPLES_DIR, name);
+  }
+  std::unique_ptr<PtyProcess> Door() {
+    return std::make_unique<PtyProcess>(FLANBASH_BIN, std::vector<std::string>{"LOCAL"}, dir_.path());
+  }
+  int Flaninst(const std::vector<std::string>& args) {
+    PtyProcess inst(FLANINST_BIN, args, dir_.path());
+    const int status = inst.WaitExit(20);
+    EXPECT_EQ(status, 0) << inst.Output();
+    return status;
+  }
+  // A newcomer's whole call: joins, throws one pie at `target`, sets a
+  // trap for Mary.
+  void NewcomerPlays(const std::string& target) {
+    std::unique_ptr<PtyProcess> door = Door();
+    ASSERT_NO_FATAL_FAILURE(Play(*door, ToTheTrapOffer("new", "comer", true, target)));
+    door->Type("a");
+    ASSERT_EQ(door->WaitExit(20), 0) << door->Output();
+  }
+  TempDir dir_;
+};
+
+// Mary's call waits at its trap offer while the sysop starts a new game
+// and a newcomer plays its first call; then Mary leaves. Her call belongs
+// to the old game: it ends in the error trap and writes nothing.
+TEST_F(SysopDuringCalls, ACallOfTheOldGameNeverSavesIntoTheNewGame) {
+  std::unique_ptr<PtyProcess> mary = Door();
+  ASSERT_NO_FATAL_FAILURE(Play(*mary, ToTheTrapOffer("mary", "smith", false, "b")));
+  ASSERT_EQ(Flaninst({"--new-game", "--yes"}), 0);
+  ASSERT_NO_FATAL_FAILURE(NewcomerPlays("a"));
+  const std::string new_game = dir_.Read("players.txt");
+  ASSERT_TRUE(new_game.starts_with("\"New Comer\",105,14," + Today() + ",0,0,1\r\n")) << new_game;
+
+  mary->Type("b");
+  EXPECT_EQ(mary->WaitExit(20), 1) << mary->Output();
+  EXPECT_NE(mary->Output().find("Error  53 in line  205"), std::string::npos) << mary->Output();
+  EXPECT_NE(dir_.Read("flan.err").find("ERROR 53 at line 205"), std::string::npos) << dir_.Read("flan.err");
+  EXPECT_EQ(dir_.Read("players.txt"), new_game);
+  EXPECT_EQ(dir_.Read("FLAN2.HST"), "<missing>");
+}
+
+// Joe's and Mary's calls wait at their trap offers, each having hit the
+// other, while the sysop removes Joe; a newcomer takes Joe's slot and hits
+// himself. Joe's call ends in the error trap; Mary's saves her own row, but
+// her hit on Joe and her trap for him land nowhere.
+TEST_F(SysopDuringCalls, ARemovedPlayersCallAndWhatOthersAimedAtHimNeverReachTheNewcomer) {
+  std::unique_ptr<PtyProcess> mary = Door(), joe = Door();
+  ASSERT_NO_FATAL_FAILURE(Play(*mary, ToTheTrapOffer("mary", "smith", false, "b")));
+  ASSERT_NO_FATAL_FAILURE(Play(*joe, ToTheTrapOffer("joe", "caller", false, "a")));
+  ASSERT_EQ(Flaninst({"--remove-player", "B", "--yes"}), 0);
+  EXPECT_TRUE(dir_.Read("players.txt").starts_with("\"Mary Smith\",120,15,0,0,0,0\r\n")) << dir_.Read("players.txt");
+  ASSERT_NO_FATAL_FAILURE(NewcomerPlays("b"));
+  const std::string after_newcomer = dir_.Read("players.txt");
+  const std::string newcomer_row = "\"New Comer\",105,14," + Today() + ",0,0,1\r\n";
+  ASSERT_NE(after_newcomer.find(newcomer_row), std::string::npos) << after_newcomer;
+  const std::string newcomer_history = dir_.Read("FLAN2.HST");
+  ASSERT_EQ(newcomer_history, "New  hit you right on the face. Hahahahaha....\r\n");
+
+  joe->Type("a");
+  EXPECT_EQ(joe->WaitExit(20), 1) << joe->Output();
+  EXPECT_NE(dir_.Read("flan.err").find("ERROR 53 at line 209"), std::string::npos) << dir_.Read("flan.err");
+  EXPECT_EQ(dir_.Read("players.txt"), after_newcomer);
+
+  mary->Type("b");  // her trap for Joe, as her call still sees him
+  EXPECT_EQ(mary->WaitExit(20), 0) << mary->Output();
+  std::string want = after_newcomer;
+  want.replace(0, want.find("\r\n"), "\"Mary Smith\",130,14," + Today() + ",0,0,0");
+  EXPECT_EQ(dir_.Read("players.txt"), want);
+  EXPECT_EQ(dir_.Read("FLAN2.HST"), newcomer_history);
+  EXPECT_EQ(dir_.Read("FLAN1.HST"), "<missing>");
+}
+
+}  // namespace
+}  // namespace flan::testing
