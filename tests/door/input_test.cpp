@@ -1,3 +1,5 @@
+// Caller input: what GetKey, AskYesNo and InputLine return, the line's
+// editing and echo, stacked answers, the time-outs, pauses and hang-ups.
 #include <gtest/gtest.h>
 
 #include "door/door.h"

@@ -1,3 +1,5 @@
+// The comma-separated item form the game's text files are read in, and
+// the split into lines.
 #include <gtest/gtest.h>
 
 #include "door/door_error.h"

@@ -1,3 +1,5 @@
+// Output to both screens: the cursor and colour codes, lines, sends and
+// the coloured lines as each screen gets them.
 #include <gtest/gtest.h>
 
 #include "door/door.h"

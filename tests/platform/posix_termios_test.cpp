@@ -1,3 +1,5 @@
+// The terminal settings of the caller's line and the console: raw framing,
+// speeds, and the rates no port runs at.
 #include "platform/posix_termios.h"
 
 #include <gtest/gtest.h>

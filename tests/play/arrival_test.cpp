@@ -11,8 +11,6 @@
 namespace flan::testing {
 namespace {
 
-const std::string kTitleNo = "N";
-const std::string kAnyKey = " ";
 const std::string kShade = "\xB0";
 
 std::string Shade(int n) {

@@ -1,5 +1,5 @@
-// The play board: the frame, the points texts and the fields as a terminal
-// shows them.
+// The play board: the slot letters, the frame, the points texts and the
+// fields as a terminal shows them.
 #include <gtest/gtest.h>
 
 #include "play/board.h"
@@ -138,6 +138,27 @@ TEST_F(Board, RewrittenCellsAndTheFiveResultRowsThatCycle) {
   EXPECT_EQ(s.Text(11, 40, 1), "J");
   EXPECT_EQ(s.Text(7, 20, 12), "Ducked      ");
   EXPECT_EQ(s.Text(15, 25, 4), " -20");
+}
+
+TEST(SlotFromKey, LettersOfNamedSlotsInEitherCase) {
+  PlayerRoster roster;
+  roster[1].PlayerName = "Al";
+  roster[3].PlayerName = "Cy";
+  roster[20].PlayerName = "Ty";
+  struct {
+    std::string key;
+    int slot;
+  } cases[] = {
+      {"A", 1}, {"a", 1}, {"C", 3}, {"c", 3}, {"T", 20}, {"t", 20},
+      {"B", 0},                        // a free slot
+      {"U", 0}, {"u", 0}, {"@", 0}, {"`", 0}, {"0", 0}, {"1", 0},
+      {std::string("\0H", 2), 0},      // an extended key
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(SlotFromKey(c.key, roster), c.slot);
+  }
 }
 
 }  // namespace

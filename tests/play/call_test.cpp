@@ -11,8 +11,6 @@ namespace {
 const std::string kHit = "hit you right on the face. Hahahahaha....";
 const std::string kMiss = "completely missed you !!!   Phew...";
 const std::string kDuck = "threw a pie at you and you just had enough time to duck";
-const std::string kTitleNo = "N";
-const std::string kEmptyHistoryKey = " ";
 
 std::string Lines(std::initializer_list<std::string> lines) {
   std::string out;

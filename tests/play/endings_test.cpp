@@ -11,8 +11,6 @@
 namespace flan::testing {
 namespace {
 
-const std::string kTitleNo = "N";
-const std::string kAnyKey = " ";
 
 struct EarlyEnd {
   const char* name;

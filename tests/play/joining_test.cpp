@@ -8,9 +8,6 @@
 namespace flan::testing {
 namespace {
 
-const std::string kTitleNo = "N";
-const std::string kAnyKey = " ";
-const std::string kTrapForAl = "a";
 
 TEST_F(PlayCall, ThrowingAtOwnLetterAppliesBothChangesToTheCaller) {
   Roster({{1, "Al Pha"}, {2, "JANE DOE", 100, 5}});

@@ -26,6 +26,15 @@ inline std::string FameText() {
   return text;
 }
 
+// The key that declines the title screen's instructions, and a key for
+// every "press any key".
+inline const std::string kTitleNo = "N";
+inline const std::string kAnyKey = " ";
+// The key that leaves the empty-history screen.
+inline const std::string kEmptyHistoryKey = " ";
+// The trap offer that ends a turn: a player leaves it with a letter, this
+// one names slot A.
+inline const std::string kTrapForAl = "a";
 // The snide-remark offer's question, and the key that declines it.
 // The arrival cartoon's three pauses and the pie's flight: a call whose
 // keys all wait reaches the first throw this long after the board.

@@ -11,14 +11,10 @@
 namespace flan::testing {
 namespace {
 
-const std::string kTitleNo = "N";
-const std::string kEmptyHistoryKey = " ";
 const std::string kLeavePlay = "0";
 const std::string kEscapeKey = "\x1b";
 const std::string kErase = "\x1b[D \x1b[D";
 const std::string kDashes(40, '-');
-// The trap offer that follows the remarks: a player leaves it with a letter.
-const std::string kTrapForAl = "a";
 
 // What one saved remark adds to the addressee's file.
 std::string Block(const std::string& writer, std::initializer_list<std::string> lines) {

@@ -8,8 +8,6 @@
 namespace flan::testing {
 namespace {
 
-const std::string kTitleNo = "N";
-const std::string kAnyKey = " ";
 const std::string kDark = "\xB2";
 const std::string kLight = "\xB0";
 

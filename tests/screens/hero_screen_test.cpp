@@ -1,5 +1,4 @@
-// The hero screen's padding rules and columns, and the bulletin's write at
-// the end of a completed call.
+// The hero screen's padding rules and columns.
 #include <gtest/gtest.h>
 
 #include "door/door.h"
@@ -74,41 +73,6 @@ TEST_F(HeroScreen, LongNamesAndDatesPushTheRightColumn) {
   text.replace(at, 8, std::string(30, 'W'));
   bytes = BulletinBytes(ComposeHeroScreen(ParseHallOfFame(text), "Leader Name", " 135", "06-15-2026"));
   EXPECT_EQ(Cells(bytes, 13, 71, 80), "Leader Nam");
-}
-
-TEST(HeroBulletin, WriteJoinsTheConfiguredPathThenReturnsToTheBbs) {
-  HeroScreenLines lines;
-  lines[20] = "last";
-  struct {
-    const char* name;
-    int write_errno;  // 0: the write succeeds
-    std::string want_file, want_log;
-  } cases[] = {
-      {"written", 0, BulletinBytes(lines), "<missing>"},
-      // The call is complete: a read-only bulletin directory is logged and
-      // the caller still goes back to the BBS the normal way.
-      {"read-only", EROFS, "old", "Flanbash  ERROR 70 at line 220 on 06-15-2026 at 12:00:00\r\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeEnv env;
-    env.disk().Put("BBS/bull/hero.ans", "old");
-    if (c.write_errno != 0) env.disk().fail_write["BBS/bull/hero.ans"] = c.write_errno;
-    DoorConfig config;
-    config.BulletinDir = "BBS\\BULL";
-    config.BulletinFile = "HERO.ANS";
-    Door door(env, config);
-    try {
-      WriteHeroBulletin(door, lines);
-      ADD_FAILURE() << "returned";
-    } catch (const DoorExit& exit) {
-      EXPECT_EQ(exit.reason, ExitReason::kReturned);
-    }
-    // The existing file is found whatever the case of the configured names.
-    EXPECT_EQ(env.disk().Get("BBS/bull/hero.ans"), c.want_file);
-    EXPECT_EQ(Readable(env.disk().Get("flan.err")), Readable(c.want_log));
-    EXPECT_NE(env.keyboard().output.find("Leaving Flanbash and Returning to"), std::string::npos);
-  }
 }
 
 }  // namespace

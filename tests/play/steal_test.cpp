@@ -8,9 +8,6 @@
 namespace flan::testing {
 namespace {
 
-const std::string kTitleNo = "N";
-const std::string kAnyKey = " ";
-const std::string kTrapForAl = "a";
 const std::string kDashes(40, '-');
 
 std::string Lines(std::initializer_list<std::string> lines) {

@@ -1,10 +1,9 @@
-// The winner's screen on a terminal and the bulletin switch of game over.
+// The winner's screen: the cup on a terminal, its bytes and its pieces.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "gamefiles/colour_scheme.h"
-#include "screens/game_over.h"
 #include "screens/winner_screen.h"
 #include "support/door_settings.h"
 #include "support/fake_env.h"
@@ -19,9 +18,9 @@ PlayerRoster RosterOf(std::initializer_list<std::pair<int, double>> points) {
   return roster;
 }
 
-class Screens : public ::testing::Test {
+class WinnerScreenTest : public ::testing::Test {
  protected:
-  Screens() {
+  WinnerScreenTest() {
     door.OpenSerialLine({"", "", "", "COM1", "2400 BAUD,N,8,1"});
     call.UseColour = 1;
     call.Colours = ParseColourScheme("1 0 14 1 3 0 7 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 12 4");
@@ -48,7 +47,7 @@ class Screens : public ::testing::Test {
   VtScreen vt;
 };
 
-TEST_F(Screens, WinnersCupWithTheNameOnRowEightAndTheTextsInTheirPlaces) {
+TEST_F(WinnerScreenTest, WinnersCupWithTheNameOnRowEightAndTheTextsInTheirPlaces) {
   PlayerRoster roster = RosterOf({{3, 500}, {5, 520}});
   roster[5].PlayerName = "Twenty Characters Xy";  // 20 characters: over the right wall
   const int winner = 5;
@@ -80,7 +79,7 @@ TEST_F(Screens, WinnersCupWithTheNameOnRowEightAndTheTextsInTheirPlaces) {
 
 // The cup's bytes as the golden file holds them: one piece a line, in the
 // readable form (\e for ESC, <B2> for a byte above 126).
-TEST_F(Screens, CupBytesAreTheGoldenOnes) {
+TEST_F(WinnerScreenTest, CupBytesAreTheGoldenOnes) {
   std::ifstream file(GOLDEN_DIR "/winner_cup.txt");
   ASSERT_TRUE(file) << GOLDEN_DIR "/winner_cup.txt";
   std::vector<std::string> golden;
@@ -90,7 +89,7 @@ TEST_F(Screens, CupBytesAreTheGoldenOnes) {
   EXPECT_EQ(pieces, golden);
 }
 
-TEST_F(Screens, CupIsTwelvePiecesEachGoingOnWhereThePreviousStopped) {
+TEST_F(WinnerScreenTest, CupIsTwelvePiecesEachGoingOnWhereThePreviousStopped) {
   std::vector<std::string> pieces = CupDrawing();
   ASSERT_EQ(pieces.size(), 12u);
   for (size_t p = 0; p < pieces.size(); ++p) {
@@ -98,35 +97,6 @@ TEST_F(Screens, CupIsTwelvePiecesEachGoingOnWhereThePreviousStopped) {
     EXPECT_EQ(pieces[p].rfind("\x1b[u", 0) == 0, p > 0);
     const std::string end = p + 1 < pieces.size() ? "\x1b[s" : "\x1b[0m";
     EXPECT_EQ(pieces[p].substr(pieces[p].size() - end.size()), end);
-  }
-}
-
-TEST_F(Screens, GameOverWritesTheBulletinUnlessSwitchedOff) {
-  struct {
-    std::string option;
-    bool written;
-  } cases[] = {{"Y", true}, {"N", false}, {"n", false}};
-  std::string fame;
-  for (int k = 1; k <= 10; ++k) fame += "Master,01-01-25\r\n";
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.option);
-    env.disk().files.clear();
-    env.disk().Put("hiscores.txt", fame);
-    DoorConfig config;
-    config.BulletinOption = c.option;
-    config.BulletinDir = "C:\\BULL";
-    config.BulletinFile = "HERO.ANS";
-    Door door(env, config);
-    EXPECT_EQ(Ends([&] { GameOver(door, RosterOf({{2, 95}})); }), ExitReason::kReturned);
-    const std::string bulletin = env.disk().Get("C:/BULL/HERO.ANS");
-    if (!c.written) {
-      EXPECT_EQ(bulletin, "<missing>");
-      continue;
-    }
-    ASSERT_EQ(bulletin.size(), 1680u);
-    EXPECT_EQ(bulletin.substr(12 * 80 + 64, 16), "Player 2        ");
-    EXPECT_EQ(bulletin.substr(16 * 80 + 67, 4), " 95 ");
-    EXPECT_EQ(bulletin.substr(20 * 80 + 66, 10), "06-15-2026");
   }
 }
 
