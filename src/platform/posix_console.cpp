@@ -56,7 +56,7 @@ void PosixConsole::Flush() {
   TakeTerminal();
   // A terminal that takes nothing must not keep a signalled door from
   // ending; one that is gone takes nothing more.
-  Drain(out_, buffer_, signals_.fd(), [&] { return !signals_.Terminate(); }, dead_);
+  Drain(out_, false, buffer_, signals_.fd(), [&] { return !signals_.Terminate(); }, dead_);
   buffer_.clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -45,6 +46,18 @@ class Answer {
   double until_ = 0;
 };
 
+// A socket is read and written without waiting through flags of the call
+// itself: its file status flags belong to whoever else holds it (the BBS
+// that handed it over), and a door killed before it could give them back
+// would leave that holder with a non-blocking socket. Other descriptors
+// are in non-blocking mode (NonBlocking) while the door runs.
+inline ssize_t ReadSome(int fd, bool socket, char* buf, size_t size) {
+  return socket ? recv(fd, buf, size, MSG_DONTWAIT) : read(fd, buf, size);
+}
+inline ssize_t WriteSome(int fd, bool socket, const char* bytes, size_t size) {
+  return socket ? send(fd, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL) : write(fd, bytes, size);
+}
+
 // Puts a descriptor in non-blocking mode and gives its flags back later.
 class NonBlocking {
  public:
@@ -68,10 +81,10 @@ class NonBlocking {
 // bytes went out; sets `gone` when the descriptor failed for good (EPIPE,
 // EIO, a hang-up).
 template <typename KeepGoing>
-size_t Drain(int fd, std::string_view bytes, int signal_fd, KeepGoing keep_going, bool& gone) {
+size_t Drain(int fd, bool socket, std::string_view bytes, int signal_fd, KeepGoing keep_going, bool& gone) {
   size_t done = 0;
   while (done < bytes.size() && !gone) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = WriteSome(fd, socket, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {

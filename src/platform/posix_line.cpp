@@ -10,6 +10,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/posix_socket.h"
 #include "platform/posix_termios.h"
 
 namespace flan {
@@ -26,6 +27,16 @@ constexpr int kReadsPerKey = 16;
 // What the cursor-position question keeps of the terminal's bytes while it
 // waits for the report.
 constexpr size_t kProbeInputLimit = 4096;
+// One read takes a key burst whole: a read that fills less than this found
+// everything the kernel held, so no second read is needed to learn that.
+constexpr size_t kReadSize = 4096;
+// Between two waits at most this much is taken from the line, keys and
+// telnet commands alike, so that a flood cannot keep the door from its
+// checks, its output and its answers.
+constexpr size_t kMostTakenPerWait = 16 * kReadSize;
+// Telnet answers are owed to a client that reads them: one that lets this
+// much of the door's output pile up unread gets no more of them.
+constexpr size_t kMostAnswersHeld = 4096;
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -35,10 +46,10 @@ bool SameSettings(const termios& a, const termios& b) {
 }  // namespace
 
 PosixLine::PosixLine(int in, int out, bool owned, SignalWatch& signals, std::string name)
-    : in_(in), out_(out), owned_(owned), signals_(signals), name_(std::move(name)),
-      decoder_(false, kLineEscapeWait) {
-  in_mode_.emplace(in_);
-  if (out_ != in_) out_mode_.emplace(out_);
+    : in_(in), out_(out), in_socket_(IsSocket(in)), out_socket_(IsSocket(out)), owned_(owned), signals_(signals),
+      name_(std::move(name)), decoder_(false, kLineEscapeWait) {
+  if (!in_socket_) in_mode_.emplace(in_);
+  if (out_ != in_ && !out_socket_) out_mode_.emplace(out_);
 }
 
 PosixLine::~PosixLine() {
@@ -103,7 +114,7 @@ void PosixLine::Write(std::string_view bytes) {
 }
 
 bool PosixLine::Flush() {
-  size_t done = Drain(out_, buffer_, signals_.fd(),
+  size_t done = Drain(out_, out_socket_, buffer_, signals_.fd(),
                       [&] { return !signals_.Terminate() && Carrier(); }, hung_up_);
   // Stopped by a signal with bytes left: not delivered either.
   bool delivered = done >= buffer_.size();
@@ -116,31 +127,34 @@ bool PosixLine::ByteWaiting() {
   if (hung_up_) return false;
   const double now = MonotonicSeconds();
   if (nothing_waiting_.Stands(now)) return false;
-  char buf[256];
-  for (;;) {
-    ssize_t n = read(in_, buf, sizeof buf);
-    if (n > 0 && telnet_) {
-      // A read of commands alone holds no key; the answers go out with the
-      // next flush.
-      input_.clear();
-      next_ = 0;
-      telnet_->Decode(std::string_view(buf, static_cast<size_t>(n)), input_, buffer_);
-      if (!input_.empty()) return true;
-      continue;
-    }
-    if (n > 0) {
-      input_.assign(buf, static_cast<size_t>(n));
-      next_ = 0;
-      return true;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      nothing_waiting_.Renew(now);
-      return false;
-    }
+  char buf[kReadSize];
+  ssize_t n;
+  do {
+    n = ReadSome(in_, in_socket_, buf, sizeof buf);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    nothing_waiting_.Renew(now);
+    return false;
+  }
+  if (n <= 0) {
     hung_up_ = true;  // end of file or EIO: never read again
     return false;
   }
+  const size_t got = static_cast<size_t>(n);
+  taken_since_wait_ += got;
+  if (got < sizeof buf || taken_since_wait_ >= kMostTakenPerWait) nothing_waiting_.Renew(now);
+  input_.clear();
+  next_ = 0;
+  if (!telnet_) {
+    input_.assign(buf, got);
+    return true;
+  }
+  // A read of commands alone holds no key; the answers go out with the
+  // next flush.
+  std::string answers;
+  telnet_->Decode(std::string_view(buf, got), input_, answers);
+  if (buffer_.size() < kMostAnswersHeld) buffer_ += answers;
+  return !input_.empty();
 }
 
 unsigned char PosixLine::ReadByte() {
@@ -228,6 +242,7 @@ void PosixLine::AfterWait(short revents, double now) {
     MarkHungUp();
     return;
   }
+  taken_since_wait_ = 0;
   if (revents & POLLIN) {
     nothing_waiting_.Expire();
   } else {

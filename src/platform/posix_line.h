@@ -87,6 +87,7 @@ class PosixLine : public Line {
   };
 
   int in_, out_;
+  bool in_socket_, out_socket_;
   bool owned_;
   SignalWatch& signals_;
   std::string name_;
@@ -103,6 +104,7 @@ class PosixLine : public Line {
   std::string buffer_;
   std::string input_;
   size_t next_ = 0;
+  size_t taken_since_wait_ = 0;
   Answer nothing_waiting_;  // the last look found no byte
   Answer carrier_up_;       // the last look found the caller there
 };

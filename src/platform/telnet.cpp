@@ -63,13 +63,17 @@ void TelnetCodec::Decode(std::string_view bytes, std::string& keys, std::string&
         Negotiate(verb_, b, answers);
         break;
       case Stage::kSub:
-        if (b == kIac) stage_ = Stage::kSubIac;
+        if (b == kIac) {
+          stage_ = Stage::kSubIac;
+        } else if (++sub_length_ > kLongestSubnegotiation) {
+          stage_ = Stage::kData;
+        }
         break;
       case Stage::kSubIac:
         // IAC IAC is a 255 inside the subnegotiation; any command but SE
         // means the client never closed it, and is taken as a command.
         if (b == kIac) {
-          stage_ = Stage::kSub;
+          stage_ = ++sub_length_ > kLongestSubnegotiation ? Stage::kData : Stage::kSub;
         } else if (b == kSe) {
           stage_ = Stage::kData;
         } else {
@@ -87,6 +91,7 @@ void TelnetCodec::Command(unsigned char byte) {
     stage_ = Stage::kOption;
   } else if (byte == kSb) {
     stage_ = Stage::kSub;
+    sub_length_ = 0;
   }
   // NOP, data mark, break, go-ahead, AYT and the rest: no key, no answer.
 }

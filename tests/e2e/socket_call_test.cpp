@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,7 @@ class Client {
     }
   }
   const std::string& output() const { return output_; }
+  int fd() const { return fd_; }
 
  private:
   int fd_;
@@ -218,6 +222,72 @@ TEST_F(SocketCall, ClientWhoDisconnectsEndsTheCallWithinASecond) {
     EXPECT_EQ(dir_.Read("players.txt"), kRoster);
     EXPECT_NE(door.Output().find("Carrier Dropped - Returning to Dux Test BBS"), std::string::npos);
   }
+}
+
+TEST_F(SocketCall, BbsCopyOfTheSocketKeepsItsFlagsWhileTheDoorRunsAndAfterItIsKilled) {
+  Client client(net_.Connect());
+  int bbs_end = net_.Accept();
+  ASSERT_GE(bbs_end, 0);
+  dir_.Write("door32.sys", Door32(2, bbs_end, "JOE CALLER"));
+  PtyProcess door(FLANBASH_BIN, {}, dir_.path());
+  ASSERT_TRUE(client.Sees(door, kTitleQuestion)) << client.output();
+  EXPECT_EQ(fcntl(bbs_end, F_GETFL) & O_NONBLOCK, 0) << "the door made the BBS's socket non-blocking";
+  kill(door.pid(), SIGKILL);
+  EXPECT_EQ(door.WaitExit(5), 128 + SIGKILL);
+  EXPECT_EQ(fcntl(bbs_end, F_GETFL) & O_NONBLOCK, 0) << "a killed door left the BBS's socket non-blocking";
+  close(bbs_end);
+}
+
+// Kilobytes of peak memory of a running process.
+long PeakKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(SocketCall, FloodOfTelnetRequestsKeepsMemoryFlatAndTheCallerAnswering) {
+  // The door is the telnet server (a TCP socket on its standard streams):
+  // it answers every request it refuses. The client floods requests and
+  // reads nothing, then reads again and answers the title.
+  dir_.Write("DORINFO1.DEF",
+             "DUX BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  Client client(net_.Connect());
+  int door_end = net_.Accept();
+  ASSERT_GE(door_end, 0);
+  PtyProcess door(FLANBASH_BIN, {}, dir_.path(), {}, door_end);
+  close(door_end);
+  ASSERT_TRUE(client.Sees(door, kTitleQuestion)) << client.output();
+
+  std::string flood;
+  for (int n = 0; n < 4096; ++n) flood += std::string{kIac, '\xfd', '\x18', kIac, '\xfb', '\x1f', kIac, '\xf1'};
+  size_t sent = 0;
+  // As fast as the door takes it.
+  for (double until = Now() + 3; Now() < until;) {
+    ssize_t n = write(client.fd(), flood.data(), flood.size());
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+    } else {
+      pollfd p{client.fd(), POLLOUT, 0};
+      poll(&p, 1, 10);
+    }
+  }
+  const long peak = PeakKilobytes(door.pid());
+  EXPECT_GT(sent, 1u << 20) << "the door stopped reading";
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, 16 * 1024) << "kilobytes after " << sent << " bytes of requests";
+
+  // Reading again, the caller is heard once the door has taken the flood.
+  const size_t from = client.output().size();
+  bool sent_key = false;
+  for (double until = Now() + 20; !sent_key && Now() < until;) {
+    client.Read();
+    sent_key = write(client.fd(), "N", 1) == 1;
+    if (!sent_key) door.WaitFor("\x01\x02\x03", 0.01);
+  }
+  ASSERT_TRUE(sent_key);
+  EXPECT_TRUE(client.Sees(door, "Hit any key", from, 20));
+  EXPECT_LT(PeakKilobytes(door.pid()), 16 * 1024);
 }
 
 TEST_F(SocketCall, HandleThatCannotBeTheLineIsAStartUpFailure) {

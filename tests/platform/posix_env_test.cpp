@@ -454,11 +454,17 @@ TEST_F(LineTest, LooksBetweenWaitsCostNoReadsAndMissNothing) {
     EXPECT_EQ(env->console().ReadKey(), "");
   }
   EXPECT_LE(ReadCalls() - before, 2) << "reads for 100 pieces of one burst";
-  modem_.Type("k");
+  // A burst of keys is taken by one read: the read that would only
+  // learn that nothing more is there is not made.
+  modem_.Type("kl");
   console_.Type("j");
   ASSERT_TRUE(WaitEndsEarly(*env, 5));
-  ASSERT_TRUE(line.ByteWaiting());
-  EXPECT_EQ(line.ReadByte(), 'k');
+  const long looking = ReadCalls();
+  const long before_burst = ReadCalls();  // looking costs reads of its own
+  std::string burst;
+  while (line.ByteWaiting()) burst += static_cast<char>(line.ReadByte());
+  EXPECT_EQ(burst, "kl");
+  EXPECT_EQ(ReadCalls() - before_burst, 1 + (before_burst - looking)) << "reads for one burst of keys";
   EXPECT_EQ(ReadKeys(*env, 1), "[j]");
   modem_.CloseMaster();
   EXPECT_TRUE(WaitEndsEarly(*env, 5));
@@ -594,6 +600,8 @@ TEST_F(LineTest, SocketHandleSpeaksTelnetAndIsClosedNeverShutDown) {
     settings.handle = pair[0];
     settings.socket = true;
     Line& line = env.OpenLine(settings);
+    // The socket's flags are shared with the BBS's copy: left alone.
+    EXPECT_EQ(fcntl(bbs_copy, F_GETFL) & O_NONBLOCK, 0);
     // No offers of its own after a BBS, and 255 goes out twice.
     line.Write("a\xff" "b");
     EXPECT_TRUE(line.Flush());

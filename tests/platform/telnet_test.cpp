@@ -99,6 +99,48 @@ TEST(Telnet, ServerAnswersWhatItDidNotAskAndNothingTwice) {
   }
 }
 
+TEST(Telnet, SubnegotiationThatNeverEndsIsDroppedAndLaterKeysCome) {
+  // Within the bound a subnegotiation swallows everything up to IAC SE;
+  // past it the rest is read as keys, so that the caller can still answer.
+  struct {
+    const char* name;
+    size_t body;
+    std::string want_keys;
+  } cases[] = {
+      // The option's byte counts.
+      {"at the bound, closed", kLongestSubnegotiation - 1, "k"},
+      {"one byte longer, never closed", kLongestSubnegotiation, "k"},
+      {"far longer, never closed", kLongestSubnegotiation + 200, std::string(200, 'x') + "k"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TelnetCodec codec(Role::kServer);
+    std::string keys, answers;
+    const bool closed = c.body < kLongestSubnegotiation;
+    codec.Decode(B({kIac, kSb, 24}) + std::string(c.body, 'x') + (closed ? B({kIac, kSe}) : "") + "k", keys, answers);
+    EXPECT_EQ(keys, c.want_keys);
+    EXPECT_EQ(answers, "");
+  }
+  // Doubled 255s inside it count too.
+  TelnetCodec codec(Role::kAfterBbs);
+  std::string keys, answers;
+  std::string doubled;
+  for (size_t n = 0; n < kLongestSubnegotiation; ++n) doubled += B({kIac, kIac});
+  codec.Decode(B({kIac, kSb, 24}) + doubled + "k", keys, answers);
+  EXPECT_EQ(keys, "k");
+}
+
+TEST(Telnet, FloodOfRequestsGetsNoMoreAnswerBytesThanItBrought) {
+  std::string flood;
+  for (int n = 0; n < 10000; ++n) flood += B({kIac, kDo, 24, kIac, kWill, 31, kIac, 241});
+  TelnetCodec codec(Role::kServer);
+  std::string keys, answers;
+  codec.Decode(flood, keys, answers);
+  EXPECT_EQ(keys, "");
+  EXPECT_LE(answers.size(), flood.size());
+  EXPECT_EQ(answers.substr(0, 6), B({kIac, kWont, 24, kIac, kDont, 31}));
+}
+
 TEST(Telnet, EscapeDoublesOnly255) {
   EXPECT_EQ(Readable(TelnetCodec::Escape(B({'a', 255, 0, '\r', '\n', 254, 255, 255}))),
             Readable(B({'a', 255, 255, 0, '\r', '\n', 254, 255, 255, 255, 255})));
