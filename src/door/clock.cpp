@@ -29,6 +29,13 @@ void Door::StartSessionClock() {
   clock_started_ = true;
 }
 
+std::optional<double> Door::TimeLimitMoment() {
+  if (!clock_started_) return std::nullopt;
+  // SecondsOfDay passes the deadline once a whole second more than the
+  // allowance has gone by.
+  return mono_start_ + static_cast<double>(session_.SessionDeadline - session_.SessionStart) + 1;
+}
+
 namespace {
 int MinutesLeft(long deadline, long now) {
   return static_cast<int>(std::floor((deadline - now) / 60.0));

@@ -196,6 +196,14 @@ class Door {
   bool Remote() const { return line_ != nullptr; }
   void ReadAhead();
   void WaitUntil(std::optional<double> deadline);
+  // The larger of the bytes either screen has not taken yet.
+  size_t Unsent();
+  // Waits while a screen holds more unsent output than it may (see
+  // input.cpp), running every send's checks.
+  void KeepUpWithScreens();
+  // The monotonic moment at which the time limit is passed, once the
+  // session clock runs.
+  std::optional<double> TimeLimitMoment();
   std::optional<std::string> TakeLocalKey();
   std::optional<std::string> TakeLineKey();
   [[noreturn]] void InputTimeout();

@@ -41,11 +41,8 @@ std::unique_ptr<FileLock> DoorFiles::Lock(const std::string& path) {
 
 void Door::LeaveDoor(ExitReason reason) {
   leaving_ = true;
-  env_.console().Flush();
-  if (line_ != nullptr) {
-    line_->Flush();
-    line_->RaiseDtr();
-  }
+  env_.FinishOutput();
+  if (line_ != nullptr) line_->RaiseDtr();
   throw DoorExit{reason};
 }
 
@@ -56,7 +53,7 @@ void Door::RestoreLocalScreen() {
   // whole screen back to scrolling moves the cursor home, so its place is
   // saved around it.
   WriteLocal("\x1b" "7\x1b[r\x1b[0m\x1b[24;1H\x1b[2K\x1b[25;1H\x1b[2K\x1b" "8\x1b[0m\x1b[?25h");
-  env_.console().Flush();
+  env_.FinishOutput();
 }
 
 void Door::ReturnToBbs() {

@@ -2,6 +2,7 @@
 // five-minute time-out, and the checks every wait runs. Keys are read ahead
 // into queues at every send and wait, so F10 is noticed anywhere and bytes
 // that arrive during a pause neither get lost nor keep the wait awake.
+#include <algorithm>
 #include <string>
 
 #include "door/door.h"
@@ -15,6 +16,10 @@ constexpr size_t kMaxQueued = 4096;
 // At most this many line bytes are taken in one read-ahead, so that even an
 // endless flood lets the caller's checks run.
 constexpr size_t kMaxDrained = 16 * kMaxQueued;
+// Output a screen may hold unsent before the door waits for it: more than
+// any one screen of the game, so that a caller who reads gets every burst
+// written once, at the next wait.
+constexpr size_t kMostUnsent = 64 * 1024;
 }  // namespace
 
 void Door::ReadAhead() {
@@ -40,8 +45,34 @@ void Door::CheckEvents() {
 }
 
 void Door::WaitUntil(std::optional<double> deadline) {
-  env_.WaitForInput(deadline);
+  // Output a screen has not taken yet is a send still going on: the time
+  // limit holds over it as over every send.
+  std::optional<double> until = deadline;
+  if (!leaving_ && Unsent() > 0) {
+    std::optional<double> limit = TimeLimitMoment();
+    if (limit && (!until || *limit < *until)) until = limit;
+  }
+  env_.WaitForInput(until);
   CheckEvents();
+  if (Unsent() > 0) CheckTimeLimit();
+}
+
+size_t Door::Unsent() {
+  size_t line = line_ != nullptr ? line_->Unsent() : 0;
+  return std::max(env_.console().Unsent(), line);
+}
+
+void Door::KeepUpWithScreens() {
+  // A screen that takes its output slower than the door writes it holds the
+  // door here, in a wait that runs the checks of every wait and every send:
+  // F10, the hang-up (a line that takes nothing for a minute is one) and
+  // the time limit still end the call.
+  while (!leaving_ && Unsent() >= kMostUnsent) {
+    env_.WaitForOutput(TimeLimitMoment());
+    CheckEvents();
+    CheckCarrier();
+    CheckTimeLimit();
+  }
 }
 
 std::optional<std::string> Door::TakeLocalKey() {

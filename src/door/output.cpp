@@ -60,6 +60,7 @@ void Door::SendText() {
   }
   pending_text_.clear();
   pending_prefix_.clear();
+  KeepUpWithScreens();
 }
 
 void Door::SendLine() { SendWithChecks("\r\r\n", "\r\n"); }
@@ -76,6 +77,7 @@ void Door::SendWithChecks(std::string_view local_end, std::string_view line_end)
   CheckTimeLimit();
   WarnTimeLeft();
   pending_text_.clear();
+  KeepUpWithScreens();
 }
 
 void Door::SendRedLine(std::string_view text) {

@@ -3,6 +3,7 @@
 // (tests/support/fake_env.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,9 +18,13 @@ class Console {
  public:
   virtual ~Console() = default;
   // Appends bytes (code page 437 plus ANSI sequences) to the screen's
-  // output buffer. Nothing is written until Flush.
+  // output buffer; a large buffer is written as far as the screen takes it
+  // at once. Flush writes what the screen takes now. Neither waits: the
+  // env's waits write the rest as the screen takes it.
   virtual void Write(std::string_view bytes) = 0;
   virtual void Flush() = 0;
+  // Bytes written that the screen has not taken yet.
+  virtual size_t Unsent() const = 0;
   // Next key without waiting: one character, or byte 0 and the PC scan code
   // for keys that have no character (F10 is "\0" "D"). Empty: no key.
   virtual std::string ReadKey() = 0;
@@ -49,10 +54,14 @@ enum class Charset { kCp437, kUtf8 };
 class Line {
  public:
   virtual ~Line() = default;
-  // Appends bytes to the output buffer; Flush writes them. Flush returns
-  // false when the line hung up while writing.
+  // Appends bytes to the output buffer; a large buffer is written as far
+  // as the line takes it at once. Flush writes what the line takes now and
+  // returns false when the line hung up. Neither waits: the env's waits
+  // write the rest as the line takes it.
   virtual void Write(std::string_view bytes) = 0;
   virtual bool Flush() = 0;
+  // Bytes written that the line has not taken yet.
+  virtual size_t Unsent() const = 0;
   // Bytes already received and not yet read.
   virtual bool ByteWaiting() = 0;
   // One byte; only called when ByteWaiting() said so.
@@ -199,11 +208,21 @@ class Env {
   virtual Line& OpenLine(const LineSettings& settings) = 0;
   // The open line, or nullptr in a local session.
   virtual Line* line() = 0;
-  // Flushes both screens' output, then blocks until a key or byte may be
-  // waiting, the line hangs up, a termination signal comes, or the
-  // monotonic clock reaches `deadline` (nullopt: no deadline). May return
-  // early; callers re-check their own conditions.
+  // Blocks until a key or byte may be waiting, the line hangs up, a
+  // termination signal comes, or the monotonic clock reaches `deadline`
+  // (nullopt: no deadline), writing both screens' output meanwhile as they
+  // take it. May return early; callers re-check their own conditions.
+  // A line that takes nothing of its output for a minute is hung up; a
+  // console that does so is written to no more.
   virtual void WaitForInput(std::optional<double> deadline) = 0;
+  // Blocks, writing both screens' output as they take it, until they have
+  // taken it all, a key may be waiting at the local keyboard, the line
+  // hangs up, a termination signal comes, or `deadline`. Bytes from the
+  // caller do not end it. The minute's rule of WaitForInput holds.
+  virtual void WaitForOutput(std::optional<double> deadline) = 0;
+  // The end of a call: writes both screens' output while they take it; a
+  // screen that takes nothing for a moment gets nothing more.
+  virtual void FinishOutput() = 0;
   // True once SIGHUP or SIGTERM arrived: the session ends as a lost carrier.
   virtual bool HangupSignalled() = 0;
 };

@@ -17,7 +17,7 @@ constexpr size_t kConsoleFlushAt = 4096;
 
 PosixConsole::PosixConsole(int in, int out, bool utf8, SignalWatch& signals, Clock& clock)
     : in_(in), out_(out), signals_(signals), clock_(clock), out_tty_(IsTty(out)), translate_(utf8 && out_tty_),
-      eight_bit_terminal_(!utf8 && out_tty_), decoder_(translate_) {
+      eight_bit_terminal_(!utf8 && out_tty_), decoder_(translate_), output_(out, false) {
   // Without a terminal to look at there is nobody at the keyboard either;
   // its terminal then keeps its normal mode, so that Ctrl-C there still
   // ends the program.
@@ -38,26 +38,42 @@ void PosixConsole::TakeTerminal() {
     keyboard_is_tty_ = errno == EIO;
   }
   keyboard_mode_.emplace(in_);
+  // The screen is most often the keyboard's own open terminal, and so
+  // non-blocking with it; one opened apart is made so too.
+  if ((fcntl(out_, F_GETFL) & O_NONBLOCK) == 0) screen_mode_.emplace(out_);
 }
 
 void PosixConsole::Write(std::string_view bytes) {
-  if (!has_screen_ || dead_) return;
+  if (!has_screen_ || output_.Gone()) return;
   if (translate_) {
-    buffer_ += translator_.Translate(bytes);
+    output_.Append(translator_.Translate(bytes));
   } else if (eight_bit_terminal_) {
-    buffer_ += WithoutC1Controls(bytes);
+    output_.Append(WithoutC1Controls(bytes));
   } else {
-    buffer_ += bytes;
+    output_.Append(bytes);
   }
-  if (buffer_.size() >= kConsoleFlushAt) Flush();
+  if (output_.Unsent() >= kConsoleFlushAt) Flush();
 }
 
 void PosixConsole::Flush() {
   TakeTerminal();
-  // A terminal that takes nothing must not keep a signalled door from
-  // ending; one that is gone takes nothing more.
-  Drain(out_, false, buffer_, signals_.fd(), [&] { return !signals_.Terminate(); }, dead_);
-  buffer_.clear();
+  output_.WriteNow();
+}
+
+void PosixConsole::CheckStill(double now, double limit) {
+  if (output_.StillFor(now) < limit) return;
+  // Nobody reads this terminal any more: a local session has lost its
+  // player; a remote call goes on without the sysop's screen.
+  output_.GiveUp();
+  terminal_lost_ = true;
+}
+
+void PosixConsole::AfterRoomWait(short revents) {
+  if (revents & (POLLERR | POLLNVAL)) {
+    output_.GiveUp();
+  } else if (revents != 0) {
+    Flush();
+  }
 }
 
 std::string PosixConsole::ReadKey() {
@@ -94,16 +110,17 @@ void PosixConsole::CloseKeyboard() {
 }
 
 void PosixConsole::HandToCaller() {
-  buffer_.clear();
+  output_.Clear();
   Release();
 }
 
 void PosixConsole::Release() {
-  if (!buffer_.empty()) Flush();
+  if (output_.Unsent() > 0) Flush();
   taken_ = true;  // never taken again
   if (raw_) tcsetattr(in_, TCSANOW, &saved_);
   raw_ = false;
   keyboard_mode_.reset();
+  screen_mode_.reset();
   keyboard_ = -1;
   has_screen_ = false;
 }

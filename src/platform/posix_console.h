@@ -26,9 +26,18 @@ class PosixConsole : public Console {
 
   void Write(std::string_view bytes) override;
   void Flush() override;
+  size_t Unsent() const override { return output_.Unsent(); }
   std::string ReadKey() override;
   bool HasScreen() const override { return has_screen_; }
 
+  // The descriptor to poll for room while output waits, or -1.
+  int RoomFd() const { return output_.RoomFd(); }
+  // What a wait's poll saw on RoomFd: room is used at once.
+  void AfterRoomWait(short revents);
+  // How long the screen has taken nothing while output waited for it.
+  double StillFor(double now) const { return output_.StillFor(now); }
+  // A screen that took nothing for `limit` seconds is written to no more.
+  void CheckStill(double now, double limit);
   // The descriptor to watch for keys, or -1.
   int KeyboardFd() {
     TakeTerminal();
@@ -72,10 +81,10 @@ class PosixConsole : public Console {
   int keyboard_ = -1;
   bool keyboard_is_tty_ = false;
   std::optional<NonBlocking> keyboard_mode_;
+  std::optional<NonBlocking> screen_mode_;
   bool has_screen_ = true;
-  bool dead_ = false;
   bool terminal_lost_ = false;
-  std::string buffer_;
+  Outlet output_;
   Answer no_keys_;  // the last look found no key
 };
 

@@ -23,6 +23,9 @@ namespace flan {
 
 namespace {
 constexpr double kModemPollSeconds = 0.1;
+// While the call ends, a screen's queue is looked at this often, so that a
+// slow line that still moves is told from one that stopped.
+constexpr int kLeavingSliceMs = 10;
 
 // Milliseconds for poll, rounded up so that a wait never ends just short of
 // its moment.
@@ -129,38 +132,78 @@ Line& PosixEnv::OpenLine(const LineSettings& settings) {
   return *line_;
 }
 
-void PosixEnv::WaitForInput(std::optional<double> deadline) {
+void PosixEnv::WaitForInput(std::optional<double> deadline) { Wait(deadline, true); }
+
+void PosixEnv::WaitForOutput(std::optional<double> deadline) { Wait(deadline, false); }
+
+void PosixEnv::Wait(std::optional<double> deadline, bool for_input) {
   console_->Flush();
   if (line_) {
     line_->Flush();
     if (line_->TakeNewHangUp()) return;
   }
-  double now = clock_.Monotonic();
-  int timeout = -1;
-  auto at_most = [&timeout](double seconds) {
-    int ms = MsFor(seconds);
-    if (timeout < 0 || ms < timeout) timeout = ms;
-  };
-  if (deadline) at_most(*deadline - now);
-  if (std::optional<double> keys = console_->KeyWait(now)) at_most(*keys);
-  if (line_ && line_->HasInput()) at_most(0);
-  if (line_) {
-    if (std::optional<double> keys = line_->KeyWait(now)) at_most(*keys);
-  }
-  if (line_ && line_->PollsModemLines()) at_most(kModemPollSeconds);
+  for (;;) {
+    double now = clock_.Monotonic();
+    if (!for_input && console_->Unsent() == 0 && (!line_ || line_->Unsent() == 0)) return;
+    int timeout = -1;
+    auto at_most = [&timeout](double seconds) {
+      int ms = MsFor(seconds);
+      if (timeout < 0 || ms < timeout) timeout = ms;
+    };
+    if (deadline) at_most(*deadline - now);
+    if (std::optional<double> keys = console_->KeyWait(now)) at_most(*keys);
+    if (line_ && line_->HasInput() && for_input) at_most(0);
+    if (line_ && for_input) {
+      if (std::optional<double> keys = line_->KeyWait(now)) at_most(*keys);
+    }
+    if (line_ && line_->PollsModemLines()) at_most(kModemPollSeconds);
+    // A screen that has taken nothing for a while is seen to stop in time.
+    if (console_->RoomFd() >= 0) at_most(kStallSeconds - console_->StillFor(now));
+    if (line_ && line_->RoomFd() >= 0) at_most(kStallSeconds - line_->StillFor(now));
 
-  pollfd fds[4] = {{signals_->fd(), POLLIN, 0},
-                   {console_->KeyboardFd(), POLLIN, 0},
-                   {line_ ? line_->InputFd() : -1, POLLIN, 0},
-                   {line_ ? line_->ModemWatchFd() : -1, POLLIN, 0}};
-  const int ready = poll(fds, 4, timeout);
-  if (ready < 0) return;  // a termination signal: the door ends
-  if (fds[0].revents != 0) signals_->Drain();
-  // What the poll saw stands for the checks of the burst that follows.
-  now = clock_.Monotonic();
-  console_->AfterWait(fds[1].revents, now);
-  if (line_) line_->AfterWait(fds[2].revents, now);
-  if (fds[3].revents != 0) line_->ModemLinesChanged();
+    // While output waits, bytes from the caller end the wait only when it
+    // is one for input; a hang-up always does.
+    const short caller_events = for_input ? POLLIN : POLLRDHUP;
+    pollfd fds[6] = {{signals_->fd(), POLLIN, 0},
+                     {console_->KeyboardFd(), POLLIN, 0},
+                     {line_ ? line_->InputFd() : -1, caller_events, 0},
+                     {line_ ? line_->ModemWatchFd() : -1, POLLIN, 0},
+                     {line_ ? line_->RoomFd() : -1, POLLOUT, 0},
+                     {console_->RoomFd(), POLLOUT, 0}};
+    const int ready = poll(fds, 6, timeout);
+    if (ready < 0) return;  // a termination signal: the door ends
+    if (fds[0].revents != 0) signals_->Drain();
+    // What the poll saw stands for the checks of the burst that follows.
+    now = clock_.Monotonic();
+    console_->AfterWait(fds[1].revents, now);
+    if (line_ && for_input) line_->AfterWait(fds[2].revents, now);
+    if (line_ && !for_input && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP))) line_->MarkHungUp();
+    if (fds[3].revents != 0) line_->ModemLinesChanged();
+    if (line_) line_->AfterRoomWait(fds[4].revents);
+    console_->AfterRoomWait(fds[5].revents);
+    console_->CheckStill(now, kStallSeconds);
+    if (line_) {
+      line_->CheckStill(now, kStallSeconds);
+      if (line_->TakeNewHangUp()) return;
+    }
+    // Room alone is no news for the door: the wait goes on.
+    bool news = ready == 0;
+    for (int i = 0; i < 4; ++i) news = news || fds[i].revents != 0;
+    if (news || (deadline && now >= *deadline)) return;
+  }
+}
+
+void PosixEnv::FinishOutput() {
+  for (;;) {
+    console_->Flush();
+    if (line_) line_->Flush();
+    const double now = clock_.Monotonic();
+    console_->CheckStill(now, kLeavingGraceSeconds);
+    if (line_) line_->CheckStill(now, kLeavingGraceSeconds);
+    pollfd fds[2] = {{console_->RoomFd(), POLLOUT, 0}, {line_ ? line_->RoomFd() : -1, POLLOUT, 0}};
+    if (fds[0].fd < 0 && fds[1].fd < 0) return;
+    poll(fds, 2, kLeavingSliceMs);
+  }
 }
 
 bool PosixEnv::HangupSignalled() {

@@ -65,10 +65,15 @@ class PosixEnv : public Env {
   Line& OpenLine(const LineSettings& settings) override;
   Line* line() override;
   void WaitForInput(std::optional<double> deadline) override;
+  void WaitForOutput(std::optional<double> deadline) override;
+  void FinishOutput() override;
   bool HangupSignalled() override;
 
  private:
   explicit PosixEnv(std::unique_ptr<Files> files);
+  // One wait: for input (WaitForInput) or for the screens to take their
+  // output (WaitForOutput).
+  void Wait(std::optional<double> deadline, bool for_input);
   std::unique_ptr<Files> owned_files_;
   Files* files_;
   StandardStreams streams_;

@@ -1,23 +1,22 @@
 // Small pieces the console and the line share: a descriptor's terminal
-// test, its non-blocking mode for the length of a session, and the loop
-// that drains an output buffer without ever blocking the door.
+// test, its non-blocking mode for the length of a session, and the output
+// buffer that is written as the descriptor takes it, never blocking the
+// door.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace flan {
-
-// Output waiting for a slow terminal is drained in slices this long, so
-// that a caller who drops meanwhile is noticed at once.
-constexpr int kDrainSliceMs = 100;
 
 inline bool IsTty(int fd) { return fd >= 0 && isatty(fd) == 1; }
 
@@ -75,29 +74,92 @@ class NonBlocking {
   int flags_;
 };
 
-// Writes `bytes` to `fd` with as few write() calls as it takes them. While
-// the descriptor takes nothing, waits on it and on the signal pipe in slices
-// of kDrainSliceMs and asks `keep_going` between slices. Returns how many
-// bytes went out; sets `gone` when the descriptor failed for good (EPIPE,
-// EIO, a hang-up).
-template <typename KeepGoing>
-size_t Drain(int fd, bool socket, std::string_view bytes, int signal_fd, KeepGoing keep_going, bool& gone) {
-  size_t done = 0;
-  while (done < bytes.size() && !gone) {
-    ssize_t n = WriteSome(fd, socket, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!keep_going()) break;
-      pollfd fds[2] = {{fd, POLLOUT, 0}, {signal_fd, POLLIN, 0}};
-      if (poll(fds, 2, kDrainSliceMs) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) gone = true;
-    } else {
-      gone = true;
+// A screen that takes nothing of the door's output for this long while
+// bytes wait for it has stopped reading: a caller who does that is a lost
+// carrier, a sysop's terminal that does it is written to no more.
+constexpr double kStallSeconds = 60;
+// At the end of a call a screen that has taken nothing for this long gets
+// no more: the door must not be kept from ending by a reader who is gone,
+// while a slow line that still takes its bytes gets the last message out.
+constexpr double kLeavingGraceSeconds = 0.05;
+
+// Output for one descriptor that may stop taking it: bytes wait here and
+// are written as the descriptor takes them, never waited for; the env's
+// waits poll for room (fd while Unsent) and ask how long ago it moved.
+class Outlet {
+ public:
+  Outlet(int fd, bool socket) : fd_(fd), socket_(socket) {}
+
+  void Append(std::string_view bytes) {
+    if (!gone_) buffer_.append(bytes);
+  }
+  // Writes what the descriptor takes now, with as few write() calls as it
+  // takes them. A descriptor that failed for good (EPIPE, EIO, a reset) is
+  // gone: nothing more is kept for it.
+  void WriteNow() {
+    while (!gone_ && sent_ < buffer_.size()) {
+      ssize_t n = WriteSome(fd_, socket_, buffer_.data() + sent_, buffer_.size() - sent_);
+      if (n > 0) {
+        sent_ += static_cast<size_t>(n);
+        Moved();
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // A slow serial line takes nothing for a while between two writes
+        // that it allows, yet its queue shrinks: that is moving too.
+        int queued = -1;
+        if (ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = -1;
+        if (queued >= 0 && queued_ >= 0 && queued < queued_) {
+          Moved();
+        } else if (refused_since_ < 0) {
+          refused_since_ = MonotonicSeconds();
+        }
+        queued_ = queued;
+        break;
+      } else {
+        GiveUp();
+      }
+    }
+    if (sent_ == buffer_.size()) {
+      Clear();
+    } else if (sent_ >= kKeepSentUpTo) {
+      buffer_.erase(0, sent_);
+      sent_ = 0;
     }
   }
-  return done;
-}
+  // Drops what is unsent; nothing more is written.
+  void GiveUp() {
+    gone_ = true;
+    Clear();
+  }
+  void Clear() {
+    buffer_.clear();
+    sent_ = 0;
+    Moved();
+  }
+  size_t Unsent() const { return buffer_.size() - sent_; }
+  bool Gone() const { return gone_; }
+  // How long the descriptor has refused every write since it last took
+  // bytes (0 when nothing waits or nothing was refused).
+  double StillFor(double now) const { return Unsent() == 0 || refused_since_ < 0 ? 0 : now - refused_since_; }
+  // The descriptor to poll for room, or -1 when nothing waits for it.
+  int RoomFd() const { return Unsent() > 0 && !gone_ ? fd_ : -1; }
+
+ private:
+  void Moved() {
+    refused_since_ = -1;
+    queued_ = -1;
+  }
+  // Bytes already written are dropped from the front once this many,
+  // so that a line that never quite catches up does not grow the buffer.
+  static constexpr size_t kKeepSentUpTo = 64 * 1024;
+  int fd_;
+  bool socket_;
+  std::string buffer_;
+  size_t sent_ = 0;
+  double refused_since_ = -1;
+  int queued_ = -1;  // what the kernel still held at the last refused write
+  bool gone_ = false;
+};
 
 }  // namespace flan

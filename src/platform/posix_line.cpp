@@ -47,7 +47,7 @@ bool SameSettings(const termios& a, const termios& b) {
 
 PosixLine::PosixLine(int in, int out, bool owned, SignalWatch& signals, std::string name)
     : in_(in), out_(out), in_socket_(IsSocket(in)), out_socket_(IsSocket(out)), owned_(owned), signals_(signals),
-      name_(std::move(name)), decoder_(false, kLineEscapeWait) {
+      name_(std::move(name)), decoder_(false, kLineEscapeWait), output_(out, out_socket_) {
   if (!in_socket_) in_mode_.emplace(in_);
   if (out_ != in_ && !out_socket_) out_mode_.emplace(out_);
 }
@@ -58,7 +58,9 @@ PosixLine::~PosixLine() {
     // A device the door opened is closed here; with HUPCL that would
     // drop DTR and hang up the caller the BBS is about to take back.
     if (owned_) back.c_cflag &= ~HUPCL;
-    tcsetattr(it->fd, hung_up_ ? TCSANOW : TCSADRAIN, &back);
+    // Output given up on stays given up: waiting for the terminal to
+    // send it would keep the door from ending.
+    tcsetattr(it->fd, hung_up_ || output_.Gone() ? TCSANOW : TCSADRAIN, &back);
   }
   out_mode_.reset();
   in_mode_.reset();
@@ -95,7 +97,8 @@ void PosixLine::Configure(const LineSettings& settings) {
 
 void PosixLine::UseTelnet(TelnetCodec::Role role) {
   telnet_.emplace(role);
-  buffer_.insert(0, telnet_->Opening());
+  // Nothing was written before: the offers go first.
+  output_.Append(telnet_->Opening());
 }
 
 void PosixLine::Write(std::string_view bytes) {
@@ -106,20 +109,33 @@ void PosixLine::Write(std::string_view bytes) {
     bytes = translated;
   }
   if (telnet_) {
-    buffer_ += TelnetCodec::Escape(bytes);
+    output_.Append(TelnetCodec::Escape(bytes));
   } else {
-    buffer_.append(bytes);
+    output_.Append(bytes);
   }
-  if (buffer_.size() >= kLineFlushAt) Flush();
+  if (output_.Unsent() >= kLineFlushAt) Flush();
 }
 
 bool PosixLine::Flush() {
-  size_t done = Drain(out_, out_socket_, buffer_, signals_.fd(),
-                      [&] { return !signals_.Terminate() && Carrier(); }, hung_up_);
-  // Stopped by a signal with bytes left: not delivered either.
-  bool delivered = done >= buffer_.size();
-  buffer_.clear();
-  return delivered && Carrier();
+  if (!hung_up_) output_.WriteNow();
+  if (output_.Gone()) hung_up_ = true;
+  return Carrier();
+}
+
+void PosixLine::CheckStill(double now, double limit) {
+  if (hung_up_ || output_.StillFor(now) < limit) return;
+  output_.GiveUp();
+  hung_up_ = true;
+}
+
+void PosixLine::AfterRoomWait(short revents) {
+  if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    // Not reported yet: the wait that saw it ends at once.
+    hung_up_ = true;
+    output_.GiveUp();
+  } else if (revents != 0) {
+    Flush();
+  }
 }
 
 bool PosixLine::ByteWaiting() {
@@ -153,7 +169,7 @@ bool PosixLine::ByteWaiting() {
   // next flush.
   std::string answers;
   telnet_->Decode(std::string_view(buf, got), input_, answers);
-  if (buffer_.size() < kMostAnswersHeld) buffer_ += answers;
+  if (output_.Unsent() < kMostAnswersHeld) output_.Append(answers);
   return !input_.empty();
 }
 
@@ -180,7 +196,7 @@ void PosixLine::UseCharset(Charset charset) {
 }
 
 std::optional<int> PosixLine::AskCursorColumn(std::string_view probe, double seconds) {
-  buffer_ += telnet_ ? TelnetCodec::Escape(probe) : std::string(probe);
+  output_.Append(telnet_ ? TelnetCodec::Escape(probe) : std::string(probe));
   if (!Flush()) return std::nullopt;
   const double until = MonotonicSeconds() + seconds;
   std::string got;

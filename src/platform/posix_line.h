@@ -46,6 +46,7 @@ class PosixLine : public Line {
 
   void Write(std::string_view bytes) override;
   bool Flush() override;
+  size_t Unsent() const override { return output_.Unsent(); }
   bool ByteWaiting() override;
   unsigned char ReadByte() override;
   std::string ReadKey() override;
@@ -76,6 +77,15 @@ class PosixLine : public Line {
     hung_up_ = true;
     hangup_reported_ = true;
   }
+  // The descriptor to poll for room while output waits, or -1.
+  int RoomFd() const { return hung_up_ ? -1 : output_.RoomFd(); }
+  // What a wait's poll saw on RoomFd: room is used at once.
+  void AfterRoomWait(short revents);
+  // How long the line has taken nothing while output waited for it.
+  double StillFor(double now) const { return hung_up_ ? 0 : output_.StillFor(now); }
+  // A line that took nothing for `limit` seconds is hung up: its output
+  // is dropped and the caller counts as gone.
+  void CheckStill(double now, double limit);
   // What a wait's poll saw on InputFd (`revents`, 0 when it timed out):
   // the answers ByteWaiting and Carrier give until they are due again.
   void AfterWait(short revents, double now);
@@ -101,7 +111,7 @@ class PosixLine : public Line {
   bool utf8_ = false;
   Cp437ToUtf8 translator_;
   KeyDecoder decoder_;
-  std::string buffer_;
+  Outlet output_;
   std::string input_;
   size_t next_ = 0;
   size_t taken_since_wait_ = 0;

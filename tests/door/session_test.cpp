@@ -493,5 +493,48 @@ TEST_F(Session, SysopF10EndsTheCallFromAnyWaitOrSend) {
   }
 }
 
+// The caller reads nothing: what the door writes piles up unsent, and a
+// screen that keeps writing waits for it, still ending at the sysop's F10,
+// a hang-up or the time limit; a key wait with output unsent still ends at
+// the time limit and times out.
+struct StalledCase {
+  const char* name;
+  std::string minutes;
+  bool waits_for_a_key;
+  ExitReason want;
+  double want_at;
+};
+
+class CallerWhoReadsNothing : public DoorFixture, public ::testing::WithParamInterface<StalledCase> {};
+
+TEST_P(CallerWhoReadsNothing, IsHeldInTheSendButEveryCheckStillEndsTheCall) {
+  const StalledCase& c = GetParam();
+  WriteConfig();
+  WriteDropFile("COM1", "2400 BAUD,N,8,1", "JANE", "DOE", "2", c.minutes);
+  env.caller().takes_nothing = true;
+  if (c.want == ExitReason::kSysopReturn) env.keyboard().Press(kF10, 10);
+  if (c.want == ExitReason::kCarrierLost) env.caller().HangUp(10);
+  const ExitReason how = Run({}, [&](Door& door) {
+    if (c.waits_for_a_key) {
+      door.Line(std::string(1000, 'x'));
+      door.GetKey();
+    }
+    for (int n = 0; n < 2000; ++n) door.Line(std::string(200, 'x'));
+  });
+  EXPECT_EQ(how, c.want);
+  EXPECT_NEAR(env.now, c.want_at, 1.0);
+  EXPECT_LE(env.caller().held.size(), 80u * 1024) << "the door wrote on into a line that took nothing";
+  EXPECT_GE(env.finishes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, CallerWhoReadsNothing,
+    ::testing::Values(StalledCase{"F10", "45", false, ExitReason::kSysopReturn, 10},
+                      StalledCase{"HangUp", "45", false, ExitReason::kCarrierLost, 10},
+                      StalledCase{"TimeLimit", "2", false, ExitReason::kTimeLimit, 61},
+                      StalledCase{"TimeLimitInAKeyWait", "2", true, ExitReason::kTimeLimit, 61},
+                      StalledCase{"InputTimeout", "45", true, ExitReason::kInputTimeout, 300}),
+    [](const ::testing::TestParamInfo<StalledCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace flan::testing

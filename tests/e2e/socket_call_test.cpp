@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,9 +56,11 @@ class Loopback {
   }
   ~Loopback() { close(listener_); }
   int port() const { return port_; }
-  // A client's end, kept from every child process.
-  int Connect() {
+  // A client's end, kept from every child process; `receive_buffer`: a
+  // small window, so that a client who stops reading is soon full.
+  int Connect(int receive_buffer = 0) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receive_buffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -288,6 +293,143 @@ TEST_F(SocketCall, FloodOfTelnetRequestsKeepsMemoryFlatAndTheCallerAnswering) {
   ASSERT_TRUE(sent_key);
   EXPECT_TRUE(client.Sees(door, "Hit any key", from, 20));
   EXPECT_LT(PeakKilobytes(door.pid()), 16 * 1024);
+}
+
+// Calls in which one side stops taking the door's output: the caller's
+// client (its window and the door's socket buffer kept small) or the
+// sysop's terminal. Joe plays to the board and then types throws as fast
+// as the door takes them.
+class StalledCall : public SocketCall {
+ protected:
+  struct Call {
+    std::unique_ptr<Client> client;
+    std::unique_ptr<PtyProcess> door;
+    double started = 0;
+  };
+  Call PlayToTheBoard(const std::string& minutes = "45") {
+    Call call;
+    call.client = std::make_unique<Client>(net_.Connect(2048));
+    int door_end = net_.Accept();
+    EXPECT_GE(door_end, 0);
+    const int small = 4096;
+    setsockopt(door_end, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    dir_.Write("door32.sys", "2\r\n" + std::to_string(door_end) +
+                                 "\r\n38400\r\nDux BBS 1.0\r\n2\r\nJoe Real\r\nJOE CALLER\r\n10\r\n" + minutes +
+                                 "\r\n1\r\n1\r\n");
+    call.started = Now();
+    call.door = std::make_unique<PtyProcess>(FLANBASH_BIN, std::vector<std::string>{}, dir_.path());
+    close(door_end);
+    const Step steps[] = {{kTitleQuestion, "N"}, {"Hit any key", "\r"}, {"Steal any Pies:", "N"}};
+    size_t from = 0;
+    for (const Step& step : steps) {
+      EXPECT_TRUE(call.client->Sees(*call.door, step.sees, from, 20)) << call.client->output();
+      from = call.client->output().size();
+      call.client->Send(step.then_send);
+    }
+    EXPECT_TRUE(call.client->Sees(*call.door, kBoardReady, from, 20)) << call.client->output();
+    return call;
+  }
+  // Seconds from `from` until the door has ended, at most `limit` (the
+  // door is reaped later by WaitExit); the sysop's terminal is read
+  // meanwhile when `console_read`.
+  static double EndedAfter(Call& call, double from, double limit, bool console_read) {
+    while (Now() < from + limit) {
+      siginfo_t info{};
+      if (waitid(P_PID, call.door->pid(), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == call.door->pid())
+        return Now() - from;
+      if (console_read) {
+        call.door->Pump(0.002);
+      } else {
+        usleep(2000);
+      }
+    }
+    return limit;
+  }
+  // Throws for `seconds` as fast as the door takes them; the client reads
+  // its line only when `reading`, the sysop's terminal is read only when
+  // `console_read`. Returns how many keys went.
+  size_t Flood(Call& call, double seconds, bool reading, bool console_read) {
+    const std::string keys(4096, 'a');
+    size_t sent = 0;
+    for (double until = Now() + seconds; Now() < until;) {
+      ssize_t n = write(call.client->fd(), keys.data(), keys.size());
+      if (n > 0) sent += static_cast<size_t>(n);
+      if (reading) call.client->Read();
+      if (console_read) {
+        call.door->Pump(0.01);
+      } else {
+        pollfd p{call.client->fd(), POLLOUT, 0};
+        poll(&p, 1, 10);
+      }
+    }
+    return sent;
+  }
+};
+
+TEST_F(StalledCall, CallerWhoStopsReadingIsGoneAtOnceAtF10AHangUpOrTheTimeLimit) {
+  // Minutes 1.25: the deadline 15 s after the start, passed at 16 s.
+  constexpr double kLimitAt = 16;
+  enum class Event { kF10, kHangUp, kTimeLimit };
+  struct {
+    const char* name;
+    Event event;
+    std::string console_sees;
+  } cases[] = {
+      {"F10", Event::kF10, "Sysop has requested that you return to "},
+      {"the caller hangs up", Event::kHangUp, "Carrier Dropped - Returning to Dux Test BBS"},
+      {"the time limit", Event::kTimeLimit, "TIME LIMIT EXCEEDED!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("players.txt", kRoster);
+    Call call = PlayToTheBoard(c.event == Event::kTimeLimit ? "1.25" : "45");
+    ASSERT_TRUE(call.door);
+    EXPECT_GT(Flood(call, 2, false, true), 0u);
+    ASSERT_EQ(call.door->WaitExit(0), -1) << "the door ended before the test";
+    double from = Now();
+    if (c.event == Event::kF10) call.door->Type("\x1b[21~");
+    if (c.event == Event::kHangUp) call.client->HangUp(true);
+    if (c.event == Event::kTimeLimit) from = call.started + kLimitAt;
+    const double took = EndedAfter(call, from, c.event == Event::kTimeLimit ? kLimitAt + 5 : 5, true);
+    EXPECT_EQ(call.door->WaitExit(1), 0) << "still running (-1) or killed";
+    std::printf("  %s: ended %.0f ms after it\n", c.name, took * 1000);
+    EXPECT_LT(took, 0.25);  // 0.1 on a quiet machine
+    EXPECT_GT(took, c.event == Event::kTimeLimit ? -0.05 : 0);
+    EXPECT_NE(call.door->Output().find(c.console_sees), std::string::npos);
+    EXPECT_EQ(dir_.Read("players.txt"), kRoster) << "an early end saves nothing";
+  }
+}
+
+TEST_F(StalledCall, SysopTerminalThatStopsReadingStillTakesF10) {
+  Call call = PlayToTheBoard();
+  ASSERT_TRUE(call.door);
+  // The caller reads on; the sysop's terminal is read no more.
+  EXPECT_GT(Flood(call, 3, true, false), 0u);
+  ASSERT_EQ(call.door->WaitExit(0), -1) << "the door ended before the test";
+  const size_t line_before = call.client->output().size();
+  call.client->Read();
+  const double from = Now();
+  call.door->Type("\x1b[21~");
+  const double took = EndedAfter(call, from, 5, false);
+  EXPECT_EQ(call.door->WaitExit(1), 0);
+  std::printf("  F10 with the sysop's terminal full: ended %.0f ms after it\n", took * 1000);
+  EXPECT_LT(took, 0.25);
+  EXPECT_TRUE(call.client->Sees(*call.door, "Sysop has requested that you return to ", line_before, 2));
+  EXPECT_EQ(dir_.Read("players.txt"), kRoster);
+}
+
+TEST_F(StalledCall, LineThatTakesNothingForAMinuteIsALostCarrier) {
+  Call call = PlayToTheBoard();
+  ASSERT_TRUE(call.door);
+  EXPECT_GT(Flood(call, 2, false, true), 0u);
+  const double stalled = Now();
+  const double took = EndedAfter(call, stalled, 75, true);
+  EXPECT_EQ(call.door->WaitExit(1), 0) << "still running (-1) or killed";
+  std::printf("  a line that takes nothing: carrier lost %.1f s after the caller stopped reading\n", took);
+  EXPECT_GT(took, 55);
+  EXPECT_LT(took, 62);
+  EXPECT_NE(call.door->Output().find("Carrier Dropped - Returning to Dux Test BBS"), std::string::npos);
+  EXPECT_EQ(dir_.Read("players.txt"), kRoster);
 }
 
 TEST_F(SocketCall, HandleThatCannotBeTheLineIsAStartUpFailure) {

@@ -521,41 +521,78 @@ TEST_F(LineTest, LineOnAPipeEndsOnEndOfFileAndBrokenPipe) {
   close(out[1]);
 }
 
-TEST_F(LineTest, FlushStuckOnAFullLineEndsOnHangUpOrSignal) {
-  // The caller's side takes a few bytes and then hangs up, or the door is
-  // told to end, while the rest of a long screen waits for room.
+TEST_F(LineTest, OutputStuckOnAFullLineNeverHoldsTheDoor) {
+  // The caller's side takes a few bytes, then hangs up, or the door is told
+  // to end, or a key comes at the sysop's keyboard, or the deadline comes,
+  // while the rest of a long screen waits for room. No write waits; a wait
+  // for input or for the output ends at each of these.
   struct {
     const char* name;
-    bool by_signal;
-  } cases[] = {{"caller hangs up", false}, {"terminate signal", true}};
+    enum { kHangUp, kSignal, kKey, kDeadline } what;
+    bool for_input;
+  } cases[] = {
+      {"caller hangs up, waiting for output", cases[0].kHangUp, false},
+      {"caller hangs up, waiting for input", cases[0].kHangUp, true},
+      {"terminate signal", cases[0].kSignal, false},
+      {"a key at the keyboard", cases[0].kKey, false},
+      {"the deadline, waiting for output", cases[0].kDeadline, false},
+      {"the deadline, waiting for input", cases[0].kDeadline, true},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    fcntl(out[1], F_SETPIPE_SZ, 4096);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const int small = 4096;
+    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(pair[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     {
-      PosixEnv env(files_, StandardStreams{in[0], out[1], false});
-      Line& line = env.OpenLine({"", std::nullopt, false});
-      line.Write(std::string(12 * 1024, 'x'));
+      auto env = std::make_unique<PosixEnv>(files_, StandardStreams{console_.slave(), console_.slave(), false});
+      LineSettings settings;
+      settings.handle = pair[0];
+      settings.socket = true;
+      Line& line = env->OpenLine(settings);
+      const double start = env->clock().Monotonic();
+      line.Write(std::string(40 * 1024, 'x'));
+      EXPECT_GT(line.Unsent(), 0u);
+      EXPECT_LT(env->clock().Monotonic() - start, 0.1) << "a write waited";
       std::thread caller([&] {
         char buf[16];
-        ssize_t got = read(out[0], buf, sizeof buf);  // blocks until the door writes
+        ssize_t got = read(pair[1], buf, sizeof buf);  // the door has written
         EXPECT_GT(got, 0);
-        if (c.by_signal) {
-          kill(getpid(), SIGTERM);
-        } else {
-          close(out[0]);
-          out[0] = -1;
+        if (c.what == c.kSignal) kill(getpid(), SIGTERM);
+        if (c.what == c.kHangUp) {
+          close(pair[1]);
+          pair[1] = -1;
         }
+        if (c.what == c.kKey) console_.Type("k");
       });
-      EXPECT_FALSE(line.Flush());
+      const double deadline = env->clock().Monotonic() + (c.what == c.kDeadline ? 0.2 : 10);
+      if (c.for_input) {
+        env->WaitForInput(deadline);
+      } else {
+        env->WaitForOutput(deadline);
+      }
       caller.join();
-      EXPECT_EQ(env.HangupSignalled(), c.by_signal);
+      const double took = env->clock().Monotonic() - start;
+      EXPECT_LT(took, c.what == c.kDeadline ? 0.5 : 5);
+      if (c.what == c.kDeadline) {
+        EXPECT_GE(took, 0.2);
+      }
+      EXPECT_EQ(env->HangupSignalled(), c.what == c.kSignal);
+      EXPECT_EQ(line.Carrier(), c.what != c.kHangUp);
+      if (c.what == c.kKey) {
+        EXPECT_EQ(ReadKeys(*env, 1), "[k]");
+      }
+      if (c.what == c.kHangUp) {
+        EXPECT_EQ(line.Unsent(), 0u);
+      }
+      // The end of the call does not wait for a line that takes nothing.
+      const double leaving = env->clock().Monotonic();
+      env->FinishOutput();
+      EXPECT_LT(env->clock().Monotonic() - leaving, 0.2);
+      env.reset();
     }
-    for (int fd : {in[0], in[1], out[0], out[1]}) {
-      if (fd >= 0) close(fd);
-    }
+    if (pair[1] >= 0) close(pair[1]);
   }
 }
 

@@ -39,6 +39,10 @@ void FakeConsole::Press(const std::string& key, double after) {
 
 void FakeLine::Write(std::string_view bytes) {
   if (!Carrier()) return;
+  if (takes_nothing) {
+    held.append(bytes);
+    return;
+  }
   if (!bytes.empty() && (moments.empty() || moments.back().first != env_.now)) moments.push_back({env_.now, output.size()});
   if (drop_after_bytes && output.size() + bytes.size() >= *drop_after_bytes) {
     output.append(bytes.substr(0, *drop_after_bytes - std::min(*drop_after_bytes, output.size())));
@@ -266,6 +270,30 @@ void FakeEnv::WaitForInput(std::optional<double> deadline) {
     idle_waits_ = 0;
   } else if (++idle_waits_ > 10000) {
     throw FakeStuck{"the code keeps waiting for a deadline that has passed"};
+  }
+}
+
+void FakeEnv::WaitForOutput(std::optional<double> deadline) {
+  ++output_waits;
+  if (!line_open_ || line_.Unsent() == 0) return;
+  if (Due(console_.keys, now) || !line_.Carrier() || HangupSignalled()) {
+    if (++idle_waits_ > 10000) throw FakeStuck{"the code waits for output with a key or hang-up it never takes"};
+    return;
+  }
+  std::optional<double> next;
+  auto consider = [&](std::optional<double> t) {
+    if (t && (!next || *t < *next)) next = t;
+  };
+  if (!console_.keys.empty()) consider(console_.keys.front().at);
+  if (line_.hangup_at) consider(*line_.hangup_at);
+  if (signal_at) consider(*signal_at);
+  if (deadline) consider(*deadline - clock_.Monotonic() + now);
+  if (!next) throw FakeStuck{"the code waits forever for a line that takes nothing"};
+  if (*next > now) {
+    now = *next;
+    idle_waits_ = 0;
+  } else if (++idle_waits_ > 10000) {
+    throw FakeStuck{"the code keeps waiting for output past its deadline"};
   }
 }
 

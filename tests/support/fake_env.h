@@ -42,6 +42,7 @@ class FakeConsole : public Console {
   explicit FakeConsole(FakeEnv& env) : env_(env) {}
   void Write(std::string_view bytes) override;
   void Flush() override { ++flushes; }
+  size_t Unsent() const override { return 0; }
   std::string ReadKey() override;
   bool HasScreen() const override { return has_screen; }
 
@@ -63,6 +64,7 @@ class FakeLine : public Line {
   explicit FakeLine(FakeEnv& env) : env_(env) {}
   void Write(std::string_view bytes) override;
   bool Flush() override { return Carrier(); }
+  size_t Unsent() const override { return held.size(); }
   bool ByteWaiting() override;
   unsigned char ReadByte() override;
   // Each scripted byte is a key, and so is each key pressed.
@@ -88,6 +90,9 @@ class FakeLine : public Line {
   // The moment the byte at `offset` of the output was sent.
   double SentAt(size_t offset) const;
   std::optional<size_t> drop_after_bytes;  // carrier drops once this many were sent
+  // A caller who reads nothing: what is written waits in `held`.
+  bool takes_nothing = false;
+  std::string held;
   int dtr_raised = 0;
   std::deque<Scripted> bytes;
   std::optional<double> hangup_at;
@@ -173,6 +178,10 @@ class FakeEnv : public Env {
   Line& OpenLine(const LineSettings& settings) override;
   Line* line() override { return line_open_ ? &line_ : nullptr; }
   void WaitForInput(std::optional<double> deadline) override;
+  // Ends, as the real one does, at a key of the local keyboard, a hang-up,
+  // a signal or the deadline; a line that takes nothing never empties.
+  void WaitForOutput(std::optional<double> deadline) override;
+  void FinishOutput() override { ++finishes; }
   bool HangupSignalled() override;
 
   FakeConsole& keyboard() { return console_; }
@@ -186,6 +195,8 @@ class FakeEnv : public Env {
   std::optional<int> open_error;       // errno for OpenLine to fail with
   std::optional<double> signal_at;     // SIGHUP arrives at this moment
   int waits = 0;
+  int output_waits = 0;
+  int finishes = 0;
 
  private:
   bool Ready();
