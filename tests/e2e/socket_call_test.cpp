@@ -317,7 +317,9 @@ class StalledCall : public SocketCall {
                                  "\r\n38400\r\nDux BBS 1.0\r\n2\r\nJoe Real\r\nJOE CALLER\r\n10\r\n" + minutes +
                                  "\r\n1\r\n1\r\n");
     call.started = Now();
-    call.door = std::make_unique<PtyProcess>(FLANBASH_BIN, std::vector<std::string>{}, dir_.path());
+    // No probe of the caller's character set: the session clock starts at
+    // once, so that the time limit falls at a known moment.
+    call.door = std::make_unique<PtyProcess>(FLANBASH_BIN, std::vector<std::string>{"--charset=cp437"}, dir_.path());
     close(door_end);
     const Step steps[] = {{kTitleQuestion, "N"}, {"Hit any key", "\r"}, {"Steal any Pies:", "N"}};
     size_t from = 0;
