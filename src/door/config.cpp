@@ -42,7 +42,7 @@ std::string ConfigPathForTail(std::string_view tail) {
 
 std::optional<std::string> ReadConfigText(Files& files, const std::string& path) {
   try {
-    return files.Read(files.Resolve(path), Links::kFollow);
+    return ReadAnyCase(files, path, Links::kFollow);
   } catch (const FileError& e) {
     // A FIFO, a device or a huge file is no configuration the sysop forgot
     // to write: it is reported and logged like any damaged file.

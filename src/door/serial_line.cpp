@@ -37,7 +37,7 @@ void Door::OpenCallerLine(const DropFileFacts& facts) {
     std::string name = session_.PortName + ".DEF";
     std::optional<std::string> def;
     try {
-      def = files().Read(files().Resolve(name), Links::kFollow);
+      def = ReadAnyCase(files(), name, Links::kFollow);
     } catch (const FileError& e) {
       Fail(ErrorNumberForErrno(e.errno_value), kStepPortDefFile);
     }

@@ -177,6 +177,16 @@ class Files {
   virtual std::string Resolve(const std::string& path) = 0;
 };
 
+// The file at `path` as written or, when that is missing, as Resolve finds
+// it in another case; nullopt when neither exists. A name written right
+// costs one look.
+inline std::optional<std::string> ReadAnyCase(Files& files, const std::string& path, Links links = Links::kRefuse) {
+  if (std::optional<std::string> text = files.Read(path, links)) return text;
+  const std::string found = files.Resolve(path);
+  if (found == path) return std::nullopt;
+  return files.Read(found, links);
+}
+
 // The longest wait for a lock: saves hold one for milliseconds, so a lock
 // held this long belongs to a line that is stopped or hung.
 inline constexpr double kLockWaitSeconds = 30;

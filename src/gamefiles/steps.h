@@ -52,7 +52,7 @@ enum GameFileStep : int {
 // (kolor.txt, hiscores.txt), found without regard to case. A missing file is
 // error 53 at `step`; any other failure the file system's error at `step`.
 inline std::string ReadRequiredFile(Files& files, const std::string& name, int step) {
-  std::optional<std::string> text = GuardFileErrors(step, false, [&] { return files.Read(files.Resolve(name)); });
+  std::optional<std::string> text = GuardFileErrors(step, false, [&] { return ReadAnyCase(files, name); });
   if (!text) Fail(kFileNotFound, step);
   return *text;
 }

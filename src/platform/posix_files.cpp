@@ -211,6 +211,9 @@ std::optional<std::string> PosixFiles::Read(const std::string& path, Links links
     if (n == 0) break;
     content.append(buffer, static_cast<size_t>(n));
     if (content.size() > static_cast<size_t>(kLargestFileRead)) Throw(path, kFileTooLarge);
+    // A regular file gives less than asked only at its end: no read more
+    // to hear it, once the size it had when opened has come.
+    if (static_cast<size_t>(n) < sizeof buffer && content.size() >= static_cast<size_t>(size)) break;
   }
   return content;
 }
