@@ -1,9 +1,11 @@
 // Eight lines at once for a while, end to end: eight copies of the built
 // program, each with a caller on its own pseudo-terminal (the standard
 // streams, as a BBS hands a caller over), play scripted calls against one
-// game directory. ThrowRange is huge, so every throw with a pie is a
-// straight hit and the test knows what every completed call did. The
-// fault runs hang the caller up or kill the program at random moments.
+// game directory. ThrowRange is 4: throws hit, miss and duck, and every
+// line sets its trap for the next line and throws at the line before it
+// half of the time, so traps spring; the test reads each throw's caption
+// and knows what every completed call did. The fault runs hang the caller
+// up or kill the program at random moments.
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
@@ -44,6 +46,10 @@ const std::set<int> kFreeSlots = {3, 8, 12, 20};
 constexpr double kMemberPoints = -6000, kMemberStash = 600, kIdlePoints = 200;
 
 const std::string kHit = "  hit you right on the face. Hahahahaha....";
+const std::string kMiss = "  completely missed you !!!   Phew...";
+const std::string kDuck = "  threw a pie at you and you just had enough time to duck";
+// The trap setter's entry names the thrower after this.
+const std::string kCaught = "You remember that trap you set for ";
 const std::string kPiesShown = "\x1b[7H\x1b[20C\n";  // the end of every pie count shown
 
 double Now() {
@@ -149,6 +155,7 @@ struct CallEffect {
   std::map<int, long long> adjustments;          // by idle slot: thefts
   std::vector<std::pair<int, std::string>> entries;  // (slot, text that must be in its history)
   int trap = 0;                                  // slot of the trap set, 0 = none
+  int sprung = 0;                                // traps the caller fell into
 };
 
 // How a call ends: played to its end, or the caller hangs up, or the
@@ -163,7 +170,7 @@ struct Fate {
 class Soak : public ::testing::Test {
  protected:
   Soak() {
-    const std::string config_tail = "\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1000000\r\n1\r\nNO\r\n";
+    const std::string config_tail = "\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
     for (int line = 0; line < kLines; ++line) {
       const std::string drop = "drop" + std::to_string(line + 1);
       dir_.Write("line" + std::to_string(line + 1) + ".cfg", "Soak BBS\r\n" + drop + "\r\nY" + config_tail);
@@ -303,11 +310,27 @@ class Line {
       case Phase::kSteal: Steal(); break;
       case Phase::kThrow:
         if (size_t at = out.find(kPiesShown, mark_); at != std::string::npos) {
-          if (out.find("SPLAT", mark_) < at) {
-            const std::string& thrower = CallerName(line_);
+          // The caption tells the outcome; without one there was no pie.
+          auto shown = [&](const char* caption) { return out.find(caption, mark_) < at; };
+          const std::string& thrower = CallerName(line_);
+          const std::string& victim = named_[target_];
+          const std::string first = kFirstNames[line_];
+          if (shown("SPLAT")) {
             effect_.points[thrower] += 10;
-            effect_.points[named_[target_]] -= 5;
-            effect_.entries.push_back({target_, std::string(kFirstNames[line_]) + kHit});
+            effect_.points[victim] -= 5;
+            effect_.entries.push_back({target_, first + kHit});
+          } else if (shown("HOW COULD YOU MISS")) {
+            effect_.entries.push_back({target_, first + kMiss});
+          } else if (shown("THE RASCLE DUCKED")) {
+            effect_.points[thrower] -= 5;
+            effect_.points[victim] += 5;
+            effect_.entries.push_back({target_, first + kDuck});
+          } else if (shown("You fell!")) {
+            effect_.points[thrower] -= 20;
+            effect_.points[victim] += 5;
+            effect_.entries.push_back({target_, kCaught + thrower});
+            effect_.entries.push_back({target_, first + kDuck});
+            ++effect_.sprung;
           }
           mark_ = at + kPiesShown.size();
           NextThrow();
@@ -345,6 +368,22 @@ class Line {
     return it->first;
   }
   int RandomIdleSlot() { return idle_[std::uniform_int_distribution<size_t>(0, idle_.size() - 1)(random_)]; }
+  // The slot of line `line`'s caller in the roster the call loaded, or 0.
+  int SlotOfLine(int line) const {
+    for (const auto& [slot, name] : named_)
+      if (name == CallerName(line)) return slot;
+    return 0;
+  }
+  // Each line sets its trap for the next line and throws at the line before
+  // it half of the time: traps set in one call catch throwers in later ones.
+  int TrapTarget() {
+    const int next = SlotOfLine((line_ + 1) % kLines);
+    return next != 0 ? next : RandomNamedSlot();
+  }
+  int ThrowTarget() {
+    const int before = SlotOfLine((line_ + kLines - 1) % kLines);
+    return before != 0 && std::uniform_int_distribution<int>(0, 1)(random_) == 0 ? before : RandomNamedSlot();
+  }
 
   void Menu(const std::string& out) {
     if (Seen("Do You Need Instructions (Y/N)?")) {
@@ -387,7 +426,7 @@ class Line {
   void NextThrow() {
     if (throws_left_ > 0) {
       --throws_left_;
-      target_ = RandomNamedSlot();
+      target_ = ThrowTarget();
       Act(Letter(target_));
       phase_ = Phase::kThrow;
     } else {
@@ -416,7 +455,7 @@ class Line {
       remark_saved_ = true;
       Act("\r0");
     } else if (Seen("Sweet Revenge!") && Now() - last_output_time_ > 0.1) {
-      effect_.trap = RandomNamedSlot();
+      effect_.trap = TrapTarget();
       Act(Letter(effect_.trap));
     }
   }
@@ -547,13 +586,19 @@ TEST_F(Soak, EightLinesPlayingAtOnceLoseNothing) {
   ASSERT_FALSE(HasFailure());
   std::optional<std::vector<Row>> rows = Roster();
   ASSERT_TRUE(rows) << dir_.Read("players.txt");
-  size_t entries = 0, thefts = 0, traps = 0;
+  size_t entries = 0, thefts = 0, traps = 0, sprung = 0;
   for (const CallEffect& call : run.completed) {
     entries += call.entries.size();
     thefts += call.adjustments.size();
     traps += call.trap != 0;
+    sprung += static_cast<size_t>(call.sprung);
   }
-  std::printf("%d calls, %zu history entries, %zu thefts, %zu traps set\n", run.calls, entries, thefts, traps);
+  std::printf("%d calls, %zu history entries, %zu thefts, %zu traps set, %zu sprung\n", run.calls, entries, thefts,
+              traps, sprung);
+  // A run of the usual length sees traps catch throwers.
+  if (RunSeconds(45) >= 20) {
+    EXPECT_GT(sprung, 0u);
+  }
 
   // Points, thefts and traps: what the completed calls add up to.
   std::map<std::string, long long> points = start_points_;
@@ -596,12 +641,14 @@ TEST_F(Soak, EightLinesPlayingAtOnceLoseNothing) {
       EXPECT_TRUE(WholeEntries(file, why)) << why;
     }
     const std::string seen = run.reviews[s] + (file == "<missing>" ? "" : file);
-    int hits = 0;
+    std::map<std::string, int> kinds;
     for (const auto& [text, n] : expected[s]) {
       EXPECT_EQ(Count(seen, text), n) << text;
-      if (text.find(kHit) != std::string::npos) hits += n;
+      for (const std::string& kind : {kHit, kMiss, kDuck, kCaught})
+        if (text.find(kind) != std::string::npos) kinds[kind] += n;
     }
-    EXPECT_EQ(Count(seen, kHit), hits) << "throw lines of no throw";
+    for (const std::string& kind : {kHit, kMiss, kDuck, kCaught})
+      EXPECT_EQ(Count(seen, kind), kinds[kind]) << "entries of no throw: " << kind;
   }
   EXPECT_EQ(dir_.Read("HEROS.ANS").size(), 1680u);
   EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
