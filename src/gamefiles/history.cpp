@@ -64,7 +64,7 @@ std::vector<std::string> RemarkBlock(std::string_view writer_name, const std::ve
 std::vector<std::string> TheftBlock(std::string_view thief_name) {
   return {"",
           kDashLine,
-          NameLine(">" + std::string(thief_name) + "<  stole 5  pies  from you and is"),
+          NameLine(std::string(">").append(thief_name).append("<  stole 5  pies  from you and is")),
           "laughing and rolling on the floor.",
           "Good idea to watch your pies better!",
           "How does that make you feel?   Real dumb, right? ",

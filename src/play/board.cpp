@@ -73,11 +73,8 @@ std::string FrameLine(int r) {
 }
 
 std::string PointsText(double p) {
-  std::string marker = p < 100 ? " " : "";
-  if (p == 0) marker = "  ";
-  if (p < 0 && p > -100) marker = " ";
-  if (p < -100) marker.clear();
-  return marker + NumberText(p);
+  const char* marker = p == 0 ? "  " : p < -100 ? "" : p < 100 ? " " : "";
+  return std::string(marker).append(NumberText(p));
 }
 
 std::string AlignedPoints(double p) {
@@ -86,7 +83,7 @@ std::string AlignedPoints(double p) {
   return text;
 }
 
-std::string PiesText(double pies) { return (pies < 10 ? " " : "") + NumberText(pies); }
+std::string PiesText(double pies) { return std::string(pies < 10 ? " " : "").append(NumberText(pies)); }
 
 void DrawPlayBoard(Game& game) {
   game.door.ClearScreen();

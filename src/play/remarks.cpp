@@ -40,7 +40,7 @@ std::vector<std::string> EditRemark(Door& door) {
     std::string line = std::move(carry);
     carry.clear();
     door.ShowAt(14 + n, 46, kVerticalLine);
-    door.ShowAt(14 + n, 1, " " + std::to_string(n) + "> " + line);
+    door.ShowAt(14 + n, 1, std::string(" ").append(std::to_string(n)).append("> ").append(line));
     bool escaped = false;
     for (;;) {
       const std::string key = door.GetKey();
@@ -160,7 +160,7 @@ void ShowTargetList(Game& game) {
     // A longer name is cut to the 28 characters the list gives it.
     std::string name = row.PlayerName.substr(0, kBoardNameWidth);
     name.resize(kBoardNameWidth, ' ');
-    door.ShowAt(s + 1, 47, "[" + std::string(1, static_cast<char>(64 + s)) + "] " + name);
+    door.ShowAt(s + 1, 47, std::string("[").append(1, static_cast<char>(64 + s)).append("] ").append(name));
     door.ShowAt(s + 1, 74, PointsText(row.PlayerPoints));
   }
 }

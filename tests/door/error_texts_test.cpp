@@ -38,7 +38,8 @@ std::vector<std::string> DocumentRows(const std::string& text, const std::string
 }
 
 std::string StepRow(const StepText& s) {
-  std::string step = std::to_string(s.first) + (s.last != s.first ? "-" + std::to_string(s.last) : "");
+  std::string step = std::to_string(s.first);
+  if (s.last != s.first) step.append("-").append(std::to_string(s.last));
   if (s.table == StepTable::kStages) return "| " + step + " | " + s.what + " |";
   return "| " + step + " | " + s.what + " | " + s.numbers + (*s.numbers ? " |" : "|");
 }

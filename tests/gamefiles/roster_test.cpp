@@ -22,11 +22,11 @@ TEST(RosterFormat, RowsComeBackExactlyAsWritten) {
     PlayerRow row;
     std::string line;
   } cases[] = {
-      {"free slot", {}, kFree},
-      {"player", {"Jane Doe", 135, 7, 21, 1, -5, 4}, Row("Jane Doe", "135,7,21,1,-5,4")},
-      {"comma in name", {"Doe, Jane", 100, 15, 3, 0, 0, 0}, Row("Doe, Jane", "100,15,3,0,0,0")},
-      {"negatives", {"Low Score", -40, 0, 31, 0, -25, 20}, Row("Low Score", "-40,0,31,0,-25,20")},
-      {"blanks kept", {" Odd  Name ", 500, 1, 1, 1, 10, 0}, Row(" Odd  Name ", "500,1,1,1,10,0")},
+      {"free slot", PlayerRow{}, kFree},
+      {"player", PlayerRow{"Jane Doe", 135, 7, 21, 1, -5, 4}, Row("Jane Doe", "135,7,21,1,-5,4")},
+      {"comma in name", PlayerRow{"Doe, Jane", 100, 15, 3, 0, 0, 0}, Row("Doe, Jane", "100,15,3,0,0,0")},
+      {"negatives", PlayerRow{"Low Score", -40, 0, 31, 0, -25, 20}, Row("Low Score", "-40,0,31,0,-25,20")},
+      {"blanks kept", PlayerRow{" Odd  Name ", 500, 1, 1, 1, 10, 0}, Row(" Odd  Name ", "500,1,1,1,10,0")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

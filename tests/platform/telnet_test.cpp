@@ -36,7 +36,7 @@ TEST(Telnet, CommandsNeverBecomeKeys) {
     std::string want_keys;
   } cases[] = {
       {"plain keys", {"ab1"}, "ab1"},
-      {"negotiation between keys", {"a" + B({kIac, kWill, 24}) + "b" + B({kIac, kDont, kEcho}) + "c"}, "abc"},
+      {"negotiation between keys", {B({'a', kIac, kWill, 24, 'b', kIac, kDont, kEcho, 'c'})}, "abc"},
       {"terminal type subnegotiation", {"A" + ttype_is_ansi + "B"}, "AB"},
       {"a 255 inside a subnegotiation", {B({kIac, kSb, 24, kIac, kIac, 7, kIac, kSe}) + "x"}, "x"},
       {"IAC IAC is 255", {B({'a', kIac, kIac, 'b'})}, B({'a', 255, 'b'})},

@@ -16,7 +16,7 @@ TEST_F(PlayCall, OneCallWritesNoMoreThanItsBoundIntoAPlayersHistory) {
   Roster({{1, "Al Pha", 100, 0, 15, 0, 2}, {2, "JANE DOE", 100, 100, 15}});
   std::string throws(100, 'a');
   for (int k = 0; k < 100; ++k) Draws({0.5});
-  Keys("N" + std::string(" ") + throws + "0" + kNoRemarks + "a");
+  Keys(std::string("N ") + throws + "0" + kNoRemarks + "a");
   EXPECT_EQ(Call(), ExitReason::kReturned);
 
   const std::string catch_bytes = EntryBytes(TrapBlock("JANE DOE"));

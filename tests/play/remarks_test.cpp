@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Remarks, TheFifthRemarkEndsTheRemarksAndTheTrapOfferFollows) {
   std::string keys, five;
   for (int k = 1; k <= 5; ++k) {
-    keys += "a" + std::to_string(k) + kEscapeKey + "\r";
+    keys.append("a").append(std::to_string(k)).append(kEscapeKey).append("\r");
     five += Block("JANE DOE", {std::to_string(k)});
   }
   RemarkKeys(keys + "c");

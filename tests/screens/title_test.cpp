@@ -313,7 +313,7 @@ TEST(HelpScreens, FramesTextsAndColoursStandWhereTheyBelong) {
       {1, 3, 22, "\xBA  Flanbash's Help Screen #1   \xBA", kMagenta, true},
       {4, 3, 25, "Flanbash's Help Screen #4", kBrown, true},
       {2, 3, 53, "\xBA", kMagenta, true},
-      {5, 4, 22, "\xC8" + std::string(30, '\xCD') + "\xBC", kMagenta, true},
+      {5, 4, 22, std::string("\xC8").append(30, '\xCD').append("\xBC"), kMagenta, true},
       {1, 7, 1, "The rules are simple:", kCyan, true},
       {1, 9, 4, "Each day you are given 15 pies to throw.", kWhite, false},
       {1, 11, 5, "decide not to,", kWhite, false},

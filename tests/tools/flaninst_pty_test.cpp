@@ -132,7 +132,7 @@ std::map<std::string, std::string> Snapshot(const TempDir& dir) {
     ::lstat((dir.path() + "/" + name).c_str(), &st);
     std::string facts = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
                         std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_nsec);
-    if (S_ISREG(st.st_mode)) facts += " " + dir.Read(name);
+    if (S_ISREG(st.st_mode)) facts.append(" ").append(dir.Read(name));
     seen[name] = facts;
   }
   ::closedir(d);
