@@ -41,6 +41,12 @@ const std::string kRoster = [] {
   for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
   return rows;
 }();
+// The numbers of the game and of each slot's player: game 3, Joe's slot 1.
+const std::string kIdentity = [] {
+  std::string lines = "3\r\n0\r\n1\r\n";
+  for (int n = 3; n <= 20; ++n) lines += "0\r\n";
+  return lines;
+}();
 const std::string kHistory =
     "MARY  hit you right on the face. Hahahahaha....\r\n\r\n----------------------------------------\r\n\r\n"
     ">> Snide remark from : MARY SMITH\r\n\"You, sir, are a pie magnet\"\r\n\r\n"
@@ -207,6 +213,8 @@ const Target kTargets[] = {
     {"hiscores.txt", &kHallOfFame, {62, 62, 0, 0, 62, 0, 64, 54, 54, 54, 59}},
     // A history file of any size is shown by its newest part.
     {"FLAN2.HST", &kHistory, {0, 0, 0, 0, 0, 0, 64, 54, 54, 54, 0}},
+    // A huge line is one number too large to be one.
+    {"players.id", &kIdentity, {62, 62, 13, 13, 62, 13, 64, 54, 54, 54, 59}},
 };
 
 // One damaged game directory and the call played in it.
@@ -218,6 +226,7 @@ struct Case {
     dir.Write("players.txt", kRoster);
     dir.Write("hiscores.txt", kHallOfFame);
     dir.Write("FLAN2.HST", kHistory);
+    dir.Write("players.id", kIdentity);
     const fs::path file = fs::path(dir.path()) / target.file;
     fs::remove(file);
     kDamages[damage].apply(file, *target.good);
