@@ -329,8 +329,22 @@ void PosixFiles::Remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) Throw(path);
 }
 
+namespace {
+
+// A lock file, opened for writing where this user may and else for reading:
+// a local file system locks either, but over NFS an exclusive flock is a
+// byte-range lock on the server, which a file open only for reading cannot
+// take. A lock file another node's user created may still be read-only here.
+int OpenLockFile(const std::string& path) {
+  const int fd = OpenGameFile(path, O_RDWR | O_CREAT, Links::kRefuse);
+  if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) return fd;
+  return OpenGameFile(path, O_RDONLY | O_CREAT, Links::kRefuse);
+}
+
+}  // namespace
+
 std::unique_ptr<FileLock> PosixFiles::Lock(const std::string& path) {
-  Fd fd(OpenGameFile(path, O_RDONLY | O_CREAT, Links::kRefuse));
+  Fd fd(OpenLockFile(path));
   if (fd.get() < 0) Throw(path);
   int taken;
   do {
@@ -386,7 +400,7 @@ std::unique_ptr<FileLock> PosixFiles::WaitForLock(const std::string& path, int f
 double PosixFiles::Monotonic() { return clock_ != nullptr ? clock_->Monotonic() : MonotonicSeconds(); }
 
 std::unique_ptr<FileLock> PosixFiles::TryLock(const std::string& path) {
-  Fd fd(OpenGameFile(path, O_RDONLY | O_CREAT, Links::kRefuse));
+  Fd fd(OpenLockFile(path));
   if (fd.get() < 0) Throw(path);
   while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return nullptr;

@@ -51,9 +51,10 @@ class PosixFiles : public Files {
   // Waits until the exclusive lock is held, at most the wait's bound
   // (then ETIMEDOUT); a termination signal (posix_signals.h) ends the wait
   // at once with WaitInterrupted. Released when the returned object is
-  // destroyed. The lock file is opened read-only (flock needs no
-  // more), so lines running as other users share it; a missing one is
-  // created with mode 0666 less the umask.
+  // destroyed. The lock file is opened for writing where this user may
+  // (an NFS mount needs that for an exclusive lock), else read-only, so
+  // lines running as other users share it; a missing one is created with
+  // mode 0666 less the umask.
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
   std::unique_ptr<FileLock> TryLock(const std::string& path) override;
   // The path as written if it exists, else the first case-insensitive match
