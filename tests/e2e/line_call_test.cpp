@@ -16,11 +16,14 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/pty_process.h"
 #include "two_players.h"
+#include "platform/cp437.h"
+#include "support/fake_env.h"
 #include "support/vt_screen.h"
 
 namespace flan::testing {
@@ -226,6 +229,190 @@ TEST_F(LineCall, CallerOnTheStandardStreamsAsABbsHandsItOver) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(0, std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc));
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+// What the door asks a terminal first: e acute in UTF-8 at column 1, the
+// question where the cursor is, and blanks over what the probe showed.
+const std::string kProbe = "\r\xC3\xA9\x1b[6n\r  \r";
+const std::string kTitleQuestion = "Do You Need Instructions (Y/N)? :";
+
+// A caller's terminal on a modem: it answers the cursor question as a
+// terminal of its character set does (e acute one column wide in UTF-8,
+// two in code page 437) and shows the screens as such a terminal would.
+struct Terminal {
+  const char* name;
+  std::vector<std::string> args;  // the door's command line
+  std::string report;             // answer to the probe; empty: none
+  bool utf8;                      // the screen decodes UTF-8
+};
+
+class CharsetCall : public LineCall {
+ protected:
+  void Start(const Terminal& t, const TempDir& dir) {
+    modem_ = std::make_unique<Modem>();
+    dir.Write("DORINFO1.DEF", DropFile(modem_->device(), "2400 BAUD,N,8,1", "JOE", "CALLER"));
+    door_ = std::make_unique<PtyProcess>(FLANBASH_BIN, t.args, dir.path());
+    if (t.report.empty()) return;
+    ASSERT_TRUE(CallerSees(*door_, *modem_, "\x1b[6n")) << modem_->output();
+    modem_->Type(t.report);
+  }
+  // Waits until the caller's screen shows `text` (as code page 437 on
+  // the screen) after byte `from` and the door has sent nothing for a
+  // moment; returns the screen as code page 437 cells.
+  std::string Screen(const Terminal& t, const std::string& text, size_t from = 0) {
+    const std::string want = t.utf8 ? Cp437ToUtf8().Translate(text) : text;
+    EXPECT_TRUE(CallerSees(*door_, *modem_, want, from, 30)) << t.name << ": " << modem_->output();
+    for (size_t seen = 0; seen != modem_->output().size();) {
+      seen = modem_->output().size();
+      door_->WaitFor("\x01\x02\x03\x04", 0.2);
+      modem_->Read();
+    }
+    VtScreen screen(25, 80, t.utf8);
+    screen.Feed(modem_->output());
+    return screen.Dump();
+  }
+  std::unique_ptr<Modem> modem_;
+  std::unique_ptr<PtyProcess> door_;
+};
+
+TEST_F(CharsetCall, ProbeAnsweredOrNotLeavesNothingOnScreenAndGivesEachTerminalItsCharset) {
+  const Terminal cases[] = {
+      {"answers as UTF-8", {}, "\x1b[1;2R", true},
+      {"answers as code page 437", {}, "\x1b[1;3R", false},
+      {"never answers", {}, "", false},
+      {"answers too late", {}, "", false},
+      {"UTF-8 forced", {"--charset=utf-8"}, "", true},
+      {"code page 437 forced", {"--charset=cp437"}, "", false},
+  };
+  // The title as the door sends it to a code page 437 terminal it never
+  // asked: the bytes every code page 437 caller must get.
+  std::string todays;
+  {
+    SCOPED_TRACE("reference");
+    Start(cases[5], dir_);
+    Screen(cases[5], kTitleQuestion);
+    todays = modem_->output();
+    EXPECT_EQ(todays.find("\x1b[6n"), std::string::npos);
+    modem_->HangUp();
+    EXPECT_EQ(door_->WaitExit(5), 0);
+  }
+  VtScreen reference(25, 80, false);
+  reference.Feed(todays);
+  for (const Terminal& t : cases) {
+    SCOPED_TRACE(t.name);
+    Start(t, dir_);
+    if (std::string(t.name) == "answers too late") {
+      ASSERT_TRUE(CallerSees(*door_, *modem_, kTitleQuestion, 0, 10));
+      modem_->Type("\x1b[1;2R");  // long after the door stopped waiting
+    }
+    const std::string screen = Screen(t, kTitleQuestion);
+    const std::string& sent = modem_->output();
+    const bool asked = t.args.empty();
+    EXPECT_EQ(sent.compare(0, kProbe.size(), kProbe) == 0, asked) << Readable(sent.substr(0, 20));
+    // Nothing of the probe stays: the screen up to the title's first clear
+    // is empty, whatever the terminal made of the two bytes.
+    VtScreen before_title(25, 80, t.utf8);
+    before_title.Feed(sent.substr(0, sent.find("\x1b[2J")));
+    EXPECT_EQ(before_title.Dump(), "");
+    // Every caller sees the same title; code page 437 ones get today's
+    // bytes exactly, UTF-8 ones the same screen in UTF-8.
+    EXPECT_EQ(screen, reference.Dump());
+    const std::string after_probe = asked ? sent.substr(kProbe.size()) : sent;
+    if (t.utf8) {
+      EXPECT_NE(after_probe, todays);
+    } else {
+      EXPECT_EQ(Readable(after_probe), Readable(todays));
+    }
+    // The late report is no answer to the question either.
+    door_->WaitFor("\x01\x02\x03\x04", 0.3);
+    modem_->Read();
+    EXPECT_EQ(modem_->output().find("Help Screen"), std::string::npos);
+    modem_->HangUp();
+    EXPECT_EQ(door_->WaitExit(5), 0);
+  }
+}
+
+TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage437) {
+  // Two callers play the same call side by side, each in a game directory
+  // of its own: one terminal in UTF-8, one in code page 437. Their keys
+  // differ only in how each types e acute; arrows, function keys and DEL
+  // are sent as terminals send them.
+  TempDir other;
+  other.Write("flan.cfg", kConfig);
+  other.Write("players.txt", kRoster);
+  for (const char* name : {"kolor.txt", "hiscores.txt"}) other.CopyFrom(SAMPLES_DIR, name);
+  const Terminal terminals[] = {{"UTF-8", {}, "\x1b[1;2R", true}, {"code page 437", {}, "\x1b[1;3R", false}};
+  const TempDir* dirs[] = {&dir_, &other};
+  const std::string arrows = "\x1b[A\x1b[B\x1b[D\x1bOA\x1b[1;5C\x1bOP\x1b[15~\x1b[H\x1b[2~\x1b[6~";
+  struct Step {
+    std::string sees;  // as code page 437
+    std::string then[2];  // what each caller types
+    bool compare;      // both screens must show the same
+  };
+  const std::string e_acute[2] = {"\xC3\xA9", "\x82"};
+  const Step steps[] = {
+      {kTitleQuestion, {"Y", "Y"}, true},
+      // A key without a character turns the page as any key does.
+      {"Press any Key to continue ( Q = Quit )", {"\x1b[B", "\x1b[B"}, true},
+      {"Help Screen #2", {"Q", "Q"}, true},
+      {"Hit any key", {"\r", "\r"}, false},
+      {"Steal any Pies:", {arrows + "N", arrows + "N"}, false},
+      // The board, once the cartoon has shaded its last row.
+      {"\x1b[21H\x1b[5C" + std::string(21, '\xB0'), {arrows + "0", arrows + "0"}, true},
+      {"to any of the players ? (Y/N) ", {"Y", "Y"}, false},
+      {"Enter 0 (zero) to quit :", {arrows + "a", arrows + "a"}, true},
+      {"Press escape when finished",
+       {"cafX\x7f" + e_acute[0] + "!\x1b", "cafX\x7f" + e_acute[1] + "!\x1b"}, false},
+      {"Hit [ENTER]", {"\r", "\r"}, true},
+      {"\x1b[8H\x1b[31C", {"0", "0"}, false},
+      {"Get the last laugh!", {arrows + "A", arrows + "A"}, true},
+  };
+  std::unique_ptr<Modem> modems[2];
+  std::unique_ptr<PtyProcess> doors[2];
+  size_t from[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    Start(terminals[k], *dirs[k]);
+    modems[k] = std::move(modem_);
+    doors[k] = std::move(door_);
+  }
+  double flight_start = 0, flight_end = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(Readable(step.sees));
+    std::string screens[2];
+    for (int k = 0; k < 2; ++k) {
+      modem_ = std::move(modems[k]);
+      door_ = std::move(doors[k]);
+      if (k == 0 && step.then[0].rfind(arrows + "0", 0) == 0) {
+        // The first caller's flight, timed as the caller sees it.
+        ASSERT_TRUE(CallerSees(*door_, *modem_, "\x1b[18H\x1b[10C", from[k], 20));
+        flight_start = Now();
+        ASSERT_TRUE(CallerSees(*door_, *modem_, " HO, HO", from[k], 5));
+        flight_end = Now();
+      }
+      screens[k] = Screen(terminals[k], step.sees, from[k]);
+      from[k] = modem_->output().size();
+      modem_->Type(step.then[k]);
+      modems[k] = std::move(modem_);
+      doors[k] = std::move(door_);
+    }
+    if (step.compare) {
+      EXPECT_EQ(screens[0], screens[1]);
+    }
+  }
+  // The pie's sixteen frames, each seen for its own moment.
+  EXPECT_GT(flight_end - flight_start, 1.0);
+  EXPECT_LT(flight_end - flight_start, 2.0);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(terminals[k].name);
+    EXPECT_EQ(doors[k]->WaitExit(10), 0) << doors[k]->Output();
+    // No arrow or function key threw a pie, stole or chose: Mary keeps her
+    // points and pies; the remark holds e acute as code page 437's 130, DEL
+    // having taken the X; the trap is set for Mary.
+    const std::string roster = dirs[k]->Read("players.txt");
+    EXPECT_EQ(roster.find("\"MARY SMITH\",120,15,1,0,0,0\r\n"), 0u) << roster;
+    EXPECT_NE(roster.find("\"JOE CALLER\",100,15,"), std::string::npos) << roster;
+    EXPECT_NE(dirs[k]->Read("FLAN1.HST").find("\"caf\x82!\"\r\n"), std::string::npos) << dirs[k]->Read("FLAN1.HST");
+  }
 }
 
 }  // namespace
