@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -477,6 +478,126 @@ TEST_F(SocketCall, RealTelnetClientOnTheStandardStreamsAnswersWithOneKey) {
   EXPECT_TRUE(telnet.WaitFor("Leaving Flanbash and Returning to Dux Test BBS")) << telnet.Output();
   EXPECT_NE(dir_.Read("players.txt").find("\"MARY SMITH\",120,15,"), std::string::npos);
   EXPECT_GE(telnet.WaitExit(10), 0) << "telnet did not see the connection close";
+}
+
+// tmux in a UTF-8 locale: a terminal emulator of today's kind, with a
+// program of the test's choice in its one window of 80 x 25.
+class Tmux {
+ public:
+  Tmux(const std::string& dir, const std::string& command)
+      : tmux_("env -i PATH=/usr/bin:/bin HOME=" + dir + " LANG=C.UTF-8 TERM=xterm tmux -u -f /dev/null -S " +
+              dir + "/tmux.sock ") {
+    // The window stays when the program in it ends, so that its last
+    // screen can still be read.
+    Run("new-session -d -x 80 -y 25 -s call \\; set-option -g status off \\; set-option -g remain-on-exit on \\; "
+        "respawn-pane -k -t call '" + command + "'");
+  }
+  ~Tmux() { std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str()); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+  // Keys by tmux's names (Up, F1, BSpace, Escape, Enter).
+  void Keys(const std::string& names) { Run("send-keys -t call " + names); }
+  // Characters typed as they are, UTF-8 included.
+  void Type(const std::string& text) { Run("send-keys -t call -l '" + text + "'"); }
+  // The screen as UTF-8 text, one line per row.
+  std::string Screen() {
+    std::string out;
+    if (FILE* f = popen((tmux_ + "capture-pane -p -t call 2>/dev/null").c_str(), "r")) {
+      char buf[4096];
+      for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+      pclose(f);
+    }
+    return out;
+  }
+  // Waits until the screen shows `text`, keeping the door's console read.
+  bool Shows(PtyProcess& door, const std::string& text, double seconds = 20) {
+    const double until = Now() + seconds;
+    while (Screen().find(text) == std::string::npos) {
+      if (Now() > until) return false;
+      door.WaitFor("\x01\x02\x03", 0.05);
+    }
+    return true;
+  }
+
+ private:
+  void Run(const std::string& args) {
+    if (std::system((tmux_ + args + " >/dev/null 2>&1").c_str()) != 0) ADD_FAILURE() << "tmux " << args;
+  }
+  std::string tmux_;
+};
+
+TEST_F(SocketCall, TelnetInAUtf8TerminalShowsTheDrawingsAndTakesTodaysKeys) {
+  ASSERT_EQ(access("/usr/bin/tmux", X_OK), 0) << "scripts/build.sh installs Debian's tmux";
+  ASSERT_EQ(access("/usr/bin/telnet", X_OK), 0) << "scripts/build.sh installs Debian's telnet";
+  dir_.Write("DORINFO1.DEF",
+             "DUX BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  Tmux tmux(dir_.path(), "/usr/bin/telnet 127.0.0.1 " + std::to_string(net_.port()));
+  int door_end = net_.Accept();
+  ASSERT_GE(door_end, 0) << tmux.Screen();
+  PtyProcess door(FLANBASH_BIN, {}, dir_.path(), {}, door_end);
+  close(door_end);
+  // What terminals send for cursor and function keys, Home and PgDn.
+  const std::string keys_without_characters = "Up Down Left Right F1 F5 Home NPage";
+
+  // The title: the pie, the lettering and its rules.
+  ASSERT_TRUE(tmux.Shows(door, "Do You Need Instructions (Y/N)?")) << tmux.Screen();
+  std::string screen = tmux.Screen();
+  for (const char* drawn : {"\u2592\u2593\u2593\u2593\u2593\u2592", "\u2588\u2588\u2588\u2588\u2588\u2588  \u2588\u2588",
+                            "\u2500\u2500\u2500\u2500\u2500 \u2588", "Version 2.0"})
+    EXPECT_NE(screen.find(drawn), std::string::npos) << drawn << "\n" << screen;
+  // A help screen's frame.
+  tmux.Type("Y");
+  ASSERT_TRUE(tmux.Shows(door, "Press any Key to continue")) << tmux.Screen();
+  screen = tmux.Screen();
+  EXPECT_NE(screen.find("\u2551  Flanbash's Help Screen #1   \u2551"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2554\u2550\u2550\u2550"), std::string::npos) << screen;
+  tmux.Type("Q");
+  ASSERT_TRUE(tmux.Shows(door, "Hit any key")) << tmux.Screen();
+  tmux.Keys("Enter");
+  // The board's boxes; keys without characters steal nothing.
+  ASSERT_TRUE(tmux.Shows(door, "Steal any Pies:")) << tmux.Screen();
+  screen = tmux.Screen();
+  EXPECT_NE(screen.find("\u2591\u2590  You Have 15 Pies"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2584\u2584  Throwers & points \u2584\u2584"), std::string::npos) << screen;
+  tmux.Keys(keys_without_characters);
+  tmux.Type("N");
+  // After the cartoon's warning, keys without characters throw nothing.
+  ASSERT_TRUE(tmux.Shows(door, "traps set for you", 20)) << tmux.Screen();
+  door.WaitFor("\x01\x02\x03", 3.5);  // its last pause
+  tmux.Keys(keys_without_characters);
+  tmux.Type("0");
+  // A remark typed with Backspace, e acute and a lone Escape.
+  ASSERT_TRUE(tmux.Shows(door, "to any of the players ? (Y/N)")) << tmux.Screen();
+  tmux.Type("Y");
+  ASSERT_TRUE(tmux.Shows(door, "Enter 0 (zero) to quit :")) << tmux.Screen();
+  tmux.Keys(keys_without_characters);
+  tmux.Type("a");
+  ASSERT_TRUE(tmux.Shows(door, "Press escape when finished")) << tmux.Screen();
+  tmux.Type("cafX");
+  tmux.Keys("BSpace");
+  tmux.Type("\u00e9!");
+  ASSERT_TRUE(tmux.Shows(door, " 1> caf\u00e9!")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.Shows(door, "Hit [ENTER]")) << tmux.Screen();
+  tmux.Keys("Enter");
+  door.WaitFor("\x01\x02\x03", 0.3);
+  tmux.Type("0");
+  // The trap box; keys without characters choose nobody.
+  ASSERT_TRUE(tmux.Shows(door, "Get the last laugh!")) << tmux.Screen();
+  screen = tmux.Screen();
+  EXPECT_NE(screen.find("  \u2554\u2550\u2550"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  \u255a\u2550\u2550"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2550\u2550\u255d"), std::string::npos) << screen;
+  tmux.Keys(keys_without_characters);
+  tmux.Type("A");
+  EXPECT_EQ(door.WaitExit(10), 0) << door.Output();
+  EXPECT_TRUE(tmux.Shows(door, "Leaving Flanbash and Returning to Dux Test BBS", 5)) << tmux.Screen();
+
+  const std::string roster = dir_.Read("players.txt");
+  EXPECT_EQ(roster.find("\"MARY SMITH\",120,15,1,0,0,0\r\n"), 0u) << roster;
+  EXPECT_NE(roster.find("\"JOE CALLER\",100,15,"), std::string::npos) << roster;
+  EXPECT_NE(roster.find(",0,1\r\n"), std::string::npos) << "the trap for Mary";
+  EXPECT_NE(dir_.Read("FLAN1.HST").find("\"caf\x82!\"\r\n"), std::string::npos) << dir_.Read("FLAN1.HST");
 }
 
 }  // namespace
