@@ -37,6 +37,11 @@ namespace {
 using flan::testing::PtyProcess;
 using flan::testing::TempDir;
 
+// A code page 437 node: the character-set question at the start of a
+// remote call waits for the caller's terminal, which this script does not
+// answer.
+constexpr char kNode[] = "--charset=cp437";
+
 constexpr int kGoalWrites = 1;
 constexpr int kGoalReads = 1;
 constexpr int kGoalOthers = 6;  // "a few"
@@ -197,13 +202,13 @@ int main(int argc, char** argv) {
 
   const std::string rows_at_start = dir.Read("players.txt");
   {
-    PtyProcess door(strace, {"-qq", "-s", "0", "-o", trace, FLANBASH_BIN}, dir.path());
+    PtyProcess door(strace, {"-qq", "-s", "0", "-o", trace, FLANBASH_BIN, kNode}, dir.path());
     if (!PlayScriptedCall(door)) return 2;
   }
   // The same call again without strace, for its memory.
   dir.Write("players.txt", rows_at_start);
   const double call_mib = PeakMiB([&] {
-    PtyProcess door(FLANBASH_BIN, {}, dir.path());
+    PtyProcess door(FLANBASH_BIN, {kNode}, dir.path());
     return PlayScriptedCall(door);
   });
   const double empty_mib = PeakMiB([] { return RunQuietly({EMPTY_C_BIN}); });
@@ -293,7 +298,8 @@ int main(int argc, char** argv) {
   std::printf("start-up, exec to the first screen (with its write), under strace:\n");
   std::printf("  a LOCAL call %d calls, goal <= %d  %s\n", local_calls, kGoalStartUpCalls,
               calls_ok ? "goal met" : "GOAL MISSED");
-  std::printf("  this remote call %d calls (shown; the line's set-up counts here)\n", remote_calls);
+  std::printf("  this remote call on a code page 437 node %d calls (shown; the line's set-up counts here)\n",
+              remote_calls);
   std::printf("  reference, same run: an empty C program that writes one byte, %d calls in all\n", empty_calls);
   const bool memory_ok = call_mib > 0 && call_mib <= kGoalPeakMiB;
   std::printf("peak memory of the whole call (largest resident set, without strace): %.2f MiB, goal <= %.1f MiB  %s\n",

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the program and runs every benchmark of bench/; each prints its
-# figures beside its goal. Benchmarks are not tests: run them on a quiet
-# machine and compare medians. Installs strace when missing.
+# figures beside its goal and beside references measured in the same run
+# (an empty C program, one save alone, the disk's own flushes). Benchmarks
+# are not tests: run them on a quiet machine and compare medians. Installs
+# strace when missing.
 set -e
 cd "$(dirname "$0")/.."
 FLAN_PACKAGES=strace ./scripts/build.sh >/dev/null
