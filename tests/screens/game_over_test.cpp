@@ -2,33 +2,16 @@
 // write at the configured path before the return to the BBS.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "door/door.h"
 #include "door/door_error.h"
 #include "gamefiles/hero_bulletin.h"
 #include "screens/game_over.h"
+#include "support/door_fixture.h"
 #include "support/fake_env.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 namespace {
-
-PlayerRoster RosterOf(std::initializer_list<std::pair<int, double>> points) {
-  PlayerRoster roster;
-  for (auto [slot, p] : points) roster[slot] = {"Player " + std::to_string(slot), p};
-  return roster;
-}
-
-// Runs a screen that ends the call; returns how.
-ExitReason Ends(const std::function<void()>& screen) {
-  try {
-    screen();
-  } catch (const DoorExit& e) {
-    return e.reason;
-  }
-  ADD_FAILURE() << "the screen returned";
-  return ExitReason::kErrorTrap;
-}
 
 TEST(GameOver, WritesTheBulletinUnlessSwitchedOff) {
   FakeEnv env;
@@ -47,7 +30,7 @@ TEST(GameOver, WritesTheBulletinUnlessSwitchedOff) {
     config.BulletinDir = "C:\\BULL";
     config.BulletinFile = "HERO.ANS";
     Door door(env, config);
-    EXPECT_EQ(Ends([&] { GameOver(door, RosterOf({{2, 95}})); }), ExitReason::kReturned);
+    EXPECT_EQ(EndOf([&] { GameOver(door, RosterOf({{2, 95}})); }), ExitReason::kReturned);
     const std::string bulletin = env.disk().Get("C:/BULL/HERO.ANS");
     if (!c.written) {
       EXPECT_EQ(bulletin, "<missing>");
@@ -82,12 +65,7 @@ TEST(GameOver, HeroBulletinIsWrittenAtTheConfiguredPathThenTheCallReturns) {
     config.BulletinDir = "BBS\\BULL";
     config.BulletinFile = "HERO.ANS";
     Door door(env, config);
-    try {
-      WriteHeroBulletin(door, lines);
-      ADD_FAILURE() << "returned";
-    } catch (const DoorExit& exit) {
-      EXPECT_EQ(exit.reason, ExitReason::kReturned);
-    }
+    EXPECT_EQ(EndOf([&] { WriteHeroBulletin(door, lines); }), ExitReason::kReturned);
     // The existing file is found whatever the case of the configured names.
     EXPECT_EQ(env.disk().Get("BBS/bull/hero.ans"), c.want_file);
     EXPECT_EQ(Readable(env.disk().Get("flan.err")), Readable(c.want_log));

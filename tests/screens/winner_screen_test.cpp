@@ -5,18 +5,14 @@
 
 #include "gamefiles/colour_scheme.h"
 #include "screens/winner_screen.h"
+#include "support/door_fixture.h"
 #include "support/door_settings.h"
 #include "support/fake_env.h"
+#include "support/roster_text.h"
 #include "support/vt_screen.h"
 
 namespace flan::testing {
 namespace {
-
-PlayerRoster RosterOf(std::initializer_list<std::pair<int, double>> points) {
-  PlayerRoster roster;
-  for (auto [slot, p] : points) roster[slot] = {"Player " + std::to_string(slot), p};
-  return roster;
-}
 
 class WinnerScreenTest : public ::testing::Test {
  protected:
@@ -24,17 +20,6 @@ class WinnerScreenTest : public ::testing::Test {
     door.OpenSerialLine({"", "", "", "COM1", "2400 BAUD,N,8,1"});
     call.UseColour = 1;
     call.Colours = ParseColourScheme("1 0 14 1 3 0 7 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 12 4");
-  }
-  // Runs a screen that ends the call; returns how.
-  template <typename F>
-  ExitReason Ends(F&& screen) {
-    try {
-      screen();
-    } catch (const DoorExit& e) {
-      return e.reason;
-    }
-    ADD_FAILURE() << "the screen returned";
-    return ExitReason::kErrorTrap;
   }
   // The caller's screen before the leaving message cleared it.
   void RenderBeforeLeaving() {
@@ -52,7 +37,7 @@ TEST_F(WinnerScreenTest, WinnersCupWithTheNameOnRowEightAndTheTextsInTheirPlaces
   roster[5].PlayerName = "Twenty Characters Xy";  // 20 characters: over the right wall
   const int winner = 5;
   env.caller().Type("x");
-  EXPECT_EQ(Ends([&] { WinnerScreen(door, call, winner, roster); }), ExitReason::kReturned);
+  EXPECT_EQ(EndOf([&] { WinnerScreen(door, call, winner, roster); }), ExitReason::kReturned);
   RenderBeforeLeaving();
   EXPECT_EQ(vt.Text(8, 34, 20), "Twenty Characters Xy");
   EXPECT_EQ(vt.Fore(8, 34), 3);  // pair 2: bright yellow on blue

@@ -15,6 +15,18 @@
 
 namespace flan::testing {
 
+// Runs a step that must end the call; returns how it ended (a failure of
+// the test when it returned).
+inline ExitReason EndOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const DoorExit& exit) {
+    return exit.reason;
+  }
+  ADD_FAILURE() << "the step returned";
+  return ExitReason::kErrorTrap;
+}
+
 class DoorFixture : public ::testing::Test {
  protected:
   // flan.cfg with the given items 10 to 12.
