@@ -15,8 +15,8 @@ namespace {
 constexpr size_t kConsoleFlushAt = 4096;
 }  // namespace
 
-PosixConsole::PosixConsole(int in, int out, bool utf8, SignalWatch& signals, Clock& clock)
-    : in_(in), out_(out), signals_(signals), clock_(clock), out_tty_(IsTty(out)), translate_(utf8 && out_tty_),
+PosixConsole::PosixConsole(int in, int out, bool utf8, Clock& clock)
+    : in_(in), out_(out), clock_(clock), out_tty_(IsTty(out)), translate_(utf8 && out_tty_),
       eight_bit_terminal_(!utf8 && out_tty_), decoder_(translate_), output_(out, false) {
   // Without a terminal to look at there is nobody at the keyboard either;
   // its terminal then keeps its normal mode, so that Ctrl-C there still

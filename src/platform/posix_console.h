@@ -13,13 +13,12 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/posix_io.h"
-#include "platform/posix_signals.h"
 
 namespace flan {
 
 class PosixConsole : public Console {
  public:
-  PosixConsole(int in, int out, bool utf8, SignalWatch& signals, Clock& clock);
+  PosixConsole(int in, int out, bool utf8, Clock& clock);
   ~PosixConsole() override { Release(); }
   PosixConsole(const PosixConsole&) = delete;
   PosixConsole& operator=(const PosixConsole&) = delete;
@@ -67,7 +66,6 @@ class PosixConsole : public Console {
   void TakeTerminal();
 
   int in_, out_;
-  SignalWatch& signals_;
   Clock& clock_;
   bool out_tty_;
   bool translate_;

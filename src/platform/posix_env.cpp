@@ -86,7 +86,7 @@ PosixEnv::PosixEnv(std::unique_ptr<Files> files) : PosixEnv(*files, StandardStre
 PosixEnv::PosixEnv(Files& files, StandardStreams streams)
     : files_(&files), streams_(streams), signals_(std::make_unique<SignalWatch>()) {
   bool utf8 = streams_.utf8 ? *streams_.utf8 : EnvironmentIsUtf8();
-  console_ = std::make_unique<PosixConsole>(streams_.in, streams_.out, utf8, *signals_, clock_);
+  console_ = std::make_unique<PosixConsole>(streams_.in, streams_.out, utf8, clock_);
 }
 
 PosixEnv::~PosixEnv() {
