@@ -1,0 +1,21 @@
+// The DOOR.SYS reader: any bytes give the facts of a call, never an error;
+// the port is a device path as written or an upper-case name without the
+// colon, and a 7-bit caller always gets the plain screens.
+#include <string_view>
+
+#include "door/drop_file.h"
+#include "drop_file_facts.h"
+#include "fuzz_target.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  const flan::DropFileFacts f = flan::ReadDropFile(flan::DropFileKind::kDoorSys, text);
+  flan::fuzz::CheckFacts(f, true);
+  FLAN_FUZZ_CHECK(f.Kind == flan::Handover::kNone);
+  FLAN_FUZZ_CHECK(f.LocalSession == (f.PortName == "COM0"));
+  if (!f.PortName.empty() && f.PortName[0] != '/') {
+    for (char c : f.PortName) FLAN_FUZZ_CHECK(!(c >= 'a' && c <= 'z'));
+  }
+  if (f.EvenParity7Bits) FLAN_FUZZ_CHECK(f.GraphicsMode == "MONO");
+  return 0;
+}
