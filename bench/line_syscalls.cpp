@@ -55,6 +55,9 @@ struct Burst {
   long bytes = 0;
   std::map<std::string, int> calls;
   int file_calls = 0;  // of the others: the game files' (open, read, lock, ...)
+  int line_reads = 0;  // of the others: reads of the line (descriptor 0)
+  int empty_reads = 0; // of those: reads that found nothing (EAGAIN)
+  bool woken = false;  // the wait before it ended on a descriptor, not a time-out
 };
 
 // A call on a game file rather than on the line, the console or a clock.
@@ -237,6 +240,7 @@ int main(int argc, char** argv) {
     if (IsWait(name, line)) {
       ++waits;
       bursts.emplace_back();
+      bursts.back().woken = std::stol(m[3]) > 0;
       continue;
     }
     Burst& b = bursts.back();
@@ -248,6 +252,10 @@ int main(int argc, char** argv) {
       ++b.others;
       if (name == "read" && m[2] == "0") ++b.reads;
       if (IsFileCall(name, m[2])) ++b.file_calls;
+      if ((name == "read" || name == "recvfrom") && m[2] == "0") {
+        ++b.line_reads;
+        if (m[3] == "-1") ++b.empty_reads;
+      }
     }
   }
   if (waits < 2) {
@@ -289,6 +297,24 @@ int main(int argc, char** argv) {
               reads.size(), reads[reads.size() / 2], max_reads, kGoalReads,
               max_reads <= kGoalReads ? "goal met" : "GOAL MISSED");
   std::printf("  the game files' calls in one burst (opening, reading, locking, closing): at most %d\n", most_file_calls);
+  // A key burst: a wait that a key ended, and what the door did then.
+  std::vector<int> key_reads, key_calls;
+  int empty_reads = 0;
+  for (const Burst& b : between) {
+    if (!b.woken || b.line_reads == 0) continue;
+    key_reads.push_back(b.line_reads);
+    key_calls.push_back(b.writes + b.line_reads);
+    empty_reads += b.empty_reads;
+  }
+  if (!key_reads.empty()) {
+    std::sort(key_reads.begin(), key_reads.end());
+    std::sort(key_calls.begin(), key_calls.end());
+    std::printf("  %zu key bursts: reads of the line median %d, max %d, %d of them finding nothing (goal: 1 read, none empty)  %s\n",
+                key_reads.size(), key_reads[key_reads.size() / 2], key_reads.back(), empty_reads,
+                key_reads.back() <= 1 && empty_reads == 0 ? "goal met" : "GOAL MISSED");
+    std::printf("  %zu key bursts: writes and reads of the line median %d, max %d (goal: 1 write + 1 read)\n",
+                key_calls.size(), key_calls[key_calls.size() / 2], key_calls.back());
+  }
   const Burst* worst = &between.front();
   for (const Burst& b : between)
     if (b.writes + b.others > worst->writes + worst->others) worst = &b;
