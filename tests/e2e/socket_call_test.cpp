@@ -244,6 +244,15 @@ TEST_F(SocketCall, BbsCopyOfTheSocketKeepsItsFlagsWhileTheDoorRunsAndAfterItIsKi
   close(bbs_end);
 }
 
+// The door's memory bound. A door built with AddressSanitizer keeps freed
+// memory in quarantine (hundreds of megabytes): its figure says nothing of
+// the door's own, which the normal build checks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMostKilobytes = 1024 * 1024;
+#else
+constexpr long kMostKilobytes = 16 * 1024;
+#endif
+
 // Kilobytes of peak memory of a running process.
 long PeakKilobytes(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -281,7 +290,7 @@ TEST_F(SocketCall, FloodOfTelnetRequestsKeepsMemoryFlatAndTheCallerAnswering) {
   const long peak = PeakKilobytes(door.pid());
   EXPECT_GT(sent, 1u << 20) << "the door stopped reading";
   EXPECT_GT(peak, 0);
-  EXPECT_LT(peak, 16 * 1024) << "kilobytes after " << sent << " bytes of requests";
+  EXPECT_LT(peak, kMostKilobytes) << "kilobytes after " << sent << " bytes of requests";
 
   // Reading again, the caller is heard once the door has taken the flood.
   const size_t from = client.output().size();
@@ -293,7 +302,7 @@ TEST_F(SocketCall, FloodOfTelnetRequestsKeepsMemoryFlatAndTheCallerAnswering) {
   }
   ASSERT_TRUE(sent_key);
   EXPECT_TRUE(client.Sees(door, "Hit any key", from, 20));
-  EXPECT_LT(PeakKilobytes(door.pid()), 16 * 1024);
+  EXPECT_LT(PeakKilobytes(door.pid()), kMostKilobytes);
 }
 
 // Calls in which one side stops taking the door's output: the caller's

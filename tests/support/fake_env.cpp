@@ -255,22 +255,7 @@ void FakeEnv::WaitForInput(std::optional<double> deadline) {
     if (++idle_waits_ > 10000) throw FakeStuck{"the code waits with input ready but never takes it"};
     return;
   }
-  std::optional<double> next;
-  auto consider = [&](std::optional<double> t) {
-    if (t && (!next || *t < *next)) next = t;
-  };
-  if (!console_.keys.empty()) consider(console_.keys.front().at);
-  if (line_open_ && !line_.bytes.empty()) consider(line_.bytes.front().at);
-  if (line_open_ && line_.hangup_at) consider(*line_.hangup_at);
-  if (signal_at) consider(*signal_at);
-  if (deadline) consider(*deadline - clock_.Monotonic() + now);
-  if (!next) throw FakeStuck{"the code waits forever for input that the test never sends"};
-  if (*next > now) {
-    now = *next;
-    idle_waits_ = 0;
-  } else if (++idle_waits_ > 10000) {
-    throw FakeStuck{"the code keeps waiting for a deadline that has passed"};
-  }
+  Wait(deadline, true, "the code waits forever for input that the test never sends");
 }
 
 void FakeEnv::WaitForOutput(std::optional<double> deadline) {
@@ -280,20 +265,25 @@ void FakeEnv::WaitForOutput(std::optional<double> deadline) {
     if (++idle_waits_ > 10000) throw FakeStuck{"the code waits for output with a key or hang-up it never takes"};
     return;
   }
+  Wait(deadline, false, "the code waits forever for a line that takes nothing");
+}
+
+void FakeEnv::Wait(std::optional<double> deadline, bool line_bytes, const char* forever) {
   std::optional<double> next;
   auto consider = [&](std::optional<double> t) {
     if (t && (!next || *t < *next)) next = t;
   };
   if (!console_.keys.empty()) consider(console_.keys.front().at);
-  if (line_.hangup_at) consider(*line_.hangup_at);
+  if (line_bytes && line_open_ && !line_.bytes.empty()) consider(line_.bytes.front().at);
+  if (line_open_ && line_.hangup_at) consider(*line_.hangup_at);
   if (signal_at) consider(*signal_at);
   if (deadline) consider(*deadline - clock_.Monotonic() + now);
-  if (!next) throw FakeStuck{"the code waits forever for a line that takes nothing"};
+  if (!next) throw FakeStuck{forever};
   if (*next > now) {
     now = *next;
     idle_waits_ = 0;
   } else if (++idle_waits_ > 10000) {
-    throw FakeStuck{"the code keeps waiting for output past its deadline"};
+    throw FakeStuck{"the code keeps waiting for a deadline that has passed"};
   }
 }
 

@@ -200,6 +200,10 @@ class FakeEnv : public Env {
 
  private:
   bool Ready();
+  // Jumps the clock to the next scripted event (bytes from the caller only
+  // when `line_bytes`) or the deadline; throws FakeStuck with `forever`
+  // when there is none.
+  void Wait(std::optional<double> deadline, bool line_bytes, const char* forever);
   FakeConsole console_;
   FakeClock clock_;
   FakeRandom random_;
