@@ -11,7 +11,7 @@ if [ "$1" = "--sanitize" ]; then
   shift
 fi
 need=""
-for pkg in cmake make g++ pkg-config libgtest-dev libvterm-dev telnet tmux $FLAN_PACKAGES; do
+for pkg in cmake make g++ pkg-config libgtest-dev libvterm-dev telnet tmux putty-tools $FLAN_PACKAGES; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 if [ -n "$need" ]; then

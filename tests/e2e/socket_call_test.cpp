@@ -535,12 +535,29 @@ class Tmux {
   std::string tmux_;
 };
 
-TEST_F(SocketCall, TelnetInAUtf8TerminalShowsTheDrawingsAndTakesTodaysKeys) {
-  ASSERT_EQ(access("/usr/bin/tmux", X_OK), 0) << "scripts/build.sh installs Debian's tmux";
+// A whole call from a telnet client in tmux, the door on the socket as its
+// standard streams: the drawings on the screen, and today's keys.
+class Utf8Terminal : public SocketCall {
+ protected:
+  // `client`: the program and its arguments up to the port, which follows.
+  void PlayThroughTmux(const std::string& client);
+};
+
+TEST_F(Utf8Terminal, DebiansTelnetShowsTheDrawingsAndTakesTodaysKeys) {
   ASSERT_EQ(access("/usr/bin/telnet", X_OK), 0) << "scripts/build.sh installs Debian's telnet";
+  PlayThroughTmux("/usr/bin/telnet 127.0.0.1");
+}
+
+TEST_F(Utf8Terminal, PuttysPlinkShowsTheDrawingsAndTakesTodaysKeys) {
+  ASSERT_EQ(access("/usr/bin/plink", X_OK), 0) << "scripts/build.sh installs Debian's putty-tools";
+  PlayThroughTmux("/usr/bin/plink -telnet 127.0.0.1 -P");
+}
+
+void Utf8Terminal::PlayThroughTmux(const std::string& client) {
+  ASSERT_EQ(access("/usr/bin/tmux", X_OK), 0) << "scripts/build.sh installs Debian's tmux";
   dir_.Write("DORINFO1.DEF",
              "DUX BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
-  Tmux tmux(dir_.path(), "/usr/bin/telnet 127.0.0.1 " + std::to_string(net_.port()));
+  Tmux tmux(dir_.path(), client + " " + std::to_string(net_.port()));
   int door_end = net_.Accept();
   ASSERT_GE(door_end, 0) << tmux.Screen();
   PtyProcess door(FLANBASH_BIN, {}, dir_.path(), {}, door_end);
