@@ -139,6 +139,8 @@ TEST_F(LineCall, HangUpWhileWaitingEndsTheCallAtOnceAndSavesNothing) {
        {{"Do You Need Instructions", "N"}, {"Hit any key", "\r"}}, "Steal any Pies:"},
       {"a pause of the arrival cartoon", "JOE", "CALLER",
        {{"Do You Need Instructions", "N"}, {"Hit any key", "\r"}, {"Steal any Pies:", "N"}}, "Wake!"},
+      {"the pie's flight", "JOE", "CALLER",
+       {{"Do You Need Instructions", "N"}, {"Hit any key", "\r"}, {"Steal any Pies:", "N"}}, "\x1b[18H\x1b[12C"},
       // The cartoon's last write: row 21 shaded again.
       {"a key on the board", "JOE", "CALLER",
        {{"Do You Need Instructions", "N"}, {"Hit any key", "\r"}, {"Steal any Pies:", "N"}},
