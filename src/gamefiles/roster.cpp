@@ -95,6 +95,13 @@ std::string FormatRoster(const RosterRows& rows) {
   return out;
 }
 
+char SlotLetter(int slot) { return static_cast<char>('A' + slot - 1); }
+
+int SlotOfLetter(char letter) {
+  const int n = (letter >= 'a' && letter <= 'z' ? letter - 'a' : letter - 'A') + 1;
+  return n >= 1 && n <= kRosterSlots ? n : 0;
+}
+
 std::string EmptyRosterText() { return FormatRoster(RosterRows{}); }
 
 LoadResult ApplyLoadedRoster(const RosterRows& rows, int today, std::string_view caller_name, PlayerRoster& roster) {

@@ -27,6 +27,12 @@ inline constexpr double kNewcomerPoints = 100;
 // Pies of a new day, before the row's PieAdjustment is added.
 inline constexpr double kDailyPies = 15;
 
+// The letter that shows and chooses slot 1..20 everywhere: "A" to "T".
+char SlotLetter(int slot);
+// The slot a letter chooses, in either case ("c" and "C" are 3); 0 for any
+// other byte.
+int SlotOfLetter(char letter);
+
 struct PlayerRow {
   std::string PlayerName;  // empty: a free slot
   double PlayerPoints = 0;

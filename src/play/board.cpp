@@ -37,17 +37,15 @@ std::string PanelText(int r) {
 
 bool SolidGap(int r) { return r == 4 || r == 6 || r == 8 || r == 13 || r == 15; }
 
-std::string Letter(int r) { return std::string(1, static_cast<char>(63 + r)); }
+// Frame row r (2..21) carries the letter of slot r - 1.
+std::string Letter(int r) { return std::string(1, SlotLetter(r - 1)); }
 
 }  // namespace
 
 int SlotFromKey(std::string_view key, const PlayerRoster& roster) {
   if (key.empty()) return 0;
-  int c = static_cast<unsigned char>(key[0]);
-  if (key >= "a" && key <= "z") c -= 32;
-  const int n = c - 64;
-  if (n < 1 || n > kRosterSlots || roster[n].PlayerName.empty()) return 0;
-  return n;
+  const int n = SlotOfLetter(key[0]);
+  return n != 0 && !roster[n].PlayerName.empty() ? n : 0;
 }
 
 std::string FrameLine(int r) {

@@ -160,7 +160,7 @@ void ShowTargetList(Game& game) {
     // A longer name is cut to the 28 characters the list gives it.
     std::string name = row.PlayerName.substr(0, kBoardNameWidth);
     name.resize(kBoardNameWidth, ' ');
-    door.ShowAt(s + 1, 47, std::string("[").append(1, static_cast<char>(64 + s)).append("] ").append(name));
+    door.ShowAt(s + 1, 47, std::string("[").append(1, SlotLetter(s)).append("] ").append(name));
     door.ShowAt(s + 1, 74, PointsText(row.PlayerPoints));
   }
 }

@@ -29,9 +29,9 @@ std::string RosterReport(const RosterRows& rows) {
     const PlayerRow& r = rows[n];
     if (r.PlayerName.empty()) continue;
     ++players;
-    std::string trap = r.TrapTarget >= 1 ? std::string(1, static_cast<char>('A' + r.TrapTarget - 1)) : "-";
+    std::string trap = r.TrapTarget >= 1 ? std::string(1, SlotLetter(static_cast<int>(r.TrapTarget))) : "-";
     char line[160];
-    std::snprintf(line, sizeof line, "%c %2d  %-26s %7s %6s %4s %7s  %s\n", 'A' + n - 1, n, r.PlayerName.c_str(),
+    std::snprintf(line, sizeof line, "%c %2d  %-26s %7s %6s %4s %7s  %s\n", SlotLetter(n), n, r.PlayerName.c_str(),
                   Whole(r.PlayerPoints).c_str(), Whole(r.PiesLeft).c_str(), Whole(r.LastPlayDay).c_str(),
                   Whole(r.PieAdjustment).c_str(), trap.c_str());
     out += line;

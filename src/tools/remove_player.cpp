@@ -13,7 +13,7 @@ namespace flan::tools {
 
 namespace {
 
-std::string Letter(int slot) { return std::string(1, static_cast<char>('A' + slot - 1)); }
+std::string Letter(int slot) { return std::string(1, SlotLetter(slot)); }
 
 std::string Whole(double value) { return std::to_string(static_cast<long long>(value)); }
 
@@ -33,10 +33,8 @@ int TrapsAt(const RosterRows& rows, int slot) {
 }  // namespace
 
 std::optional<int> SlotOfLetter(const std::string& letter) {
-  if (letter.size() != 1) return std::nullopt;
-  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
-  if (c < 'A' || c >= 'A' + kRosterSlots) return std::nullopt;
-  return c - 'A' + 1;
+  if (letter.size() != 1 || flan::SlotOfLetter(letter[0]) == 0) return std::nullopt;
+  return flan::SlotOfLetter(letter[0]);
 }
 
 int RemovePlayers(const std::vector<int>& slots, ToolStreams io, Files& files,

@@ -111,5 +111,17 @@ TEST(LockedWrites, TheDirectoryIsFlushedAfterTheLockIsLetGo) {
   }
 }
 
+TEST(SlotLetters, EachSlotsLetterInEitherCaseAndNothingElse) {
+  for (int slot = 1; slot <= kRosterSlots; ++slot) {
+    SCOPED_TRACE(slot);
+    const char letter = SlotLetter(slot);
+    EXPECT_EQ(letter, "ABCDEFGHIJKLMNOPQRST"[slot - 1]);
+    EXPECT_EQ(SlotOfLetter(letter), slot);
+    EXPECT_EQ(SlotOfLetter(static_cast<char>(letter + 32)), slot);
+  }
+  for (char other : {'U', 'u', 'Z', '@', '[', '`', '{', '0', ' ', '\0', '\xC1', '\xE1'})
+    EXPECT_EQ(SlotOfLetter(other), 0) << static_cast<int>(other);
+}
+
 }  // namespace
 }  // namespace flan::testing
