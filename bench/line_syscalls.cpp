@@ -55,9 +55,7 @@ struct Burst {
   long bytes = 0;
   std::map<std::string, int> calls;
   int file_calls = 0;  // of the others: the game files' (open, read, lock, ...)
-  int line_reads = 0;  // of the others: reads of the line (descriptor 0)
-  int empty_reads = 0; // of those: reads that found nothing (EAGAIN)
-  bool woken = false;  // the wait before it ended on a descriptor, not a time-out
+  int empty_reads = 0;  // of the reads: those that found nothing (EAGAIN)
 };
 
 // A call on a game file rather than on the line, the console or a clock.
@@ -240,7 +238,6 @@ int main(int argc, char** argv) {
     if (IsWait(name, line)) {
       ++waits;
       bursts.emplace_back();
-      bursts.back().woken = std::stol(m[3]) > 0;
       continue;
     }
     Burst& b = bursts.back();
@@ -250,12 +247,11 @@ int main(int argc, char** argv) {
       b.bytes += std::max(0L, std::stol(m[3]));
     } else {
       ++b.others;
-      if (name == "read" && m[2] == "0") ++b.reads;
-      if (IsFileCall(name, m[2])) ++b.file_calls;
-      if ((name == "read" || name == "recvfrom") && m[2] == "0") {
-        ++b.line_reads;
+      if (name == "read" && m[2] == "0") {
+        ++b.reads;
         if (m[3] == "-1") ++b.empty_reads;
       }
+      if (IsFileCall(name, m[2])) ++b.file_calls;
     }
   }
   if (waits < 2) {
@@ -296,25 +292,22 @@ int main(int argc, char** argv) {
   std::printf("  %zu bursts that took a key: reads from the line median %d, max %d (goal: %d)  %s\n",
               reads.size(), reads[reads.size() / 2], max_reads, kGoalReads,
               max_reads <= kGoalReads ? "goal met" : "GOAL MISSED");
-  std::printf("  the game files' calls in one burst (opening, reading, locking, closing): at most %d\n", most_file_calls);
-  // A key burst: a wait that a key ended, and what the door did then.
-  std::vector<int> key_reads, key_calls;
+  // The bursts that took a key once more: the reads that found nothing
+  // (a read after poll said the line was readable must find the key), and
+  // the writes and reads of the line together.
+  std::vector<int> key_calls;
   int empty_reads = 0;
   for (const Burst& b : between) {
-    if (!b.woken || b.line_reads == 0) continue;
-    key_reads.push_back(b.line_reads);
-    key_calls.push_back(b.writes + b.line_reads);
+    if (b.reads == 0) continue;
+    key_calls.push_back(b.writes + b.reads);
     empty_reads += b.empty_reads;
   }
-  if (!key_reads.empty()) {
-    std::sort(key_reads.begin(), key_reads.end());
+  if (!key_calls.empty()) {
     std::sort(key_calls.begin(), key_calls.end());
-    std::printf("  %zu key bursts: reads of the line median %d, max %d, %d of them finding nothing (goal: 1 read, none empty)  %s\n",
-                key_reads.size(), key_reads[key_reads.size() / 2], key_reads.back(), empty_reads,
-                key_reads.back() <= 1 && empty_reads == 0 ? "goal met" : "GOAL MISSED");
-    std::printf("  %zu key bursts: writes and reads of the line median %d, max %d (goal: 1 write + 1 read)\n",
-                key_calls.size(), key_calls[key_calls.size() / 2], key_calls.back());
+    std::printf("  of those, reads that found nothing: %d (goal: none); writes and reads of the line median %d, max %d (goal: 1 write + 1 read)\n",
+                empty_reads, key_calls[key_calls.size() / 2], key_calls.back());
   }
+  std::printf("  the game files' calls in one burst (opening, reading, locking, closing): at most %d\n", most_file_calls);
   const Burst* worst = &between.front();
   for (const Burst& b : between)
     if (b.writes + b.others > worst->writes + worst->others) worst = &b;
