@@ -11,6 +11,10 @@ constexpr char kEsc = 27;
 // Longer than any key's sequence: a run this long without an end is noise.
 constexpr size_t kLongestSequence = 16;
 
+// The bytes inside a sequence before its final letter.
+bool IsCsiParameter(char c) { return c >= 0x20 && c <= 0x3F; }
+bool IsSs3Modifier(char c) { return (c >= '0' && c <= '9') || c == ';'; }
+
 std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
 // Scan codes of the PC keys.
@@ -54,6 +58,8 @@ std::string TildeKey(int n) {
 
 void KeyDecoder::Feed(std::string_view bytes, double now) {
   if (bytes.empty()) return;
+  // Broken off long ago: what comes now is keys again.
+  if (skipping_ != 0 && now - last_byte_at_ >= escape_wait_) skipping_ = 0;
   pending_.append(bytes);
   last_byte_at_ = now;
 }
@@ -71,15 +77,19 @@ KeyDecoder::Step KeyDecoder::DecodeEscape() const {
     }
     for (size_t i = 2; i < pending_.size(); ++i) {
       unsigned char b = static_cast<unsigned char>(pending_[i]);
-      if (b >= 0x20 && b <= 0x3F) continue;
+      if (IsCsiParameter(pending_[i])) continue;
       if (b < 0x40 || b > 0x7E) return {i, ""};  // broken off: dropped
+      if (i >= kLongestSequence) return {i + 1, ""};  // noise, however it arrived
       char final = static_cast<char>(b);
       // A report of the cursor position (row ";" column "R") that came too
       // late for the question it answers: nothing the caller typed.
       if (final == 'R' && pending_.find(';', 2) < i) return {i + 1, ""};
       if (final != '~') return {i + 1, LetterKey(final)};
+      // No key has a number past two digits; a longer run (a caller may send
+      // any) is held at 1000 so that it names none and cannot overflow.
       int n = 0;
-      for (size_t j = 2; j < i && pending_[j] >= '0' && pending_[j] <= '9'; ++j) n = n * 10 + (pending_[j] - '0');
+      for (size_t j = 2; j < i && pending_[j] >= '0' && pending_[j] <= '9'; ++j)
+        n = std::min(n * 10 + (pending_[j] - '0'), 1000);
       return {i + 1, TildeKey(n)};
     }
     return {};
@@ -87,7 +97,8 @@ KeyDecoder::Step KeyDecoder::DecodeEscape() const {
   if (kind == 'O') {
     for (size_t i = 2; i < pending_.size(); ++i) {
       char c = pending_[i];
-      if ((c >= '0' && c <= '9') || c == ';') continue;  // modifiers
+      if (IsSs3Modifier(c)) continue;
+      if (i >= kLongestSequence) return {i + 1, ""};
       return {i + 1, LetterKey(c)};
     }
     return {};
@@ -109,6 +120,9 @@ KeyDecoder::Step KeyDecoder::DecodeUtf8() const {
     c = (c << 6) | (b & 0x3F);
   }
   std::optional<unsigned char> byte = Cp437FromUnicode(c);
+  // The house glyph is byte 127, which erases as DEL does: typed as a
+  // character it has no place.
+  if (byte == 127) byte.reset();
   return {need, byte ? std::string(1, static_cast<char>(*byte)) : ""};
 }
 
@@ -116,7 +130,7 @@ KeyDecoder::Step KeyDecoder::Decode() const {
   unsigned char b = static_cast<unsigned char>(pending_[0]);
   if (b == static_cast<unsigned char>(kEsc)) {
     Step step = DecodeEscape();
-    if (step.length == 0 && pending_.size() >= kLongestSequence) return {pending_.size(), ""};
+    if (step.length == 0 && pending_.size() >= kLongestSequence) return {pending_.size(), "", true};
     return step;
   }
   if (utf8_ && b >= 0x80) return DecodeUtf8();
@@ -127,7 +141,22 @@ KeyDecoder::Step KeyDecoder::Decode() const {
 
 std::string KeyDecoder::Next(double now) {
   while (!pending_.empty()) {
+    if (skipping_ != 0) {
+      const bool csi = skipping_ == '[';
+      size_t n = 0;
+      while (n < pending_.size() && (csi ? IsCsiParameter(pending_[n]) : IsSs3Modifier(pending_[n]))) ++n;
+      if (n < pending_.size()) {
+        // Its final letter goes with it; a CSI broken off by another byte
+        // leaves that byte.
+        const unsigned char b = static_cast<unsigned char>(pending_[n]);
+        if (!csi || (b >= 0x40 && b <= 0x7E)) ++n;
+        skipping_ = 0;
+      }
+      pending_.erase(0, n);
+      continue;
+    }
     Step step = Decode();
+    if (step.overlong) skipping_ = pending_[1];
     if (step.length == 0) {
       if (now - last_byte_at_ < escape_wait_) return "";
       // Nothing more came: an unfinished sequence was ESC typed alone (the
@@ -143,7 +172,7 @@ std::string KeyDecoder::Next(double now) {
 
 std::optional<double> KeyDecoder::Wait(double now) const {
   if (pending_.empty()) return std::nullopt;
-  if (Decode().length != 0) return 0.0;
+  if (skipping_ != 0 || Decode().length != 0) return 0.0;
   return std::max(0.0, last_byte_at_ + escape_wait_ - now);
 }
 

@@ -40,6 +40,7 @@ class KeyDecoder {
   struct Step {
     size_t length = 0;     // bytes taken from the front; 0: unfinished
     std::string key;       // empty: the bytes are dropped
+    bool overlong = false; // a sequence longer than any key's: its rest is dropped too
   };
   Step Decode() const;
   Step DecodeEscape() const;
@@ -49,6 +50,9 @@ class KeyDecoder {
   double escape_wait_;
   std::string pending_;
   double last_byte_at_ = 0;
+  // An overlong sequence is still coming ('[' or 'O', its kind; 0: none):
+  // its bytes are dropped up to its final letter, however they arrive.
+  char skipping_ = 0;
 };
 
 // A terminal's report of its cursor position, ESC "[" row ";" column "R",

@@ -50,6 +50,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
       {"linux console f1-f5", "\x1b[[A\x1b[[E", K({Scan(59), Scan(63)})},
       {"modifiers ignored", "\x1b[1;5A\x1b[3;2~\x1b[1;2P\x1bO5Q", K({Scan(72), Scan(83), Scan(59), Scan(60)})},
       {"unknown sequences dropped", "\x1b[99~\x1b[Zx\x1bOz", K({"x"})},
+      {"a number too long for any key", "\x1b[99999999999999~\x1b[0000000000003~", K({Scan(83)})},
       {"keys around a sequence", "a\x1b[Bb", K({"a", Scan(80), "b"})},
       {"backspace key gives BS", "\x7f\b", K({"\b", "\b"})},
       {"enter and ctrl-c are keys", "\r\x03", K({"\r", "\x03"})},
@@ -92,6 +93,25 @@ TEST(KeyDecoder, SequenceArrivingInPiecesIsOneKey) {
   EXPECT_EQ(Readable(decoder.Next(1.07)), Readable(std::string("\0D", 2)));
 }
 
+TEST(KeyDecoder, OverlongSequenceIsDroppedToItsEndHoweverItArrives) {
+  const std::string noise = "\x1b[" + std::string(30, '1') + ";2R";
+  for (size_t split : {size_t{0}, size_t{10}, size_t{20}, noise.size()}) {
+    SCOPED_TRACE(split);
+    KeyDecoder decoder(false);
+    decoder.Feed(noise.substr(0, split), 1.0);
+    std::string keys = Keys(decoder, 1.0);
+    decoder.Feed(noise.substr(split) + "x", 1.0);
+    keys += Keys(decoder, 1.0);
+    EXPECT_EQ(keys, "[x]");
+  }
+  // Broken off: keys typed after the gap count again.
+  KeyDecoder decoder(false);
+  decoder.Feed("\x1b[" + std::string(20, '1'), 1.0);
+  EXPECT_EQ(Keys(decoder, 1.0), "");
+  decoder.Feed("12", 2.0);
+  EXPECT_EQ(Keys(decoder, 2.0), "[1][2]");
+}
+
 TEST(KeyDecoder, UnfinishedSequenceAfterTheWaitIsEscapeAndItsKeys) {
   KeyDecoder decoder(false);
   decoder.Feed("\x1b[1", 1.0);
@@ -108,6 +128,7 @@ TEST(KeyDecoder, Utf8TypedLocallyBecomesCodePage437) {
       {"accented letters", "\xC3\xA9\xC3\x84", K({"\x82", "\x8E"})},
       {"block and frame", "\xE2\x96\x88\xE2\x95\x94", K({"\xDB", "\xC9"})},
       {"no code page 437 character", "a\xE2\x82\xAC" "b", K({"a", "b"})},
+      {"the house of byte 127 is no character", "a\xE2\x8C\x82" "b", K({"a", "b"})},
       {"stray continuation byte", "\xA9z", K({"z"})},
       {"broken character", "\xC3z", K({"z"})},
   };
