@@ -353,15 +353,28 @@ class NodeCheck {
     if (view_.Look(files_.Resolve("flan.err")).kind != FileKind::kMissing) CheckErrorLogFile();
   }
 
+  // The lock files: the door opens each for writing where this user may,
+  // and over NFS it must, since an exclusive flock there is a byte-range
+  // lock on the server, which a file open only for reading cannot take (on
+  // a local disk a read-only one locks all the same). One not there yet is
+  // created in the game directory at its first lock.
   void CheckLockFiles() {
     std::vector<std::string> names = {kRosterLockFile, kBulletinLockFile};
     for (int slot = 1; slot <= kRosterSlots; ++slot) names.push_back(HistoryLockName(slot));
+    const std::string by_owner = "let its owner chmod g+w it, in the nodes' shared group of docs/sysop-setup.md, or "
+                                 "remove it while no call is on (the next call creates it again)";
+    std::vector<std::string> missing;
     int present = 0, faults = 0;
     for (const std::string& name : names) {
       const FileFacts facts = view_.Look(name);
-      if (facts.kind == FileKind::kMissing) continue;
+      if (facts.kind == FileKind::kMissing) {
+        missing.push_back(name);
+        continue;
+      }
       ++present;
-      const int step = name == kRosterLockFile ? kStepRosterLock : name == kBulletinLockFile ? kStepBulletinWrite : kStepHistoryLock;
+      const int step = LockStep(name);
+      const std::string over_nfs = "over NFS taking the lock then ends with " + FailureWords({kFileAccessError, step}) +
+                                   " (a local disk locks it all the same)";
       if (facts.kind != FileKind::kRegular) {
         ++faults;
         report_.Fix(name, "no plain file: taking the lock ends with " + FailureWords({kBadFileMode, step}),
@@ -371,11 +384,45 @@ class NodeCheck {
         report_.Fix(name, "this user cannot open it: taking the lock ends with " +
                               FailureWords({kPermissionDenied, step}),
                     "chmod a+r " + name);
+      } else if (!view_.MayUse(name, true)) {
+        ++faults;
+        report_.Fix(name, "this user can only read it: " + over_nfs, by_owner);
+      } else if (shared_group_ && (facts.mode & 020) == 0) {
+        ++faults;
+        report_.Fix(name, "its group cannot write it (mode " + Octal(facts.mode) + "): for the other nodes' calls " + over_nfs,
+                    "chmod g+w " + name);
+      }
+    }
+    if (!missing.empty()) {
+      // Created where the game directory lets this user, and in the
+      // several-nodes set-up every node's user, create a file.
+      const FileFacts dir = view_.Look(".");
+      std::string who, mend;
+      if (!view_.MayUse(".", true)) {
+        who = "this user cannot";
+        mend = "give this user write access to the game directory (chmod u+w ., or the shared group of "
+               "docs/sysop-setup.md)";
+      } else if (shared_group_ && (dir.mode & 020) == 0) {
+        who = "the other nodes' users (its group " + std::to_string(dir.group) + ") cannot";
+        mend = "chmod g+ws ., and start the doors with umask 002";
+      }
+      if (!who.empty()) {
+        ++faults;
+        report_.Fix("lock files", std::to_string(missing.size()) + " not there yet (" + missing.front() +
+                                      (missing.size() > 1 ? "..." : "") + "), and " + who +
+                                      " create them in the game directory: taking one ends with " +
+                                      FailureWords({kPermissionDenied, LockStep(missing.front())}),
+                    mend);
       }
     }
     if (faults == 0)
-      report_.Ok("lock files", std::to_string(present) + " there, each one this user can open (the others are "
-                                                          "created when first taken)");
+      report_.Ok("lock files", std::to_string(present) + " there, each one this user can open and write" +
+                                   (shared_group_ ? ", and its group too" : "") +
+                                   " (the others are created in the game directory when first taken)");
+  }
+
+  static int LockStep(const std::string& name) {
+    return name == kRosterLockFile ? kStepRosterLock : name == kBulletinLockFile ? kStepBulletinWrite : kStepHistoryLock;
   }
 
   void CheckErrorLogFile() {

@@ -122,8 +122,12 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
       {"a bulletin directory this user cannot write",
        [](FakeFiles&, FakeFileView& view) { view.unwritable.insert("/bbs/text"); },
        "FIX   bulletin directory /bbs/text: this user cannot write in it", "error 70 (permission denied)"},
-      {"a game directory its group cannot write, with several nodes",
-       [](FakeFiles&, FakeFileView& view) { view.facts["."] = {FileKind::kDirectory, 0, 0755, 0, 200}; },
+      {"a game directory its group cannot write, with several nodes (and every lock file there)",
+       [](FakeFiles& disk, FakeFileView& view) {
+         view.facts["."] = {FileKind::kDirectory, 0, 0755, 0, 200};
+         disk.Put("bulletin.lck", "");
+         for (int slot = 1; slot <= 20; ++slot) disk.Put("FLAN" + std::to_string(slot) + ".LCK", "");
+       },
        "FIX   game directory .: its group 200 (the other nodes' users) cannot write in it (mode 0755)",
        "Mend: chmod g+ws ., and start the doors with umask 002."},
       {"a history file its group cannot write, with several nodes",
@@ -163,6 +167,87 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
     view.unwritable.clear();
     env.disk().files.clear();
   }
+}
+
+// A lock file the door can only open for reading locks on a local disk but
+// not over NFS; one not there yet needs a game directory it can be created
+// in, by this user and, with several nodes, by the group.
+TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
+  const auto shared = [](FakeFileView& view, unsigned mode) { view.facts["."] = {FileKind::kDirectory, 0, mode, 0, 200}; };
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&, FakeFileView&)> spoil;
+    std::vector<std::string> want;  // the FIX lines, each with its mend, as they begin
+  } cases[] = {
+      {"a lock file this user can only read",
+       [](FakeFiles&, FakeFileView& view) { view.unwritable.insert("players.lck"); },
+       {"FIX   players.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
+        "access error) at step 204 (taking the roster lock players.lck (save, or the new-game check)) (a local disk "
+        "locks it all the same). Mend: let its owner chmod g+w it"}},
+      {"the bulletin's lock this user can only read",
+       [](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("bulletin.lck", "");
+         view.unwritable.insert("bulletin.lck");
+       },
+       {"FIX   bulletin.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
+        "access error) at step 220"}},
+      {"a lock file this user cannot open",
+       [](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("FLAN3.LCK", "");
+         view.unreadable.insert("FLAN3.LCK");
+       },
+       {"FIX   FLAN3.LCK: this user cannot open it: taking the lock ends with error 70 (permission denied) at step 210",
+        }},
+      {"a lock file its group cannot write, with several nodes",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         shared(view, 02775);
+         disk.Put("FLAN3.LCK", "");
+         view.facts["FLAN3.LCK"] = {FileKind::kRegular, 0, 0644, 0, 200};
+       },
+       {"FIX   FLAN3.LCK: its group cannot write it (mode 0644): for the other nodes' calls over NFS taking the lock "
+        "then ends with error 75 (path/file access error) at step 210 (taking a history lock FLAN<n>.LCK) (a "
+        "local disk locks it all the same). Mend: chmod g+w FLAN3.LCK."}},
+      {"lock files to create in a game directory this user cannot write",
+       [](FakeFiles& disk, FakeFileView& view) {
+         disk.files.erase("players.lck");
+         view.unwritable.insert(".");
+       },
+       {"FIX   game directory .: this user cannot write in it",
+        "FIX   lock files: 22 not there yet (players.lck...), and this user cannot create them in the game directory: "
+        "taking one ends with error 70 (permission denied) at step 204 (taking the roster lock players.lck (save, or "
+        "the new-game check)). Mend: give this user write access to the game directory"}},
+      {"lock files to create in a game directory its group cannot write, with several nodes",
+       [&](FakeFiles&, FakeFileView& view) { shared(view, 0755); },
+       {"FIX   game directory .: its group 200 (the other nodes' users) cannot write in it",
+        "FIX   lock files: 21 not there yet (bulletin.lck...), and the other nodes' users (its group 200) cannot create "
+        "them in the game directory: taking one ends with error 70 (permission denied) at step 220 (writing the hero "
+        "bulletin"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.spoil(env.disk(), view);
+    const auto before = env.disk().files;
+    EXPECT_EQ(Run(), 1) << out.str();
+    const std::vector<std::string> fixes = Lines("FIX");
+    ASSERT_EQ(fixes.size(), c.want.size()) << out.str();
+    for (size_t i = 0; i < fixes.size(); ++i) EXPECT_TRUE(fixes[i].starts_with(c.want[i])) << fixes[i];
+    EXPECT_EQ(Lines("ok    lock files"), std::vector<std::string>{}) << out.str();
+    EXPECT_EQ(env.disk().files, before);
+    EXPECT_TRUE(env.disk().locks_taken.empty());
+    view.facts.clear();
+    view.unreadable.clear();
+    view.unwritable.clear();
+    env.disk().files.clear();
+  }
+  // With several nodes: the lock file there is the group's to write, and
+  // the group may create the others.
+  SetUp();
+  shared(view, 02775);
+  EXPECT_EQ(Run(), 0) << out.str();
+  EXPECT_EQ(Lines("ok    lock files"),
+            std::vector<std::string>{"ok    lock files: 1 there, each one this user can open and write, and its group "
+                                     "too (the others are created in the game directory when first taken)"});
 }
 
 TEST_F(Check, GoesAloneAndReadsTheConfigurationTheDoorWouldBeNamed) {
