@@ -19,6 +19,7 @@
 #include "gamefiles/hero_bulletin.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
+#include "gamefiles/roster_identity.h"
 #include "gamefiles/steps.h"
 
 namespace flan::tools {
@@ -309,7 +310,8 @@ class NodeCheck {
   }
 
   void CheckParsed(const std::string& name, int step, bool required, const std::function<std::string(std::string_view)>& parse,
-                   const std::string& missing_note = "") {
+                   const std::string& missing_note = "",
+                   const std::string& mend = "mend the file as docs/gamefiles.md describes it, or put the sample back") {
     const std::string path = files_.Resolve(name);
     std::optional<std::string> text = CheckFile(name, step, required, false);
     if (!text) {
@@ -319,8 +321,7 @@ class NodeCheck {
     try {
       report_.Ok(path, parse(*text));
     } catch (const DoorError& e) {
-      report_.Fix(path, "calls end with " + FailureWords(e),
-                  "mend the file as docs/gamefiles.md describes it, or put the sample back");
+      report_.Fix(path, "calls end with " + FailureWords(e), mend);
     }
   }
 
@@ -343,6 +344,15 @@ class NodeCheck {
                  " slots taken, read as the door reads it";
         },
         "none yet: the next call starts a new game");
+    CheckParsed(
+        kRosterIdentityFile, kStepIdentityRead, false,
+        [](std::string_view text) {
+          const RosterIdentity identity = ParseRosterIdentity(text, kStepIdentityParse);
+          return "the game's number " + std::to_string(static_cast<long long>(identity.game)) +
+                 " and the slots' numbers, read as the door reads them";
+        },
+        "none: the door reads the game's and the slots' numbers as zeros (the next new game writes it)",
+        "remove it while no call is on (a missing one reads as zeros)");
     for (int slot = 1; slot <= kRosterSlots; ++slot) {
       const std::string path = files_.Resolve(HistoryFileName(slot));
       if (view_.Look(path).kind == FileKind::kMissing) continue;
@@ -441,7 +451,7 @@ class NodeCheck {
   // it: the file's name, ".tmp" and a random suffix.
   void CheckLeftovers() {
     std::vector<std::pair<std::string, std::vector<std::string>>> places;  // a directory and the files written there
-    std::vector<std::string> here = {kRosterFile, kColourFile, kHallOfFameFile, NameOf(config_path_)};
+    std::vector<std::string> here = {kRosterFile, kRosterIdentityFile, kColourFile, kHallOfFameFile, NameOf(config_path_)};
     for (int slot = 1; slot <= kRosterSlots; ++slot) here.push_back(HistoryFileName(slot));
     places.push_back({".", here});
     if (DirectoryOf(config_path_) != ".") places.push_back({DirectoryOf(config_path_), {NameOf(config_path_)}});

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "env/file_view.h"
+#include "gamefiles/roster_identity.h"
 #include "support/fake_env.h"
 #include "support/fake_file_view.h"
 #include "tools/flaninst.h"
@@ -248,6 +249,70 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
   EXPECT_EQ(Lines("ok    lock files"),
             std::vector<std::string>{"ok    lock files: 1 there, each one this user can open and write, and its group "
                                      "too (the others are created in the game directory when first taken)"});
+}
+
+// players.id beside the roster, read by the door's own reader: none is all
+// zeros, anything the door refuses is named with the step it fails at.
+TEST_F(Check, PlayersIdIsReadAsTheDoorReadsIt) {
+  RosterIdentity identity;
+  identity.game = 7;
+  identity.slot[3] = 2;
+  const std::string good = FormatRosterIdentity(identity);
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&, FakeFileView&)> spoil;
+    std::string want;  // the players.id line as it begins
+    std::string words;  // what it must say
+  } cases[] = {
+      {"none", [](FakeFiles&, FakeFileView&) {},
+       "ok    players.id: none: the door reads the game's and the slots' numbers as zeros", ""},
+      {"a good one", [&](FakeFiles& disk, FakeFileView&) { disk.Put("players.id", good); },
+       "ok    players.id: the game's number 7 and the slots' numbers, read as the door reads them", ""},
+      {"a short one", [&](FakeFiles& disk, FakeFileView&) { disk.Put("players.id", good.substr(0, 12)); },
+       "FIX   players.id: calls end with error 62 (input past end of file) at step 254",
+       "Mend: remove it while no call is on (a missing one reads as zeros)."},
+      {"a fraction in it", [&](FakeFiles& disk, FakeFileView&) { disk.Put("players.id", "7.5\r\n" + good.substr(3)); },
+       "FIX   players.id: calls end with error 13 (bad data) at step 254", "Mend: remove it while no call is on"},
+      {"a symbolic link", [](FakeFiles&, FakeFileView& view) { view.links["players.id"] = "/elsewhere/players.id"; },
+       "FIX   players.id: a symbolic link: the door refuses it: calls end with error 54 (bad file mode) at step 253",
+       "Mend: put the file itself"},
+      {"a FIFO", [](FakeFiles&, FakeFileView& view) { view.facts["players.id"] = {FileKind::kOther, 0, 0600, 0, 100}; },
+       "FIX   players.id: a FIFO, device or socket: the door refuses it: calls end with error 54 (bad file mode) at "
+       "step 253",
+       "Mend: remove it"},
+      {"one this user cannot read",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("players.id", good);
+         view.unreadable.insert("players.id");
+       },
+       "FIX   players.id: this user cannot read it: calls end with error 70 (permission denied) at step 253", ""},
+      {"a rewrite left half-done",
+       [&](FakeFiles& disk, FakeFileView&) {
+         disk.Put("players.id", good);
+         disk.Put("players.id.tmpq8zk2m0xwa7c", "7\r\n");
+       },
+       "FIX   players.id.tmpq8zk2m0xwa7c: left half-written by a program killed while it rewrote players.id",
+       "Mend: remove it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.spoil(env.disk(), view);
+    const auto before = env.disk().files;
+    const bool fault = c.want.starts_with("FIX");
+    EXPECT_EQ(Run(), fault ? 1 : 0) << out.str();
+    const std::vector<std::string> lines = Lines(c.want.substr(0, c.want.find(':')));
+    ASSERT_EQ(lines.size(), 1u) << out.str();
+    EXPECT_TRUE(lines[0].starts_with(c.want)) << lines[0];
+    EXPECT_NE(lines[0].find(c.words), std::string::npos) << lines[0];
+    EXPECT_EQ(Lines("FIX").size(), fault ? 1u : 0u) << out.str();
+    EXPECT_EQ(env.disk().files, before);
+    EXPECT_TRUE(env.disk().locks_taken.empty());
+    view.facts.clear();
+    view.links.clear();
+    view.unreadable.clear();
+    env.disk().files.clear();
+  }
 }
 
 TEST_F(Check, GoesAloneAndReadsTheConfigurationTheDoorWouldBeNamed) {
