@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/posix_socket.h"
 #include "platform/posix_termios.h"
 
 namespace flan {
@@ -17,7 +18,8 @@ constexpr size_t kConsoleFlushAt = 4096;
 
 PosixConsole::PosixConsole(int in, int out, bool utf8, Clock& clock)
     : in_(in), out_(out), clock_(clock), out_tty_(IsTty(out)), translate_(utf8 && out_tty_),
-      eight_bit_terminal_(!utf8 && out_tty_), decoder_(translate_), output_(out, false) {
+      eight_bit_terminal_(!utf8 && out_tty_), screen_is_socket_(IsSocket(out)), decoder_(translate_),
+      output_(out, screen_is_socket_) {
   // Without a terminal to look at there is nobody at the keyboard either;
   // its terminal then keeps its normal mode, so that Ctrl-C there still
   // ends the program.
@@ -27,20 +29,24 @@ PosixConsole::PosixConsole(int in, int out, bool utf8, Clock& clock)
 void PosixConsole::TakeTerminal() {
   if (taken_) return;
   taken_ = true;
-  if (keyboard_ < 0) return;
-  // One look tells a terminal and gives the settings to restore; one that
-  // has hung up already answers EIO, and is a terminal lost.
-  if (tcgetattr(in_, &saved_) == 0) {
-    keyboard_is_tty_ = true;
-    termios raw = ConsoleTermios(saved_);
-    raw_ = tcsetattr(in_, TCSANOW, &raw) == 0;
-  } else {
-    keyboard_is_tty_ = errno == EIO;
+  if (keyboard_ >= 0) {
+    // One look tells a terminal and gives the settings to restore; one that
+    // has hung up already answers EIO, and is a terminal lost.
+    if (tcgetattr(in_, &saved_) == 0) {
+      keyboard_is_tty_ = true;
+      termios raw = ConsoleTermios(saved_);
+      raw_ = tcsetattr(in_, TCSANOW, &raw) == 0;
+    } else {
+      keyboard_is_tty_ = errno == EIO;
+    }
+    keyboard_mode_.emplace(in_);
   }
-  keyboard_mode_.emplace(in_);
   // The screen is most often the keyboard's own open terminal, and so
-  // non-blocking with it; one opened apart is made so too.
-  if ((fcntl(out_, F_GETFL) & O_NONBLOCK) == 0) screen_mode_.emplace(out_);
+  // non-blocking with it; one opened apart, or a pipe or file with no
+  // keyboard at all, is made so too, so that a reader who stops reading
+  // never holds the door in a write. A socket keeps its flags: it is
+  // written without waiting through the flags of each write.
+  if (!screen_is_socket_ && (fcntl(out_, F_GETFL) & O_NONBLOCK) == 0) screen_mode_.emplace(out_);
 }
 
 void PosixConsole::Write(std::string_view bytes) {

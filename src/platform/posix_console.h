@@ -71,6 +71,9 @@ class PosixConsole : public Console {
   bool translate_;
   // A terminal in a locale that is not UTF-8: bytes 128-159 are hidden.
   bool eight_bit_terminal_;
+  // A screen that is a socket (the standard output handed to a logger):
+  // written without waiting, its flags left alone.
+  bool screen_is_socket_;
   Cp437ToUtf8 translator_;
   KeyDecoder decoder_;
   termios saved_{};

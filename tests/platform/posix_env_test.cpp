@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -219,6 +220,44 @@ TEST_F(PosixEnvTest, WithoutATerminalOutputIsAsWrittenAndNoKeysCome) {
   }
   close(out[0]);
   close(out[1]);
+}
+
+// A screen with no keyboard (the standard output a pipe, or a logger's
+// socket) whose reader stops reading: the door's writes never wait on it.
+// A pipe is non-blocking while the door runs and given back as it was; a
+// socket's flags are never touched.
+TEST_F(PosixEnvTest, ScreenWithoutAKeyboardNeverHoldsTheDoor) {
+  for (const bool socket : {false, true}) {
+    SCOPED_TRACE(socket ? "a socket" : "a pipe");
+    int out[2];
+    ASSERT_EQ(socket ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out) : pipe(out), 0);
+    // Were a write to wait, it gives up here instead of hanging the test.
+    const timeval bound{2, 0};
+    if (socket) setsockopt(out[1], SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    const int flags_before = fcntl(out[1], F_GETFL);
+    {
+      PosixEnv env(files_, StandardStreams{console_.slave(), out[1], false});
+      env.console().Write("x");
+      env.console().Flush();
+      ASSERT_EQ(fcntl(out[1], F_GETFL) & O_NONBLOCK, socket ? 0 : O_NONBLOCK);
+      const double start = env.clock().Monotonic();
+      env.console().Write(std::string(1 << 20, 'x'));
+      env.console().Flush();
+      EXPECT_LT(env.clock().Monotonic() - start, 0.5) << "a write waited";
+      EXPECT_GT(env.console().Unsent(), 0u);
+      // A wait for the output ends at its deadline.
+      const double deadline = env.clock().Monotonic() + 0.05;
+      env.WaitForOutput(deadline);
+      EXPECT_LT(env.clock().Monotonic() - deadline, 0.5);
+      // The end of the call does not wait for it either.
+      const double leaving = env.clock().Monotonic();
+      env.FinishOutput();
+      EXPECT_LT(env.clock().Monotonic() - leaving, 0.5);
+    }
+    EXPECT_EQ(fcntl(out[1], F_GETFL), flags_before);
+    close(out[0]);
+    close(out[1]);
+  }
 }
 
 TEST_F(PosixEnvTest, LocalTerminalThatHangsUpEndsALocalSession) {
