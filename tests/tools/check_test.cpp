@@ -47,6 +47,23 @@ class Check : public ::testing::Test {
                               [&](const std::string& dir) { return view.directories.count(dir) > 0; });
   }
 
+  // The check run on the node of SetUp as `spoil` leaves it, which it must
+  // leave as it found it, taking no lock; returns the exit status.
+  int RunSpoiled(const std::function<void(FakeFiles&, FakeFileView&)>& spoil) {
+    view.facts.clear();
+    view.links.clear();
+    view.unreadable.clear();
+    view.unwritable.clear();
+    env.disk().files.clear();
+    SetUp();
+    spoil(env.disk(), view);
+    const auto before = env.disk().files;
+    const int status = Run();
+    EXPECT_EQ(env.disk().files, before);
+    EXPECT_TRUE(env.disk().locks_taken.empty());
+    return status;
+  }
+
   // The lines of the output that begin with `mark`.
   std::vector<std::string> Lines(const std::string& mark) {
     std::vector<std::string> lines;
@@ -152,21 +169,11 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
-    c.spoil(env.disk(), view);
-    const auto before = env.disk().files;
-    EXPECT_EQ(Run(), 1) << out.str();
+    EXPECT_EQ(RunSpoiled(c.spoil), 1) << out.str();
     const std::vector<std::string> fixes = Lines("FIX");
     ASSERT_EQ(fixes.size(), 1u) << out.str();
     EXPECT_TRUE(fixes[0].starts_with(c.want)) << fixes[0];
     EXPECT_NE(fixes[0].find(c.words), std::string::npos) << fixes[0];
-    EXPECT_EQ(env.disk().files, before);
-    EXPECT_TRUE(env.disk().locks_taken.empty());
-    view.facts.clear();
-    view.links.clear();
-    view.unreadable.clear();
-    view.unwritable.clear();
-    env.disk().files.clear();
   }
 }
 
@@ -226,26 +233,15 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
-    c.spoil(env.disk(), view);
-    const auto before = env.disk().files;
-    EXPECT_EQ(Run(), 1) << out.str();
+    EXPECT_EQ(RunSpoiled(c.spoil), 1) << out.str();
     const std::vector<std::string> fixes = Lines("FIX");
     ASSERT_EQ(fixes.size(), c.want.size()) << out.str();
     for (size_t i = 0; i < fixes.size(); ++i) EXPECT_TRUE(fixes[i].starts_with(c.want[i])) << fixes[i];
     EXPECT_EQ(Lines("ok    lock files"), std::vector<std::string>{}) << out.str();
-    EXPECT_EQ(env.disk().files, before);
-    EXPECT_TRUE(env.disk().locks_taken.empty());
-    view.facts.clear();
-    view.unreadable.clear();
-    view.unwritable.clear();
-    env.disk().files.clear();
   }
   // With several nodes: the lock file there is the group's to write, and
   // the group may create the others.
-  SetUp();
-  shared(view, 02775);
-  EXPECT_EQ(Run(), 0) << out.str();
+  EXPECT_EQ(RunSpoiled([&](FakeFiles&, FakeFileView& view) { shared(view, 02775); }), 0) << out.str();
   EXPECT_EQ(Lines("ok    lock files"),
             std::vector<std::string>{"ok    lock files: 1 there, each one this user can open and write, and its group "
                                      "too (the others are created in the game directory when first taken)"});
@@ -296,22 +292,13 @@ TEST_F(Check, PlayersIdIsReadAsTheDoorReadsIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
-    c.spoil(env.disk(), view);
-    const auto before = env.disk().files;
     const bool fault = c.want.starts_with("FIX");
-    EXPECT_EQ(Run(), fault ? 1 : 0) << out.str();
+    EXPECT_EQ(RunSpoiled(c.spoil), fault ? 1 : 0) << out.str();
     const std::vector<std::string> lines = Lines(c.want.substr(0, c.want.find(':')));
     ASSERT_EQ(lines.size(), 1u) << out.str();
     EXPECT_TRUE(lines[0].starts_with(c.want)) << lines[0];
     EXPECT_NE(lines[0].find(c.words), std::string::npos) << lines[0];
     EXPECT_EQ(Lines("FIX").size(), fault ? 1u : 0u) << out.str();
-    EXPECT_EQ(env.disk().files, before);
-    EXPECT_TRUE(env.disk().locks_taken.empty());
-    view.facts.clear();
-    view.links.clear();
-    view.unreadable.clear();
-    env.disk().files.clear();
   }
 }
 
