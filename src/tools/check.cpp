@@ -12,6 +12,7 @@
 #include "door/drop_file.h"
 #include "door/error_texts.h"
 #include "door/items.h"
+#include "door/text.h"
 #include "env/env.h"
 #include "env/file_view.h"
 #include "gamefiles/colour_scheme.h"
@@ -331,8 +332,14 @@ class NodeCheck {
       return std::string("24 colour numbers, read as the door reads them");
     });
     CheckParsed(kHallOfFameFile, kStepFameRead, true, [](std::string_view text) {
-      ParseHallOfFame(text);
-      return std::string("ten past games, read as the door reads them");
+      const HallOfFame fame = ParseHallOfFame(text);
+      int games = 0;
+      for (int k = 1; k <= kFameEntries; ++k) games += Trimmed(fame[k].FameName).empty() ? 0 : 1;
+      // A new hall of fame holds ten empty places: say how many hold a game.
+      const std::string recorded = games == 0   ? std::string("no past game recorded yet")
+                                   : games == 1 ? std::string("1 past game recorded")
+                                                : std::to_string(games) + " past games recorded";
+      return recorded + " (room for " + std::to_string(kFameEntries) + "), read as the door reads them";
     });
     CheckParsed(
         kRosterFile, kStepRosterRead, false,

@@ -100,6 +100,29 @@ TEST_F(Check, AGoodNodeHoldsEveryCheckAndIsLeftAsItWas) {
   EXPECT_TRUE(env.disk().temporaries_removed.empty());
 }
 
+// The hall of fame's line says how many past games it holds: the empty one
+// flaninst writes has ten blank places, and none of them is a game.
+TEST_F(Check, TheHallOfFameLineCountsThePastGamesItHolds) {
+  std::string empty, one;
+  for (int k = 0; k < 10; ++k) empty += "\"\",\"\"\r\n";
+  one = "\"Jo Brandt\",\"12-05-26\"\r\n" + empty.substr(7);
+  const struct {
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {SampleFile("hiscores.txt"), "ok    hiscores.txt: 10 past games recorded (room for 10), read as the door reads them"},
+      {empty, "ok    hiscores.txt: no past game recorded yet (room for 10), read as the door reads them"},
+      {one, "ok    hiscores.txt: 1 past game recorded (room for 10), read as the door reads them"},
+      {"\"   \",\"12-05-26\"\r\n" + empty.substr(7),
+       "ok    hiscores.txt: no past game recorded yet (room for 10), read as the door reads them"},
+  };
+  for (const auto& c : cases) {
+    env.disk().Put("hiscores.txt", c.text);
+    EXPECT_EQ(Run(), 0) << out.str();
+    EXPECT_EQ(Lines("ok    hiscores.txt"), std::vector<std::string>{c.want}) << c.text;
+  }
+}
+
 TEST_F(Check, EachFaultIsNamedWithItsMend) {
   struct {
     const char* name;
