@@ -30,6 +30,16 @@ int TrapsAt(const RosterRows& rows, int slot) {
   return traps;
 }
 
+// Whether the file is there, reading none of it; one the reader refuses (a
+// FIFO, a link) is there too, and Remove takes it away like any other.
+bool HasFile(Files& files, const std::string& path) {
+  try {
+    return files.ReadEnd(path, 0).has_value();
+  } catch (const FileError&) {
+    return true;
+  }
+}
+
 }  // namespace
 
 std::optional<int> SlotOfLetter(const std::string& letter) {
@@ -93,15 +103,19 @@ int RemovePlayers(const std::vector<int>& slots, ToolStreams io, Files& files,
   for (int s : slots) FreeSlotIdentity(files, s);
   for (size_t i = 0; i < slots.size(); ++i) {
     const int s = slots[i];
+    bool had_history = true;
     {
       // After the new number: an entry appended before it goes with the
       // file, one after it is never written.
       auto history = files.Lock(HistoryLockName(s));
+      had_history = HasFile(files, HistoryFileName(s));
       files.Remove(HistoryFileName(s));
     }
-    io.out << "Removed " << (*now)[s].PlayerName << " from slot " << Letter(s) << ", the history file "
-           << HistoryFileName(s) << " and " << traps[i] << (traps[i] == 1 ? " trap" : " traps")
-           << " set for them. A call of theirs still running saves nothing.\n";
+    const std::string trap_words = std::to_string(traps[i]) + (traps[i] == 1 ? " trap" : " traps") + " set for them";
+    io.out << "Removed " << (*now)[s].PlayerName << " from slot " << Letter(s)
+           << (had_history ? ", the history file " + HistoryFileName(s) + " and " + trap_words
+                           : " and " + trap_words + " (there was no history file)")
+           << ". A call of theirs still running saves nothing.\n";
   }
   return kDone;
 }

@@ -57,6 +57,10 @@ TEST_F(RemovePlayer, FreesTheSlotsTheirHistoryAndTheTrapsSetForThem) {
   EXPECT_NE(out.str().find("Removed Bo Peep from slot B, the history file FLAN2.HST and 2 traps set for them."),
             std::string::npos)
       << out.str();
+  // Cy had no history file: the message does not claim one was removed.
+  EXPECT_NE(out.str().find("Removed Cy from slot C and 0 traps set for them (there was no history file)."),
+            std::string::npos)
+      << out.str();
 }
 
 TEST_F(RemovePlayer, BadLettersAFreeSlotAndAMissingRosterWriteNothing) {
