@@ -1,6 +1,7 @@
 #include "tools/check.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -202,6 +203,15 @@ class NodeCheck {
     const std::string graphics = facts.GraphicsMode == "COLOR"  ? "colour"
                                  : facts.GraphicsMode == "MONO" ? "mono"
                                                                 : "graphics not told";
+    // The session clock keeps one minute of the allowance back: with a
+    // minute or less (or no number at all) the first line ends the call.
+    if (std::floor(NumberValue(facts.MinutesText) * 60) - 60 < 1) {
+      report_.Fix("drop file " + found.path,
+                  "minutes left \"" + facts.MinutesText + "\": the door keeps one minute back, so a call with it "
+                  "ends at once with \"TIME LIMIT EXCEEDED!\"",
+                  "let the BBS write the caller's minutes left in the drop file (docs/sysop-setup.md)");
+      return;
+    }
     report_.Ok("drop file " + found.path, "caller \"" + CallerNameOf(facts) + "\" on " + line + ", minutes left \"" +
                                               facts.MinutesText + "\", " + graphics);
   }

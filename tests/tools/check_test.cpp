@@ -137,6 +137,17 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
       {"a drop-file directory this user cannot read",
        [](FakeFiles&, FakeFileView& view) { view.unreadable.insert("/bbs/node1"); },
        "FIX   drop file: this user cannot read the directory /bbs/node1", "Mend: give the door's user read access"},
+      {"a drop file that gives no minutes left",
+       [](FakeFiles& disk, FakeFileView&) { disk.Put("/bbs/node1/DOOR32.SYS", "2\r\n7\r\n"); },
+       "FIX   drop file /bbs/node1/DOOR32.SYS: minutes left \"\": the door keeps one minute back, so a call with it "
+       "ends at once with \"TIME LIMIT EXCEEDED!\"",
+       "Mend: let the BBS write the caller's minutes left"},
+      {"a drop file that gives one minute left",
+       [](FakeFiles& disk, FakeFileView&) {
+         disk.Put("/bbs/node1/DOOR32.SYS", "2\r\n7\r\n38400\r\nCrumb Castle\r\n12\r\nJane Doe\r\nJD\r\n10\r\n1\r\n1\r\n1\r\n");
+       },
+       "FIX   drop file /bbs/node1/DOOR32.SYS: minutes left \"1\": the door keeps one minute back",
+       "Mend: let the BBS write the caller's minutes left"},
       {"a bad number in flan.cfg",
        [](FakeFiles& disk, FakeFileView&) { disk.Put("flan.cfg", Config("/bbs/node1", "/bbs/text", "0")); },
        "FIX   item 10, Throw range: \"0\": The throw range must be a whole number of at least 1.",
