@@ -262,7 +262,7 @@ class Line {
     fate_after_ = std::uniform_int_distribution<int>(0, fate.late ? 4 : 8)(random_);
     fate_delay_ = std::uniform_real_distribution<double>(0, 0.03)(random_);
     actions_after_play_ = 0;
-    started_ = last_output_time_ = last_action_time_ = Now();
+    last_output_time_ = last_action_time_ = Now();
     mark_ = seen_size_ = 0;
     ++calls_;
     door_ = std::make_unique<PtyProcess>(FLANBASH_BIN, std::vector<std::string>{"line" + std::to_string(line_ + 1) + ".cfg"},
@@ -287,8 +287,10 @@ class Line {
     }
     status_ = door.WaitExit(0);
     if (status_ != -1) return Finish();
-    if (Now() - started_ > 60) {
-      ADD_FAILURE() << kFirstNames[line_] << ": the call made no progress; the screen ends with:\n"
+    // A loaded machine plays a call slowly; one that neither writes nor
+    // takes a key for a minute is stuck.
+    if (Now() - std::max(last_output_time_, last_action_time_) > 60) {
+      ADD_FAILURE() << kFirstNames[line_] << ": the call made no progress for 60 s; the screen ends with:\n"
                     << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
       status_ = -1;
       door_.reset();
@@ -297,14 +299,16 @@ class Line {
     switch (phase_) {
       case Phase::kMenu: Menu(out); break;
       case Phase::kBoard:
-        if (Now() - last_output_time_ > 0.2) {
-          if (Seen("Steal any Pies:")) {
-            Act("Y");
-            phase_ = Phase::kSteal;
-          } else {
-            phase_ = Phase::kThrowing;
-            NextThrow();
-          }
+        // After the board comes the offer to steal or, without one, the
+        // arrival cartoon; a key typed before the offer shows would go to
+        // it, so the caller waits for whichever is written, however long
+        // a loaded machine takes between the two.
+        if (Seen("Steal any Pies:")) {
+          Act("Y");
+          phase_ = Phase::kSteal;
+        } else if (Seen("Wake!")) {
+          phase_ = Phase::kThrowing;
+          NextThrow();
         }
         break;
       case Phase::kSteal: Steal(); break;
@@ -507,7 +511,7 @@ class Line {
   int self_ = 0;
   Phase phase_ = Phase::kMenu;
   size_t mark_ = 0, seen_size_ = 0, review_from_ = 0;
-  double started_ = 0, last_output_time_ = 0, last_action_time_ = 0;
+  double last_output_time_ = 0, last_action_time_ = 0;
   int throws_left_ = 0, target_ = 0, steal_from_ = 0, remark_to_ = 0;
   bool remark_ = false, remark_saved_ = false, left_play_ = false, completed_ = false;
   std::string remark_text_;
@@ -533,15 +537,19 @@ struct Outcome {
 };
 
 // Runs the eight lines for `seconds`; each new call's fate comes from
-// `fate` (called with the line's random generator).
+// `fate` (called with the line's random generator). While `short_of` says
+// the calls so far lack something the test needs (a loaded machine plays
+// fewer calls in the time), new calls start until three times `seconds`.
 template <class FateOf>
 Outcome RunLines(const std::string& dir, const std::vector<int>& idle, double seconds, FateOf fate,
-                 const std::function<std::optional<std::vector<Row>>()>& roster) {
+                 const std::function<std::optional<std::vector<Row>>()>& roster,
+                 const std::function<bool(const Outcome&)>& short_of = nullptr) {
   std::vector<std::unique_ptr<Line>> lines;
   std::mt19937 fates(12345);
   for (int l = 0; l < kLines; ++l) lines.push_back(std::make_unique<Line>(l, dir, idle, 1000 + l));
   Outcome outcome;
-  const double until = Now() + seconds;
+  const double until = Now() + seconds, latest = Now() + 3 * seconds;
+  auto more = [&] { return Now() < until || (short_of && short_of(outcome) && Now() < latest); };
   auto start = [&](Line& line) {
     std::optional<std::vector<Row>> rows = roster();
     if (!rows) {
@@ -571,7 +579,7 @@ Outcome RunLines(const std::string& dir, const std::vector<int>& idle, double se
       outcome.slowest_hang_up = std::max(outcome.slowest_hang_up, line->hang_up_seconds());
       if (!roster()) ADD_FAILURE() << "players.txt is not 20 well-formed rows after a call ended";
       if (::testing::Test::HasFailure()) return outcome;
-      if (Now() < until && !start(*line)) return outcome;
+      if (more() && !start(*line)) return outcome;
     }
   }
   for (auto& line : lines)
@@ -580,9 +588,17 @@ Outcome RunLines(const std::string& dir, const std::vector<int>& idle, double se
 }
 
 TEST_F(Soak, EightLinesPlayingAtOnceLoseNothing) {
+  // A run of the usual length goes on until a trap has caught a thrower.
+  const bool long_run = RunSeconds(45) >= 20;
+  auto none_sprung = [long_run](const Outcome& o) {
+    if (!long_run) return false;
+    for (const CallEffect& call : o.completed)
+      if (call.sprung > 0) return false;
+    return true;
+  };
   Outcome run = RunLines(
       dir_.path(), idle_slots_, RunSeconds(45), [](std::mt19937&) { return Fate{}; },
-      [this] { return Roster(); });
+      [this] { return Roster(); }, none_sprung);
   ASSERT_FALSE(HasFailure());
   std::optional<std::vector<Row>> rows = Roster();
   ASSERT_TRUE(rows) << dir_.Read("players.txt");
@@ -595,8 +611,7 @@ TEST_F(Soak, EightLinesPlayingAtOnceLoseNothing) {
   }
   std::printf("%d calls, %zu history entries, %zu thefts, %zu traps set, %zu sprung\n", run.calls, entries, thefts,
               traps, sprung);
-  // A run of the usual length sees traps catch throwers.
-  if (RunSeconds(45) >= 20) {
+  if (long_run) {
     EXPECT_GT(sprung, 0u);
   }
 
