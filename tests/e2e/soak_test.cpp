@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,14 @@ const std::string kPiesShown = "\x1b[7H\x1b[20C\n";  // the end of every pie cou
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Seconds process `pid` has spent ready to run but waiting for a
+// processor, or 0 when the system does not say.
+double RunQueueSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long running = 0, waiting = 0;
+  return stat >> running >> waiting ? static_cast<double>(waiting) / 1e9 : 0;
 }
 
 std::string Letter(int slot) { return std::string(1, static_cast<char>('A' + slot - 1)); }
@@ -466,10 +475,22 @@ class Line {
 
   bool Fault() {
     if (fate_.kind == Fate::kHangUp) {
+      // The time to the end counts what the program took, not the time a
+      // loaded machine kept it waiting for a processor: the exit is seen
+      // before the process is reaped, while its counts can still be read.
+      const pid_t pid = door_->pid();
+      const double queued = RunQueueSeconds(pid);
       door_->HangUp();
-      double t0 = Now();
-      status_ = door_->WaitExit(5);
-      hang_up_seconds_ = Now() - t0;
+      const double t0 = Now();
+      siginfo_t exited{};
+      while (Now() - t0 < 5) {
+        exited.si_pid = 0;
+        if (waitid(P_PID, static_cast<id_t>(pid), &exited, WEXITED | WNOHANG | WNOWAIT) != 0 || exited.si_pid == pid)
+          break;
+        poll(nullptr, 0, 1);
+      }
+      hang_up_seconds_ = Now() - t0 - std::max(0.0, RunQueueSeconds(pid) - queued);
+      status_ = door_->WaitExit(std::max(0.0, 5 - (Now() - t0)));
       if (status_ == -1) {
         const std::string& out = door_->Output();
         std::ifstream syscall("/proc/" + std::to_string(door_->pid()) + "/syscall");
@@ -490,6 +511,9 @@ class Line {
   }
 
   bool Finish() {
+    // The last bytes written may reach the terminal's other side a little
+    // after the program has ended, later still on a loaded machine.
+    if (status_ == 0) door_->WaitFor("Returning to", 5);
     const std::string& out = door_->Output();
     completed_ = status_ == 0 && out.find("Returning to") != std::string::npos &&
                  out.find("Pgm failure") == std::string::npos && out.find("Carrier Dropped") == std::string::npos &&
@@ -704,7 +728,8 @@ TEST_F(Soak, CallersHangingUpAndProgramsKilledAtRandomMomentsLeaveACompletedSave
   // faults.
   Outcome after = RunLines(dir_.path(), idle_slots_, 0, [](std::mt19937&) { return Fate{}; }, roster);
   ASSERT_FALSE(HasFailure());
-  std::printf("%d calls, %d ended by a fault (%zu of them after leaving play); slowest end after a hang-up %.3f s\n",
+  std::printf("%d calls, %d ended by a fault (%zu of them after leaving play); slowest end after a hang-up %.3f s"
+              " (time waiting for a processor not counted)\n",
               run.calls, run.faults, run.uncertain.size(), run.slowest_hang_up);
   EXPECT_LT(run.slowest_hang_up, 1.0);
   EXPECT_GT(run.faults, 0);
