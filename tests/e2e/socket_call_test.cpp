@@ -14,6 +14,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -277,16 +278,22 @@ TEST_F(SocketCall, FloodOfTelnetRequestsKeepsMemoryFlatAndTheCallerAnswering) {
   std::string flood;
   for (int n = 0; n < 4096; ++n) flood += std::string{kIac, '\xfd', '\x18', kIac, '\xfb', '\x1f', kIac, '\xf1'};
   size_t sent = 0;
-  // As fast as the door takes it.
-  for (double until = Now() + 3; Now() < until;) {
-    ssize_t n = write(client.fd(), flood.data(), flood.size());
+  // As fast as the door takes it. A write the socket takes in part goes on
+  // where it stopped, and the flood ends on a whole command: a key typed
+  // after half a command would be read as the rest of it.
+  auto write_flood = [&](size_t upto) {
+    const size_t at = sent % flood.size();
+    ssize_t n = write(client.fd(), flood.data() + at, std::min(flood.size(), upto) - at);
     if (n > 0) {
       sent += static_cast<size_t>(n);
     } else {
       pollfd p{client.fd(), POLLOUT, 0};
       poll(&p, 1, 10);
     }
-  }
+  };
+  for (double until = Now() + 3; Now() < until;) write_flood(flood.size());
+  for (double until = Now() + 20; sent % 8 != 0 && Now() < until;) write_flood((sent % flood.size() / 8 + 1) * 8);
+  ASSERT_EQ(sent % 8, 0u) << "the door stopped reading in the middle of a command";
   const long peak = PeakKilobytes(door.pid());
   EXPECT_GT(sent, 1u << 20) << "the door stopped reading";
   EXPECT_GT(peak, 0);
