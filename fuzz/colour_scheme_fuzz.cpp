@@ -2,7 +2,7 @@
 // DoorError 62 / 13 at its step.
 #include <string_view>
 
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 #include "fuzz_target.h"
 #include "gamefiles/colour_scheme.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door/drop_file.h"
+#include "door/setup/drop_file.h"
 #include "fuzz_target.h"
 
 namespace {

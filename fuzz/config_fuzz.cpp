@@ -5,9 +5,9 @@
 // none.
 #include <string_view>
 
-#include "door/config.h"
-#include "door/door_error.h"
-#include "door/steps.h"
+#include "door/setup/config.h"
+#include "door/base/door_error.h"
+#include "door/base/steps.h"
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,9 +4,9 @@
 // call a handle that is a whole number.
 #include <string_view>
 
-#include "door/door_error.h"
-#include "door/drop_file.h"
-#include "door/steps.h"
+#include "door/base/door_error.h"
+#include "door/setup/drop_file.h"
+#include "door/base/steps.h"
 #include "drop_file_facts.h"
 #include "fuzz_target.h"
 

@@ -3,7 +3,7 @@
 // colon, and a 7-bit caller always gets the plain screens.
 #include <string_view>
 
-#include "door/drop_file.h"
+#include "door/setup/drop_file.h"
 #include "drop_file_facts.h"
 #include "fuzz_target.h"
 

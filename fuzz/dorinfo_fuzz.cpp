@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/drop_file.h"
+#include "door/setup/drop_file.h"
 #include "drop_file_facts.h"
 #include "fuzz_target.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "door/drop_file.h"
-#include "door/text.h"
+#include "door/setup/drop_file.h"
+#include "door/base/text.h"
 #include "fuzz_target.h"
 
 namespace flan::fuzz {

@@ -2,7 +2,7 @@
 // its step; every composed hero screen fits the bulletin's 1680 bytes.
 #include <string_view>
 
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 #include "fuzz_target.h"
 #include "gamefiles/hall_of_fame.h"
 #include "screens/hero_screen.h"

@@ -2,8 +2,8 @@
 // number items, end in items or in DoorError 62 / 13, never past the text.
 #include <string_view>
 
-#include "door/door_error.h"
-#include "door/items.h"
+#include "door/base/door_error.h"
+#include "door/base/items.h"
 #include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

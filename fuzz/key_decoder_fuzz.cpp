@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "platform/key_decoder.h"
+#include "codecs/key_decoder.h"
 
 namespace {
 using flan::KeyDecoder;

@@ -5,7 +5,7 @@
 // roster that loads again.
 #include <string_view>
 
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 #include "fuzz_target.h"
 #include "gamefiles/roster.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_target.h"
-#include "platform/telnet.h"
+#include "codecs/telnet.h"
 
 namespace {
 using flan::TelnetCodec;

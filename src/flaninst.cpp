@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
-#include "door/text.h"
-#include "platform/cp437.h"
+#include "door/base/text.h"
+#include "codecs/cp437.h"
 #include "platform/posix_env.h"
 #include "platform/posix_file_view.h"
 #include "platform/posix_files.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "platform/posix_env.h"
 #include "play/session_flow.h"
 

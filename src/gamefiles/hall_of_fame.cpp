@@ -1,7 +1,7 @@
 #include "gamefiles/hall_of_fame.h"
 
-#include "door/door_error.h"
-#include "door/items.h"
+#include "door/base/door_error.h"
+#include "door/base/items.h"
 #include "gamefiles/steps.h"
 #include "env/env.h"
 

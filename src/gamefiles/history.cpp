@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "door/items.h"
+#include "door/base/items.h"
 #include "gamefiles/roster.h"
 #include "gamefiles/steps.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "door/door_error.h"
-#include "door/items.h"
-#include "door/text.h"
+#include "door/base/door_error.h"
+#include "door/base/items.h"
+#include "door/base/text.h"
 #include "env/env.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "door/door_error.h"
-#include "door/items.h"
+#include "door/base/door_error.h"
+#include "door/base/items.h"
 #include "gamefiles/steps.h"
 
 namespace flan {

@@ -1,6 +1,6 @@
 #include "gamefiles/standing.h"
 
-#include "door/text.h"
+#include "door/base/text.h"
 
 namespace flan {
 

@@ -1,5 +1,5 @@
 // Step numbers of the game files' failures (2xx); how steps are numbered and
-// guarded is in door/steps.h, and docs/steps.md lists every number.
+// guarded is in door/base/steps.h, and docs/steps.md lists every number.
 #pragma once
 
 #include <cerrno>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "door/door_error.h"
-#include "door/steps.h"
+#include "door/base/door_error.h"
+#include "door/base/steps.h"
 #include "env/env.h"
 
 namespace flan {

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "env/env.h"
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
+#include "codecs/cp437.h"
+#include "codecs/key_decoder.h"
 #include "platform/posix_io.h"
 
 namespace flan {

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "env/env.h"
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
+#include "codecs/cp437.h"
+#include "codecs/key_decoder.h"
 #include "platform/posix_io.h"
 #include "platform/posix_modem.h"
 #include "platform/posix_signals.h"
-#include "platform/telnet.h"
+#include "codecs/telnet.h"
 
 namespace flan {
 

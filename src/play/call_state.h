@@ -6,7 +6,7 @@
 //
 // Numbers that the game counts (points, pies, slots, totals) are held as
 // doubles, like the roster's columns: they are whole numbers, printed with
-// NumberText (door/text.h), which writes a whole double without a point.
+// NumberText (door/base/text.h), which writes a whole double without a point.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // every play step reads and changes it.
 #pragma once
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "play/call_state.h"
 #include "gamefiles/roster.h"
 

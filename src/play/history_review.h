@@ -3,7 +3,7 @@
 // (gamefiles/history.h), with the choice to remove what was shown.
 #pragma once
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "play/call_state.h"
 #include "gamefiles/roster.h"
 

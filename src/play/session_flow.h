@@ -5,7 +5,7 @@
 // the snide remarks, the trap offer and the end of the turn.
 #pragma once
 
-#include "door/door.h"
+#include "door/session/door.h"
 
 namespace flan {
 

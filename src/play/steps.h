@@ -1,5 +1,5 @@
 // Step numbers of the play stages (3xx): GuardUnexpectedFailures
-// (door/steps.h) gives each stage of the session flow its number, and
+// (door/base/steps.h) gives each stage of the session flow its number, and
 // docs/steps.md lists every number.
 #pragma once
 

@@ -4,7 +4,7 @@
 // so every screen takes the call's colours without knowing the rest of it.
 #pragma once
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "gamefiles/colour_scheme.h"
 
 namespace flan {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "gamefiles/hero_bulletin.h"
 #include "gamefiles/roster.h"
 

@@ -1,8 +1,8 @@
 // Step numbers of the screens (4xx); how steps are numbered and guarded is
-// in door/steps.h, and docs/steps.md lists every number.
+// in door/base/steps.h, and docs/steps.md lists every number.
 #pragma once
 
-#include "door/steps.h"
+#include "door/base/steps.h"
 
 namespace flan {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "gamefiles/roster.h"
 #include "screens/colours.h"
 

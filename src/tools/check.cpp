@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "door/config.h"
-#include "door/drop_file.h"
-#include "door/error_texts.h"
-#include "door/items.h"
-#include "door/text.h"
+#include "door/setup/config.h"
+#include "door/setup/drop_file.h"
+#include "door/base/error_texts.h"
+#include "door/base/items.h"
+#include "door/base/text.h"
 #include "env/env.h"
 #include "env/file_view.h"
 #include "gamefiles/colour_scheme.h"

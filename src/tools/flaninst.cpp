@@ -9,7 +9,7 @@
 #include <optional>
 #include <ostream>
 
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/history.h"

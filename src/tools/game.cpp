@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "door/door_error.h"
-#include "door/items.h"
-#include "door/text.h"
+#include "door/base/door_error.h"
+#include "door/base/items.h"
+#include "door/base/text.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/standing.h"
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "door/config.h"
-#include "door/drop_file.h"
-#include "door/items.h"
-#include "door/text.h"
+#include "door/setup/config.h"
+#include "door/setup/drop_file.h"
+#include "door/base/items.h"
+#include "door/base/text.h"
 
 namespace flan::tools {
 

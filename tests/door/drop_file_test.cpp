@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <map>
 
-#include "door/drop_file.h"
+#include "door/setup/drop_file.h"
 #include "support/door_fixture.h"
 
 namespace flan::testing {

@@ -1,7 +1,7 @@
 // The error and step tables of docs/steps.md, the README and the manual page
-// flanbash(6) are the rows of door/error_texts.cpp, word for word: a number
+// flanbash(6) are the rows of door/base/error_texts.cpp, word for word: a number
 // added to the program needs its row there, and the documents then print it.
-#include "door/error_texts.h"
+#include "door/base/error_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST(ErrorTexts, TheDocumentsPrintTheProgramsRows) {
     StepTable table;
     const char* heading;
   } tables[] = {
-      {StepTable::kDoor, "## The door (src/door/steps.h)"},
+      {StepTable::kDoor, "## The door (src/door/base/steps.h)"},
       {StepTable::kGameFiles, "## The game files (src/gamefiles/steps.h)"},
       {StepTable::kStages, "## Game play and the screens (src/play/steps.h, src/screens/steps.h)"},
   };

@@ -2,7 +2,7 @@
 // editing and echo, stacked answers, the time-outs, pauses and hang-ups.
 #include <gtest/gtest.h>
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "support/door_settings.h"
 #include "support/fake_env.h"
 

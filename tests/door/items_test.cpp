@@ -2,8 +2,8 @@
 // the split into lines.
 #include <gtest/gtest.h>
 
-#include "door/door_error.h"
-#include "door/items.h"
+#include "door/base/door_error.h"
+#include "door/base/items.h"
 
 namespace flan {
 namespace {

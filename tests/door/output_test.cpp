@@ -2,7 +2,7 @@
 // the coloured lines as each screen gets them.
 #include <gtest/gtest.h>
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "support/fake_env.h"
 
 namespace flan::testing {

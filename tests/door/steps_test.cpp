@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "door/steps.h"
+#include "door/base/steps.h"
 #include "support/expect_error.h"
 
 namespace flan::testing {

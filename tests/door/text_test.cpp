@@ -2,7 +2,7 @@
 // trimming, quotes, path separators and the name cleaner.
 #include <gtest/gtest.h>
 
-#include "door/text.h"
+#include "door/base/text.h"
 
 namespace flan::testing {
 namespace {

@@ -22,7 +22,7 @@
 
 #include "support/pty_process.h"
 #include "two_players.h"
-#include "platform/cp437.h"
+#include "codecs/cp437.h"
 #include "support/fake_env.h"
 #include "support/vt_screen.h"
 

@@ -2,7 +2,7 @@
 // tests/screens/colours_test.cpp).
 #include <gtest/gtest.h>
 
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 #include "gamefiles/colour_scheme.h"
 #include "support/fake_env.h"
 #include "support/expect_error.h"

@@ -21,7 +21,7 @@
 #include <random>
 #include <string>
 
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 #include "gamefiles/history.h"
 #include "gamefiles/hero_bulletin.h"
 #include "gamefiles/roster.h"

@@ -2,7 +2,7 @@
 // screen is in tests/screens).
 #include <gtest/gtest.h>
 
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/hero_bulletin.h"
 #include "support/fake_env.h"

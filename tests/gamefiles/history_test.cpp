@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
 #include "support/fake_env.h"

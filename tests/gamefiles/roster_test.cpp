@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "door/door.h"
-#include "door/door_error.h"
+#include "door/session/door.h"
+#include "door/base/door_error.h"
 #include "gamefiles/hero_bulletin.h"
 #include "gamefiles/roster.h"
 #include "support/fake_env.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 #include "gamefiles/roster.h"
 #include "play/call_roster.h"
 #include "support/fake_env.h"

@@ -2,7 +2,7 @@
 // what other lines appended while the player read.
 #include <gtest/gtest.h>
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
 #include "play/history_review.h"

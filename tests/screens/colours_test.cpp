@@ -1,7 +1,7 @@
 // SelectColourPair's silence when the caller takes no colour.
 #include <gtest/gtest.h>
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "gamefiles/colour_scheme.h"
 #include "screens/colours.h"
 #include "support/fake_env.h"

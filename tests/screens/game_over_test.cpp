@@ -2,8 +2,8 @@
 // write at the configured path before the return to the BBS.
 #include <gtest/gtest.h>
 
-#include "door/door.h"
-#include "door/door_error.h"
+#include "door/session/door.h"
+#include "door/base/door_error.h"
 #include "gamefiles/hero_bulletin.h"
 #include "screens/game_over.h"
 #include "support/door_fixture.h"

@@ -1,8 +1,8 @@
 // The hero screen's padding rules and columns.
 #include <gtest/gtest.h>
 
-#include "door/door.h"
-#include "door/door_error.h"
+#include "door/session/door.h"
+#include "door/base/door_error.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/hero_bulletin.h"
 #include "screens/game_over.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "support/fake_env.h"
 #include "support/vt_screen.h"
 

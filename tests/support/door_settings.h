@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/door.h"
+#include "door/session/door.h"
 
 namespace flan::testing {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 #include "env/env.h"
 
 namespace flan::testing {

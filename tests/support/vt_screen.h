@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "codecs/cp437.h"
 
 struct VTerm;
 struct VTermScreen;

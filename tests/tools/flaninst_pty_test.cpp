@@ -9,7 +9,7 @@
 
 #include <map>
 
-#include "door/door.h"
+#include "door/session/door.h"
 #include "platform/posix_files.h"
 #include "support/pty_process.h"
 #include "support/door_settings.h"

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "door/door.h"
-#include "door/items.h"
+#include "door/session/door.h"
+#include "door/base/items.h"
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/roster.h"

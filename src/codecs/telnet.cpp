@@ -1,4 +1,4 @@
-#include "platform/telnet.h"
+#include "codecs/telnet.h"
 
 namespace flan {
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "door/config.h"
-#include "door/door_error.h"
-#include "door/drop_file.h"
-#include "door/text.h"
+#include "door/setup/config.h"
+#include "door/base/door_error.h"
+#include "door/setup/drop_file.h"
+#include "door/base/text.h"
 #include "env/env.h"
 
 namespace flan {

@@ -20,7 +20,7 @@
 #include <exception>
 #include <new>
 
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 #include "env/env.h"
 
 namespace flan {

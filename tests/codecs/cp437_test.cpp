@@ -1,6 +1,6 @@
 // Code page 437 on a UTF-8 or 8-bit terminal: the locale test, the glyph
 // table both ways and the translation of a stream on its way out.
-#include "platform/cp437.h"
+#include "codecs/cp437.h"
 
 #include <gtest/gtest.h>
 

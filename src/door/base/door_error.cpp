@@ -1,4 +1,4 @@
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 
 #include <cerrno>
 

@@ -1,8 +1,8 @@
-#include "platform/key_decoder.h"
+#include "codecs/key_decoder.h"
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "codecs/cp437.h"
 
 namespace flan {
 

@@ -1,4 +1,4 @@
-#include "door/text.h"
+#include "door/base/text.h"
 
 #include <charconv>
 #include <cmath>

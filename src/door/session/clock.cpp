@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "door/door.h"
+#include "door/session/door.h"
 
 namespace flan {
 

@@ -1,6 +1,6 @@
 // The telnet codec: the server's offers, commands kept out of the keys,
 // answers given once, and byte 255 doubled.
-#include "platform/telnet.h"
+#include "codecs/telnet.h"
 
 #include <gtest/gtest.h>
 

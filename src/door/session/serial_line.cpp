@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
-#include "door/items.h"
-#include "door/steps.h"
+#include "door/session/door.h"
+#include "door/base/items.h"
+#include "door/base/steps.h"
 
 namespace flan {
 

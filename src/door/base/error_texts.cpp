@@ -1,4 +1,4 @@
-#include "door/error_texts.h"
+#include "door/base/error_texts.h"
 
 namespace flan {
 

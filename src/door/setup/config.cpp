@@ -1,13 +1,13 @@
-#include "door/config.h"
+#include "door/setup/config.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "door/door_error.h"
-#include "door/items.h"
-#include "door/steps.h"
-#include "door/text.h"
+#include "door/base/door_error.h"
+#include "door/base/items.h"
+#include "door/base/steps.h"
+#include "door/base/text.h"
 
 namespace flan {
 

@@ -1,6 +1,6 @@
 // Local keys: terminal escape sequences and UTF-8 turned into the PC keys
 // and code page 437 bytes the door reads.
-#include "platform/key_decoder.h"
+#include "codecs/key_decoder.h"
 
 #include <gtest/gtest.h>
 

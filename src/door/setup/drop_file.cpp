@@ -1,16 +1,16 @@
 // Drop files of the three kinds and the command line, read into the facts
 // start-up needs.
-#include "door/drop_file.h"
+#include "door/setup/drop_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 
-#include "door/door_error.h"
-#include "door/steps.h"
-#include "door/items.h"
-#include "door/text.h"
+#include "door/base/door_error.h"
+#include "door/base/steps.h"
+#include "door/base/items.h"
+#include "door/base/text.h"
 
 namespace flan {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "door/door.h"
-#include "door/steps.h"
+#include "door/session/door.h"
+#include "door/base/steps.h"
 
 namespace flan {
 

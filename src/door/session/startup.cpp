@@ -8,11 +8,11 @@
 #include <new>
 #include <string>
 
-#include "door/config.h"
-#include "door/door.h"
-#include "door/items.h"
-#include "door/steps.h"
-#include "door/text.h"
+#include "door/setup/config.h"
+#include "door/session/door.h"
+#include "door/base/items.h"
+#include "door/base/steps.h"
+#include "door/base/text.h"
 
 namespace flan {
 

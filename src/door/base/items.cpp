@@ -1,8 +1,8 @@
-#include "door/items.h"
+#include "door/base/items.h"
 
 #include <cmath>
 
-#include "door/door_error.h"
+#include "door/base/door_error.h"
 
 namespace flan {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "door/door.h"
+#include "door/session/door.h"
 
 namespace flan {
 
