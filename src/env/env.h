@@ -235,6 +235,11 @@ class Env {
   virtual void FinishOutput() = 0;
   // True once SIGHUP or SIGTERM arrived: the session ends as a lost carrier.
   virtual bool HangupSignalled() = 0;
+  // A failure's line (without its line end) that flan.err could not take:
+  // it goes where the system keeps what a program complains of (standard
+  // error when that is a pipe or a file of its own, else the system log),
+  // never onto the caller's line or the console's screen. Never fails.
+  virtual void LogToSystem(std::string_view line) = 0;
 };
 
 }  // namespace flan

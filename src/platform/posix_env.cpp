@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <syslog.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -26,6 +29,8 @@ constexpr double kModemPollSeconds = 0.1;
 // While the call ends, a screen's queue is looked at this often, so that a
 // slow line that still moves is told from one that stopped.
 constexpr int kLeavingSliceMs = 10;
+// How long a failure's line waits for room on standard error.
+constexpr int kLogRoomMs = 1000;
 
 // Milliseconds for poll, rounded up so that a wait never ends just short of
 // its moment.
@@ -129,6 +134,12 @@ Line& PosixEnv::OpenLine(const LineSettings& settings) {
   }
   line->Configure(settings);
   line_ = std::move(line);
+  if (settings.handle >= 0) {
+    line_in_ = line_out_ = settings.handle;
+  } else if (settings.device.empty()) {
+    line_in_ = streams_.in;
+    line_out_ = streams_.out;
+  }
   return *line_;
 }
 
@@ -204,6 +215,33 @@ void PosixEnv::FinishOutput() {
     if (fds[0].fd < 0 && fds[1].fd < 0) return;
     poll(fds, 2, kLeavingSliceMs);
   }
+}
+
+void PosixEnv::LogToSystem(std::string_view line) {
+  // What a service manager or a BBS keeps of the door's standard error is
+  // a pipe or a file; a terminal or a socket there is somebody's screen or
+  // the caller, and so is any descriptor the screens are written to.
+  const int err = streams_.err;
+  struct stat st {};
+  bool to_err = err >= 0 && fstat(err, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
+  for (int screen : {streams_.in, streams_.out, line_in_, line_out_})
+    if (to_err && screen >= 0 && SameOpenFile(err, screen)) to_err = false;
+  if (to_err) {
+    // A pipe nobody reads must not hold the call's end: the line goes
+    // there only when it is taken within a moment, in one write.
+    const std::string text = std::string(line) + "\n";
+    pollfd room{err, POLLOUT, 0};
+    if (poll(&room, 1, kLogRoomMs) == 1 && (room.revents & POLLOUT) != 0) {
+      ssize_t n;
+      do {
+        n = write(err, text.data(), text.size());
+      } while (n < 0 && errno == EINTR);
+      if (n == static_cast<ssize_t>(text.size())) return;
+    }
+  }
+  openlog("flanbash", LOG_PID, LOG_USER);
+  syslog(LOG_ERR, "%.*s", static_cast<int>(line.size()), line.data());
+  closelog();
 }
 
 bool PosixEnv::HangupSignalled() {

@@ -46,6 +46,7 @@ struct StandardStreams {
   int in = 0;
   int out = 1;
   std::optional<bool> utf8;  // nullopt: from LC_ALL, LC_CTYPE or LANG
+  int err = 2;               // where LogToSystem writes when it may
 };
 
 class PosixEnv : public Env {
@@ -68,6 +69,10 @@ class PosixEnv : public Env {
   void WaitForOutput(std::optional<double> deadline) override;
   void FinishOutput() override;
   bool HangupSignalled() override;
+  // Standard error when it is a pipe or a regular file that is none of the
+  // standard streams or the line's descriptors (so neither screen), and
+  // takes the line within a moment; else the system log (LOG_USER, LOG_ERR).
+  void LogToSystem(std::string_view line) override;
 
  private:
   explicit PosixEnv(std::unique_ptr<Files> files);
@@ -82,6 +87,8 @@ class PosixEnv : public Env {
   std::unique_ptr<SignalWatch> signals_;
   std::unique_ptr<PosixConsole> console_;
   std::unique_ptr<PosixLine> line_;
+  // The descriptors the open line reads and writes, or -1.
+  int line_in_ = -1, line_out_ = -1;
 };
 
 }  // namespace flan

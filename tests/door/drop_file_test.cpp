@@ -126,6 +126,7 @@ TEST_F(DropFiles, EachKindGivesTheSameSession) {
 }
 
 TEST_F(DropFiles, ConfigurationLineTwoOrTheCommandLineMayNameTheFile) {
+  const std::string kNames = "     I looked there for DORINFO1.DEF, DOOR32.SYS and DOOR.SYS, in any case";
   struct {
     const char* name;
     std::string line_two;
@@ -134,21 +135,24 @@ TEST_F(DropFiles, ConfigurationLineTwoOrTheCommandLineMayNameTheFile) {
     std::string content;
     std::string want_name;  // empty: the missing-drop-file exit
     std::string want_path_text;
+    std::string want_names;  // row 16: the names looked for, or empty
+    std::string want_log;
   } cases[] = {
       {"a DORINFO of another node", "C:\\NODE2\\DORINFO2.DEF", {}, "C:/NODE2/dorinfo2.def",
-       Dorinfo("COM0", "JANE", "DOE"), "JANE DOE", ""},
+       Dorinfo("COM0", "JANE", "DOE"), "JANE DOE", "", "", ""},
       {"a DOOR.SYS by name", "/bbs/node2/door.sys", {}, "/bbs/node2/DOOR.SYS",
-       DoorSys({{1, "COM0:"}, {10, "JANE DOE"}}), "JANE DOE", ""},
+       DoorSys({{1, "COM0:"}, {10, "JANE DOE"}}), "JANE DOE", "", "", ""},
       {"-D with the configuration path", "C:\\DOOR", {"-D", "/bbs/node2/door32.sys", "node.cfg"},
-       "/bbs/node2/DOOR32.SYS", Door32("0", "0", "", "JANE DOE"), "JANE DOE", ""},
+       "/bbs/node2/DOOR32.SYS", Door32("0", "0", "", "JANE DOE"), "JANE DOE", "", "", ""},
       {"-D naming a directory", "C:\\DOOR", {"-D", "/bbs/node3"}, "/bbs/node3/door32.sys",
-       Door32("0", "0", "", "JANE DOE"), "JANE DOE", ""},
-      {"-D naming a missing file", "C:\\DOOR", {"-D", "/bbs/node4/door32.sys"}, "/bbs/node2/door32.sys",
-       Door32("0", "0", "", "JANE DOE"), "", "/bbs/node4/door32.sys"},
+       Door32("0", "0", "", "JANE DOE"), "JANE DOE", "", "", ""},
+      {"-D naming a missing file in a missing directory", "C:\\DOOR", {"-D", "/bbs/node4/door32.sys"},
+       "/bbs/node2/door32.sys", Door32("0", "0", "", "JANE DOE"), "", "/bbs/node4/door32.sys", "",
+       "Flanbash  ERROR 76 at line 103 on "},
       {"a named file that is missing", "C:\\NODE2\\DORINFO2.DEF", {}, "C:/NODE2/dorinfo1.def",
-       Dorinfo("COM0", "JANE", "DOE"), "", "C:\\NODE2\\DORINFO2.DEF"},
+       Dorinfo("COM0", "JANE", "DOE"), "", "C:/NODE2/DORINFO2.DEF", "", "Flanbash  ERROR 53 at line 103 on "},
       {"a directory with none of the three", "C:\\NODE2", {}, "C:/NODE2/dorinfo2.def",
-       Dorinfo("COM0", "JANE", "DOE"), "", "C:\\NODE2\\dorinfo1.def"},
+       Dorinfo("COM0", "JANE", "DOE"), "", "C:/NODE2/DORINFO1.DEF", kNames, "Flanbash  ERROR 53 at line 103 on "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,12 +162,21 @@ TEST_F(DropFiles, ConfigurationLineTwoOrTheCommandLineMayNameTheFile) {
     env.disk().Put(cfg, "Dux BBS\r\n" + c.line_two + "\r\nY\r\nB\r\nH\r\n6\r\n7\r\nSysop\r\n9\r\n10,2,NO\r\n");
     env.disk().Put(c.path, c.content);
     std::string name = "<none>";
-    EXPECT_EQ(Run(c.args, [&](Door& door) { name = door.session().CallerName; }), ExitReason::kReturned);
+    const ExitReason how = Run(c.args, [&](Door& door) { name = door.session().CallerName; });
     if (c.want_name.empty()) {
+      // A start that failed: the sysop reads where the door looked, flan.err
+      // says so, and the BBS gets a failure's status.
+      EXPECT_EQ(how, ExitReason::kMissingDropFile);
+      EXPECT_EQ(ExitStatusFor(how), 1);
       EXPECT_EQ(name, "<none>");
-      EXPECT_NE(Local().find(" The path I have is :" + c.want_path_text + "\r\n"), std::string::npos)
-          << Readable(Local());
+      VtScreen vt;
+      vt.Feed(Local());
+      EXPECT_EQ(vt.Row(13), "     I cannot find your callinfo file") << vt.Dump();
+      EXPECT_EQ(vt.Row(15), "     The path I have is :" + c.want_path_text) << vt.Dump();
+      EXPECT_EQ(vt.Row(16), c.want_names) << vt.Dump();
+      EXPECT_EQ(env.disk().Get("flan.err").rfind(c.want_log, 0), 0u) << env.disk().Get("flan.err");
     } else {
+      EXPECT_EQ(how, ExitReason::kReturned);
       EXPECT_EQ(name, c.want_name);
     }
   }

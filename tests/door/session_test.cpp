@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 
 #include "support/door_fixture.h"
 
@@ -157,12 +158,17 @@ TEST_F(Session, MissingConfigurationAndMissingDropFileExits) {
   EXPECT_TRUE(Has(env.disk().Get("flan.err"), "Flanbash  ERROR 53 at line 100 on "));
 
   env.keyboard().output.clear();
+  env.disk().files.erase("flan.err");
   WriteConfig();
-  EXPECT_EQ(Run({}), ExitReason::kReturned);
+  how = Run({});
+  EXPECT_EQ(how, ExitReason::kMissingDropFile);
+  EXPECT_EQ(ExitStatusFor(how), 1);
   EXPECT_TRUE(Has(Local(), " I cannot find your callinfo file\r\n"));
-  EXPECT_TRUE(Has(Local(), " The path I have is :C:\\DOOR\\dorinfo1.def\r\n"));
+  EXPECT_TRUE(Has(Local(), " The path I have is :C:/DOOR/DORINFO1.DEF\r\n"));
   EXPECT_TRUE(Has(Local(), kLeaving));
   EXPECT_FALSE(Has(Local(), "TIME LIMIT"));
+  // C:\DOOR is not there at all: the path does not exist.
+  EXPECT_TRUE(Has(env.disk().Get("flan.err"), "Flanbash  ERROR 76 at line 103 on ")) << env.disk().Get("flan.err");
 }
 
 TEST_F(Session, CommandTailOtherThanLocalIsTheConfigurationPath) {
@@ -350,14 +356,36 @@ TEST_F(Session, ErrorTrapReportsOnBothScreensAndLogsOneRecord) {
   EXPECT_EQ(env.disk().Get("flan.err"), "Flanbash  ERROR 53 at line 1200 on 12-22-2026 at 09:05:07\r\n");
   EXPECT_EQ(env.caller().dtr_raised, 1);
 
+  EXPECT_TRUE(env.system_log.empty());
+
   // A number outside the table has no message line; a log that cannot be
-  // written does not stop the exit.
-  env.caller().output.clear();
-  env.disk().fail_write["flan.err"] = EACCES;
-  Run({}, [](Door&) { Fail(62, 205); });
-  EXPECT_EQ(Caller().rfind("Please notify SYSOP", 0), 0u) << Readable(Caller());
-  EXPECT_TRUE(Has(Caller(), kClosing));
-  EXPECT_EQ(env.disk().Get("flan.err"), "Flanbash  ERROR 53 at line 1200 on 12-22-2026 at 09:05:07\r\n");
+  // written (no permission, a full disk, a link the door refuses to write
+  // through) does not stop the exit, and its line goes to the system's log
+  // instead, never to either screen.
+  struct {
+    const char* name;
+    std::function<void()> spoil;
+  } logs[] = {
+      {"no permission", [&] { env.disk().fail_write["flan.err"] = EACCES; }},
+      {"a full disk", [&] { env.disk().fail_write["flan.err"] = ENOSPC; }},
+      {"a symbolic link", [&] { env.disk().symlinks.insert("flan.err"); }},
+  };
+  for (const auto& c : logs) {
+    SCOPED_TRACE(c.name);
+    env.caller().output.clear();
+    env.keyboard().output.clear();
+    env.system_log.clear();
+    c.spoil();
+    Run({}, [](Door&) { Fail(62, 205); });
+    env.disk().symlinks.clear();
+    EXPECT_EQ(Caller().rfind("Please notify SYSOP", 0), 0u) << Readable(Caller());
+    EXPECT_TRUE(Has(Caller(), kClosing));
+    EXPECT_EQ(env.disk().Get("flan.err"), "Flanbash  ERROR 53 at line 1200 on 12-22-2026 at 09:05:07\r\n");
+    ASSERT_EQ(env.system_log.size(), 1u);
+    EXPECT_EQ(env.system_log[0].rfind("Flanbash  ERROR 62 at line 205 on 12-22-2026 at ", 0), 0u) << env.system_log[0];
+    EXPECT_FALSE(Has(Caller(), "ERROR 62")) << Readable(Caller());
+    EXPECT_FALSE(Has(Local(), "ERROR 62")) << Readable(Local());
+  }
 }
 
 TEST_F(Session, ConfigurationThatEndsEarlyGoesToTheTrap) {

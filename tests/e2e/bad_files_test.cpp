@@ -199,7 +199,7 @@ const std::string kColours = Sample("kolor.txt");
 const std::string kHallOfFame = Sample("hiscores.txt");
 
 // 53: no such file (a directory or a dangling link where flan.cfg
-// belongs); 54: not a regular file (or a link where a game file belongs); 59: far
+// belongs, a dangling link for the drop file); 54: not a regular file (or a link where a game file belongs); 59: far
 // larger than the game ever writes; 62: the file ends before its items;
 // 13: a number that is none (or beyond what the game keeps).
 const Target kTargets[] = {
@@ -207,7 +207,7 @@ const Target kTargets[] = {
     {"flan.cfg", &kConfig, {62, 62, 13, 0, 62, 13, 53, 54, 0, 53, 59}},
     // A drop file without the minutes line leaves no time: the call ends
     // with the time limit.
-    {"DORINFO1.DEF", &kDropFile, {0, 0, 0, 0, 0, 0, 64, 54, 0, 0, 59}},
+    {"DORINFO1.DEF", &kDropFile, {0, 0, 0, 0, 0, 0, 64, 54, 0, 53, 59}},
     {"kolor.txt", &kColours, {62, 62, 13, 13, 62, 13, 64, 54, 54, 54, 59}},
     {"players.txt", &kRoster, {62, 62, 13, 0, 62, 13, 64, 54, 54, 54, 59}},
     {"hiscores.txt", &kHallOfFame, {62, 62, 0, 0, 62, 0, 64, 54, 54, 54, 59}},

@@ -1,6 +1,8 @@
 // The door as a sysop meets it: the built program on a pseudo-terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -39,14 +41,52 @@ TEST(DoorEndToEnd, WithoutConfigurationTheMessageStaysAndTheStatusIsOne) {
   EXPECT_TRUE(SameSettings(before, after)) << "the terminal was not restored";
 }
 
-TEST(DoorEndToEnd, MissingDropFileIsReportedAndTheTerminalRestored) {
+TEST(DoorEndToEnd, MissingDropFileIsAFailedStartLoggedInFlanErr) {
   TempDir dir;
   dir.Write("flan.cfg", kConfig);
   PtyProcess door(FLANBASH_BIN, {}, dir.path());
-  ASSERT_EQ(door.WaitExit(10), 0) << door.Output();
-  EXPECT_NE(door.Output().find(" I cannot find your callinfo file"), std::string::npos);
-  EXPECT_NE(door.Output().find(" The path I have is :.\\dorinfo1.def"), std::string::npos);
+  ASSERT_EQ(door.WaitExit(10), 1) << door.Output();
+  VtScreen vt;
+  vt.Feed(door.Output());
+  EXPECT_EQ(vt.Row(13), "     I cannot find your callinfo file") << vt.Dump();
+  EXPECT_EQ(vt.Row(15), "     The path I have is :./DORINFO1.DEF") << vt.Dump();
+  EXPECT_EQ(vt.Row(16), "     I looked there for DORINFO1.DEF, DOOR32.SYS and DOOR.SYS, in any case") << vt.Dump();
   EXPECT_NE(door.Output().find("Returning to Dux Test BBS -- Please Wait"), std::string::npos);
+  EXPECT_EQ(dir.Read("flan.err").rfind("Flanbash  ERROR 53 at line 103 on ", 0), 0u) << dir.Read("flan.err");
+}
+
+// A flan.err the door may not write through (a symbolic link): the line is
+// on the door's standard error, a pipe or a file, and not on its screen.
+TEST(DoorEndToEnd, LineFlanErrCannotTakeIsOnStandardError) {
+  for (const bool to_pipe : {true, false}) {
+    SCOPED_TRACE(to_pipe ? "a pipe" : "a file");
+    TempDir dir;
+    dir.Write("flan.cfg", kConfig);
+    dir.Write("elsewhere.log", "");
+    ASSERT_EQ(symlink("elsewhere.log", (dir.path() + "/flan.err").c_str()), 0);
+    int err[2] = {-1, -1};
+    if (to_pipe) {
+      ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    } else {
+      err[1] = open((dir.path() + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      ASSERT_GE(err[1], 0);
+    }
+    PtyProcess door(FLANBASH_BIN, {}, dir.path(), {}, -1, err[1]);
+    close(err[1]);
+    ASSERT_EQ(door.WaitExit(10), 1) << door.Output();
+    std::string logged;
+    if (to_pipe) {
+      char buf[512];
+      for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) logged.append(buf, static_cast<size_t>(n));
+      close(err[0]);
+    } else {
+      logged = dir.Read("stderr.txt");
+    }
+    EXPECT_EQ(logged.rfind("Flanbash  ERROR 53 at line 103 on ", 0), 0u) << logged;
+    EXPECT_EQ(logged.find('\n'), logged.size() - 1) << logged;
+    EXPECT_EQ(dir.Read("elsewhere.log"), "");
+    EXPECT_EQ(door.Output().find("ERROR 53"), std::string::npos) << door.Output();
+  }
 }
 
 TEST(DoorEndToEnd, DashDTakesADirectoryButNoFileOfAnUnknownName) {

@@ -279,6 +279,65 @@ TEST_F(PosixEnvTest, BigBurstIsWrittenBeforeTheFlush) {
   EXPECT_GE(console_.Read(4096).size(), 4096u);
 }
 
+// A failure's line that flan.err could not take goes to standard error when
+// that is a pipe or a file of its own; a terminal there is the console,
+// and the pipe the screens are written to is no place for it either (both
+// lines then go to the system log, which this test cannot read).
+TEST_F(PosixEnvTest, LineFlanErrCannotTakeGoesToAStandardErrorOfItsOwn) {
+  const std::string kLine = "Flanbash  ERROR 61 at line 211 on 06-15-2026 at 12:00:00";
+  auto pipe_text = [](int fd) {
+    std::string got;
+    char buf[256];
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  };
+  {
+    SCOPED_TRACE("a pipe");
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    PosixEnv env(files_, StandardStreams{console_.slave(), console_.slave(), false, err[1]});
+    env.LogToSystem(kLine);
+    EXPECT_EQ(pipe_text(err[0]), kLine + "\n");
+    EXPECT_EQ(console_.Pending(), "");
+    close(err[0]);
+    close(err[1]);
+  }
+  {
+    SCOPED_TRACE("a file");
+    FILE* file = tmpfile();
+    ASSERT_NE(file, nullptr);
+    PosixEnv env(files_, StandardStreams{console_.slave(), console_.slave(), false, fileno(file)});
+    env.LogToSystem(kLine);
+    env.LogToSystem(kLine);
+    char buf[256] = {};
+    EXPECT_EQ(pread(fileno(file), buf, sizeof buf - 1, 0), static_cast<ssize_t>(2 * (kLine.size() + 1)));
+    EXPECT_EQ(std::string(buf), kLine + "\n" + kLine + "\n");
+    fclose(file);
+  }
+  {
+    SCOPED_TRACE("the console's terminal");
+    PosixEnv env(files_, StandardStreams{console_.slave(), console_.slave(), false, console_.slave()});
+    env.LogToSystem(kLine);
+    EXPECT_EQ(console_.Pending(), "");
+  }
+  {
+    SCOPED_TRACE("the pipe the caller's line is written to");
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    PosixEnv env(files_, StandardStreams{in[0], out[1], false, out[1]});
+    env.OpenLine(LineSettings{});
+    env.LogToSystem(kLine);
+    EXPECT_EQ(pipe_text(out[0]), "");
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+  }
+}
+
 class LineTest : public PosixEnvTest {
  protected:
   Pty modem_;

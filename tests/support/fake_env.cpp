@@ -166,6 +166,7 @@ std::optional<FileEnd> FakeFiles::ReadEnd(const std::string& path, long long max
 
 void FakeFiles::Append(const std::string& path, std::string_view bytes) {
   MaybeFail(fail_write, path);
+  if (symlinks.count(path)) throw FileError{ELOOP, path};
   files[path].append(bytes);
 }
 

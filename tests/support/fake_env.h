@@ -157,7 +157,8 @@ class FakeFiles : public Files {
   // Lock files another line holds now: TryLock finds them taken, and Lock
   // waits until the holder is done.
   std::set<std::string> busy_locks;
-  // Paths that are symbolic links: a read that refuses links fails there.
+  // Paths that are symbolic links: a read that refuses links fails there,
+  // and so does an append.
   std::set<std::string> symlinks;
   std::set<std::string> temporaries_removed;
   // What locks and writes did, in order: "lock <path>", "unlock <path>",
@@ -183,6 +184,7 @@ class FakeEnv : public Env {
   void WaitForOutput(std::optional<double> deadline) override;
   void FinishOutput() override { ++finishes; }
   bool HangupSignalled() override;
+  void LogToSystem(std::string_view line) override { system_log.emplace_back(line); }
 
   FakeConsole& keyboard() { return console_; }
   FakeLine& caller() { return line_; }
@@ -197,6 +199,7 @@ class FakeEnv : public Env {
   int waits = 0;
   int output_waits = 0;
   int finishes = 0;
+  std::vector<std::string> system_log;  // what LogToSystem was given
 
  private:
   bool Ready();

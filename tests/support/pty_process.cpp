@@ -25,7 +25,7 @@ double Now() {
 }  // namespace
 
 PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& dir, const std::vector<std::string>& env, int streams) {
+                       const std::string& dir, const std::vector<std::string>& env, int streams, int err) {
   struct winsize ws {};
   ws.ws_row = 25;
   ws.ws_col = 80;
@@ -40,9 +40,10 @@ PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string
     ioctl(slave_, TIOCSCTTY, 0);
     dup2(streams >= 0 ? streams : slave_, 0);
     dup2(streams >= 0 ? streams : slave_, 1);
-    dup2(slave_, 2);
+    dup2(err >= 0 ? err : slave_, 2);
     if (slave_ > 2) close(slave_);
     if (streams > 2) close(streams);
+    if (err > 2) close(err);
     close(master_);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<std::string> envs = {"PATH=/usr/bin:/bin", "TERM=xterm"};

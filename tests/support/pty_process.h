@@ -18,8 +18,9 @@ class PtyProcess {
   // minimal environment (LANG=C unless given). With `streams` (a socket,
   // say) standard input and output are that descriptor instead, as inetd
   // starts a server; the terminal stays the controlling one and stderr.
+  // With `err`, standard error is that descriptor instead of the terminal.
   PtyProcess(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-             const std::vector<std::string>& env = {}, int streams = -1);
+             const std::vector<std::string>& env = {}, int streams = -1, int err = -1);
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;

@@ -7,7 +7,10 @@
 namespace flan {
 
 int ExitStatusFor(ExitReason reason) {
-  return reason == ExitReason::kErrorTrap || reason == ExitReason::kMissingConfig ? 1 : 0;
+  return reason == ExitReason::kErrorTrap || reason == ExitReason::kMissingConfig ||
+                 reason == ExitReason::kMissingDropFile
+             ? 1
+             : 0;
 }
 
 int ErrorNumberForErrno(int errno_value, bool parent_missing) {

@@ -43,6 +43,7 @@ enum class ExitReason {
   kTimeLimit,        // the caller's minutes are used up
   kErrorTrap,        // a failure reached the general error trap
   kMissingConfig,    // flan.cfg could not be opened
+  kMissingDropFile,  // no drop file where the door looked for one
 };
 
 // Thrown by LeaveDoor; caught only at the program entry.
@@ -51,7 +52,7 @@ struct DoorExit {
 };
 
 // The process exit status for an ending: 1 when the door failed (the error
-// trap, a missing flan.cfg), 0 for every return to the BBS.
+// trap, a missing flan.cfg or drop file), 0 for every return to the BBS.
 int ExitStatusFor(ExitReason reason);
 
 // Error number for a system errno; `parent_missing` tells a missing

@@ -19,7 +19,7 @@ constexpr ErrorText kErrorTexts[] = {
     {68, "device unavailable", "the serial device named on drop-file line 4 does not exist or is busy; the descriptor a DOOR32.SYS names is not open, or is no socket where the file says telnet"},
     {70, "permission denied", "EACCES, EPERM, EROFS"},
     {75, "path/file access error", "any other failure of the file system (no message line)"},
-    {76, "path does not exist", "a configured directory is missing when a file is written there"},
+    {76, "path does not exist", "a configured directory is missing when a file is written there, or the drop file's directory at the start of a call (step 103)"},
 };
 
 constexpr StepText kStepTexts[] = {
@@ -27,6 +27,7 @@ constexpr StepText kStepTexts[] = {
     {StepTable::kDoor, 100, 100, "flan.cfg not found or unreadable: the missing-configuration exit, logged only", "53"},
     {StepTable::kDoor, 101, 101, "flan.cfg has fewer than nine lines", "62"},
     {StepTable::kDoor, 102, 102, "items 10 to 12 of flan.cfg", "62, 13"},
+    {StepTable::kDoor, 103, 103, "no drop file where the door looked for one: the missing-drop-file exit, logged only (76: its directory is missing)", "53, 76"},
     {StepTable::kDoor, 104, 104, "the drop file cannot be read", "54, 59, 70, 75"},
     {StepTable::kDoor, 120, 120, "DOOR32.SYS connection type not 0, 1 or 2", "13"},
     {StepTable::kDoor, 121, 121, "DOOR32.SYS handle not a number", "13"},

@@ -29,6 +29,7 @@ enum DoorStep : int {
   kStepConfigOpen = 100,    // flan.cfg missing or unreadable (the missing-configuration exit)
   kStepConfigLines = 101,   // flan.cfg has fewer than nine lines
   kStepConfigItems = 102,   // items 10 to 12 of flan.cfg
+  kStepDropFileOpen = 103,  // no drop file where the door looked (the missing-drop-file exit)
   kStepDropFileRead = 104,  // the drop file cannot be read
   kStepConnectionType = 120,   // DOOR32.SYS connection type not 0, 1 or 2
   kStepHandleNumber = 121,     // DOOR32.SYS handle not a number

@@ -148,8 +148,8 @@ class Door {
   [[noreturn]] void LeaveDoor(ExitReason reason);
   [[noreturn]] void SysopReturn();
   [[noreturn]] void ErrorTrap(const DoorError& error);
-  // Appends the failure's record to flan.err without ending the call; a log
-  // that cannot be written is passed over.
+  // Appends the failure's record to flan.err without ending the call; a
+  // record flan.err cannot take goes to Env::LogToSystem.
   void LogFailure(const DoorError& error);
   // The caller hung up, or a termination signal came (also in the middle
   // of a wait for a file): nothing more is sent or saved.
@@ -158,7 +158,9 @@ class Door {
   [[noreturn]] void CloseDoor(ExitReason reason);
   // `path`: the configuration file that could not be opened.
   [[noreturn]] void MissingConfigExit(const std::string& path);
-  [[noreturn]] void MissingDropFileExit();
+  // `tried`: the paths looked for, DropFilePath first; `directory_missing`:
+  // the directory they are in is not there.
+  [[noreturn]] void MissingDropFileExit(const std::vector<std::string>& tried, bool directory_missing);
   // `path`, named by -D, is no drop file of a known kind and no directory.
   [[noreturn]] void UnknownDropFileExit(const std::string& path);
 

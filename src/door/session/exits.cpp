@@ -101,15 +101,19 @@ void Door::CloseDoor(ExitReason reason) {
 }
 
 void Door::LogFailure(const DoorError& error) {
+  LocalTime t = env_.clock().Now();
+  char when[64];
+  std::snprintf(when, sizeof when, "on %02d-%02d-%04d at %02d:%02d:%02d", t.month, t.day, t.year, t.hour,
+                t.minute, t.second);
+  const std::string record =
+      session_.ProgramName + " ERROR" + NumberText(error.number) + " at line" + NumberText(error.step) + " " + when;
   try {
-    LocalTime t = env_.clock().Now();
-    char when[64];
-    std::snprintf(when, sizeof when, "on %02d-%02d-%04d at %02d:%02d:%02d\r\n", t.month, t.day, t.year,
-                  t.hour, t.minute, t.second);
-    env_.files().Append("flan.err", session_.ProgramName + " ERROR" + NumberText(error.number) +
-                                        " at line" + NumberText(error.step) + " " + when);
+    env_.files().Append("flan.err", record + "\r\n");
   } catch (...) {
-    // The log cannot be written; whatever comes next still runs.
+    // A full disk, a log nobody may write or one that is no plain file:
+    // the failure is kept where the system keeps a program's complaints,
+    // and whatever comes next still runs.
+    env_.LogToSystem(record);
   }
 }
 
@@ -141,13 +145,31 @@ void Door::MissingConfigExit(const std::string& path) {
   LeaveDoor(ExitReason::kMissingConfig);
 }
 
-void Door::MissingDropFileExit() {
+void Door::MissingDropFileExit(const std::vector<std::string>& tried, bool directory_missing) {
+  leaving_ = true;
   LocalClear();
   LocalCursor(13, 5);
   LocalWrite(" I cannot find your callinfo file\r\n");
   LocalCursor(15, 5);
   LocalWrite(" The path I have is :" + session_.DropFilePath + "\r\n");
-  ReturnToBbs();
+  if (tried.size() > 1) {
+    // In a directory the door looks for every kind it reads.
+    std::string names;
+    for (size_t i = 0; i < tried.size(); ++i) {
+      const size_t slash = tried[i].find_last_of('/');
+      names += (i == 0 ? "" : i + 1 == tried.size() ? " and " : ", ") +
+               (slash == std::string::npos ? tried[i] : tried[i].substr(slash + 1));
+    }
+    LocalCursor(16, 5);
+    LocalWrite(" I looked there for " + names + ", in any case\r\n");
+  }
+  // As with a missing flan.cfg, the sysop must still read this once the
+  // door has ended, flan.err gets a line, and the BBS learns that the door
+  // did not run.
+  LogFailure({directory_missing ? kPathNotFound : kFileNotFound, kStepDropFileOpen});
+  Line();
+  SendLeavingMessage();
+  LeaveDoor(ExitReason::kMissingDropFile);
 }
 
 void Door::UnknownDropFileExit(const std::string& path) {

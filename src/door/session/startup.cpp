@@ -46,7 +46,7 @@ void Door::StartUp(const CommandLine& command) {
   // The drop file: the one the command line names, else configuration line
   // 2, each either the file itself or the directory that holds it.
   std::string where = command.DropFile ? *command.DropFile : config_.DropFileDir;
-  session_.DropFilePath = DropFileKindOf(where) == DropFileKind::kNone ? where + "\\dorinfo1.def" : where;
+  session_.DropFilePath = ForwardSlashes(DropFileKindOf(where) == DropFileKind::kNone ? where + "/DORINFO1.DEF" : where);
 
   if (tail == "LOCAL") {
     session_.StatusName = config_.LocalName;
@@ -60,7 +60,12 @@ void Door::StartUp(const CommandLine& command) {
       if (!IsDirectory(named)) UnknownDropFileExit(where);
     }
     DropFileFound drop = FindDropFile(files(), where);
-    if (!drop.text) MissingDropFileExit();
+    session_.DropFilePath = drop.tried.front();
+    if (!drop.text) {
+      const size_t slash = drop.tried.front().find_last_of('/');
+      const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : drop.tried.front().substr(0, slash);
+      MissingDropFileExit(drop.tried, !IsDirectory(dir));
+    }
     DropFileFacts facts = ReadDropFile(drop.kind, *drop.text);
     session_.CallerName = CallerNameOf(facts);
     session_.StatusName = session_.CallerName;

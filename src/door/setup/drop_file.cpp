@@ -171,6 +171,7 @@ DropFileFound FindDropFile(Files& files, const std::string& where) {
   found.kind = DropFileKindOf(where);
   auto read = [&](const std::string& path) {
     found.path = path;
+    found.tried.push_back(path);
     try {
       found.text = files.Read(path, Links::kFollow);
     } catch (const FileError& e) {

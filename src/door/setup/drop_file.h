@@ -63,12 +63,15 @@ std::string ConfiguredPath(Files& files, std::string_view dir, std::string_view 
 // names the file itself, whose name gives its kind, or the directory that
 // holds it, where DORINFO1.DEF, DOOR32.SYS and DOOR.SYS are looked for in
 // this order. `text` is empty when none is there; `path` is what was read
-// (the last name looked for when none was found). A file that is there but
-// cannot be read is DoorError at step 104.
+// (the last name looked for when none was found), `tried` every path
+// looked for, in order, as the door looked for it ("/" separated, the
+// directories as found). A file that is there but cannot be read is
+// DoorError at step 104.
 struct DropFileFound {
   DropFileKind kind = DropFileKind::kNone;
   std::string path;
   std::optional<std::string> text;
+  std::vector<std::string> tried;
 };
 DropFileFound FindDropFile(Files& files, const std::string& where);
 
