@@ -1,7 +1,8 @@
 // The command line: any arguments (the bytes split at NUL) are read without
-// failing; -D takes the next argument whole, the options stand in front,
-// the tail is the rest as written, joined by blanks, and --help stands
-// alone. The kind of drop file a path names is told for any bytes.
+// failing; -D takes the next argument whole, the options may stand
+// anywhere, and the tail is every other argument as written, in its order,
+// joined by blanks. The kind of drop file a path names is told for any
+// bytes.
 #include <string>
 #include <vector>
 
@@ -9,11 +10,8 @@
 #include "fuzz_target.h"
 
 namespace {
-// The arguments from `k` on as the tail joins them.
-std::string JoinedFrom(const std::vector<std::string>& args, size_t k) {
-  std::string tail;
-  for (size_t i = k; i < args.size(); ++i) tail += (tail.empty() ? "" : " ") + args[i];
-  return tail;
+bool IsOption(const std::string& arg) {
+  return arg == "--help" || arg == "-D" || arg == "-d" || arg.rfind("--charset=", 0) == 0;
 }
 }  // namespace
 
@@ -29,27 +27,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const flan::CommandLine c = flan::ParseCommandLine(args);
   for (const std::string& a : args) flan::DropFileKindOf(a);
-  if (c.Help) {
-    FLAN_FUZZ_CHECK(!args.empty() && args[0] == "--help" && !c.DropFile && c.Tail.empty());
-    return 0;
-  }
   if (c.Invalid) return 0;
-  // The tail is what follows the options, as written.
-  bool found = false;
-  size_t options_end = 0;
-  for (size_t k = 0; k <= args.size() && !found; ++k) {
-    if (JoinedFrom(args, k) == c.Tail) {
-      found = true;
-      options_end = k;
+  // Every argument is an option, the file of a -D, or a word of the tail.
+  std::string tail;
+  bool help = false;
+  int drop_files = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-D" || args[i] == "-d") {
+      FLAN_FUZZ_CHECK(i + 1 < args.size() && c.DropFile && args[i + 1] == *c.DropFile);
+      ++drop_files;
+      ++i;
+    } else if (IsOption(args[i])) {
+      help = help || args[i] == "--help";
+    } else {
+      tail += (tail.empty() ? "" : " ") + args[i];
     }
   }
-  FLAN_FUZZ_CHECK(found);
-  if (c.DropFile) {
-    FLAN_FUZZ_CHECK(!c.DropFile->empty());
-    bool named = false;
-    for (size_t i = 0; i + 1 < args.size() && i + 1 < options_end + 1; ++i)
-      named = named || ((args[i] == "-D" || args[i] == "-d") && args[i + 1] == *c.DropFile);
-    FLAN_FUZZ_CHECK(named);
-  }
+  FLAN_FUZZ_CHECK(c.Help == help);
+  FLAN_FUZZ_CHECK(drop_files <= 1 && c.DropFile.has_value() == (drop_files == 1));
+  FLAN_FUZZ_CHECK(c.Tail == tail);
   return 0;
 }

@@ -259,7 +259,7 @@ TEST(DropFileKind, TheNameSaysTheKind) {
   for (const auto& c : cases) EXPECT_EQ(DropFileKindOf(c.path), c.want) << c.path;
 }
 
-TEST(CommandLine, DropFileAndCharsetOptionsInFrontOfTheOldTail) {
+TEST(CommandLine, OptionsStandAnywhereAndTheOtherArgumentsAreTheTail) {
   struct {
     std::vector<std::string> args;
     std::optional<std::string> drop;
@@ -274,14 +274,19 @@ TEST(CommandLine, DropFileAndCharsetOptionsInFrontOfTheOldTail) {
       {{"-D", "/bbs/door.sys", "node2.cfg"}, "/bbs/door.sys", "node2.cfg", false, false},
       {{"-D"}, {}, "", false, true},
       {{"--help"}, {}, "", true, false},
-      {{"node.cfg", "-D", "x"}, {}, "node.cfg -D x", false, false},
+      {{"node.cfg", "-D", "x"}, "x", "node.cfg", false, false},
+      {{"-D", "FILE", "flan.cfg", "--charset=cp437"}, "FILE", "flan.cfg", false, false, Charset::kCp437},
+      {{"LOCAL", "X", "-d", "y"}, "y", "LOCAL X", false, false},
+      {{"-D", "a", "node.cfg", "-D", "b"}, "a", "node.cfg", false, true},
+      {{"node.cfg", "-D"}, {}, "node.cfg", false, true},
+      {{"LOCAL", "--help"}, {}, "LOCAL", true, false},
       {{"--charset=utf-8", "-D", "x", "node.cfg"}, "x", "node.cfg", false, false, Charset::kUtf8},
       {{"-D", "x", "--charset=CP437", "LOCAL"}, "x", "LOCAL", false, false, Charset::kCp437},
       {{"--charset=utf8"}, {}, "", false, false, Charset::kUtf8},
       {{"--charset=auto", "node.cfg"}, {}, "node.cfg", false, false},
       {{"--charset=latin1"}, {}, "", false, true},
       {{"--charset="}, {}, "", false, true},
-      {{"node.cfg", "--charset=utf-8"}, {}, "node.cfg --charset=utf-8", false, false},
+      {{"node.cfg", "--charset=utf-8"}, {}, "node.cfg", false, false, Charset::kUtf8},
   };
   for (const auto& c : cases) {
     CommandLine got = ParseCommandLine(c.args);

@@ -151,7 +151,7 @@ TEST_F(Session, MissingConfigurationAndMissingDropFileExits) {
   VtScreen vt;
   vt.Feed(Local());
   const std::string after = vt.Dump();
-  EXPECT_TRUE(Has(after, "      There is no Flan.cfg file run the Flaninst program!\n\n      The path I have is :NODE7.CFG\n"))
+  EXPECT_TRUE(Has(after, "      There is no Flan.cfg file run the Flaninst program!\n\n      The path I have is :node7.cfg\n"))
       << after;
   for (size_t minus = after.find('-'); minus != std::string::npos; minus = after.find('-', minus + 1))
     EXPECT_FALSE(minus + 1 < after.size() && std::isdigit(static_cast<unsigned char>(after[minus + 1]))) << after;
@@ -182,6 +182,27 @@ TEST_F(Session, CommandTailOtherThanLocalIsTheConfigurationPath) {
     EXPECT_EQ(door.session().MinutesText, "30");
   });
   EXPECT_FALSE(env.opened);
+}
+
+// The configuration file named on the command line is the one of that name
+// as written (the one flaninst --config writes); only when there is none is
+// a name in another case taken.
+TEST_F(Session, ConfigurationPathIsTheNameAsWrittenFirst) {
+  WriteConfig("Lower BBS", "10\r\n2\r\nNO\r\n", "cfg/node.cfg");
+  WriteConfig("Upper BBS", "10\r\n2\r\nNO\r\n", "cfg/NODE.CFG");
+  WriteDropFile("COM0");
+  std::string bbs;
+  auto run = [&](std::vector<std::string> args) {
+    bbs = "<none>";
+    Run(args, [&](Door& door) { bbs = door.config().BbsName; });
+    return bbs;
+  };
+  EXPECT_EQ(run({"cfg/node.cfg"}), "Lower BBS");
+  EXPECT_EQ(run({"cfg/NODE.CFG"}), "Upper BBS");
+  // Options after the path are options, not part of it.
+  EXPECT_EQ(run({"cfg/node.cfg", "--charset=cp437"}), "Lower BBS");
+  env.disk().files.erase("cfg/node.cfg");
+  EXPECT_EQ(run({"cfg/node.cfg"}), "Upper BBS");
 }
 
 TEST_F(Session, DropFileDetails) {

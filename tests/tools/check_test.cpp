@@ -339,10 +339,14 @@ TEST_F(Check, PlayersIdIsReadAsTheDoorReadsIt) {
 TEST_F(Check, GoesAloneAndReadsTheConfigurationTheDoorWouldBeNamed) {
   EXPECT_EQ(Run({"--check", "--show"}), 2);
   EXPECT_EQ(Run({"--check", "--range", "4"}), 2);
-  // The door upper-cases its command tail and finds the file in any case.
-  env.disk().Put("node2.cfg", env.disk().Get("flan.cfg"));
+  // The door takes the file of the name as written, else one in another
+  // case, and so does the check.
+  env.disk().Put("NODE2.CFG", env.disk().Get("flan.cfg"));
   env.disk().files.erase("flan.cfg");
   EXPECT_EQ(Run({"--check", "--config", "node2.cfg"}), 0) << out.str();
+  env.disk().Put("node2.cfg", "too short\r\n");
+  EXPECT_EQ(Run({"--check", "--config", "node2.cfg"}), 1) << out.str();
+  EXPECT_NE(out.str().find("FIX   node2.cfg: calls end with error 62"), std::string::npos) << out.str();
   EXPECT_EQ(Run({"--check"}), 1);
   EXPECT_NE(out.str().find("FIX   flan.cfg: the door cannot open it"), std::string::npos) << out.str();
 }

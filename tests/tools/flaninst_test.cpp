@@ -237,6 +237,32 @@ TEST_F(Flaninst, ALinkedConfigurationIsWrittenThroughTheLinkOrRefused) {
   EXPECT_EQ(ParseDoorConfig(env.disk().Get("/srv/shared.cfg")).BbsName, "New BBS");
 }
 
+// flaninst --config and the door's command tail name one file: the name as
+// written when it is there, else the one found in another case.
+TEST_F(Flaninst, TheConfigurationWrittenIsTheOneTheDoorReads) {
+  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  struct {
+    const char* name;
+    std::vector<std::string> there;
+    const char* written;
+  } cases[] = {
+      {"the name as written", {"cfg/node.cfg"}, "cfg/node.cfg"},
+      {"only another case", {"cfg/NODE.CFG"}, "cfg/NODE.CFG"},
+      {"both", {"cfg/node.cfg", "cfg/NODE.CFG"}, "cfg/node.cfg"},
+      {"neither", {}, "cfg/node.cfg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().files.clear();
+    for (const std::string& path : c.there) env.disk().Put(path, old_cfg);
+    ASSERT_EQ(Run({"--config", "cfg/node.cfg", "--yes", "--bbs-name", "New BBS"}), 0) << err.str();
+    EXPECT_EQ(ParseDoorConfig(env.disk().Get(c.written)).BbsName, "New BBS");
+    std::optional<std::string> door_reads = ReadConfigText(env.disk(), ConfigPathForTail("cfg/node.cfg"));
+    ASSERT_TRUE(door_reads);
+    EXPECT_EQ(ParseDoorConfig(*door_reads).BbsName, "New BBS");
+  }
+}
+
 TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   env.disk().Put("players.txt",
                  Roster({Row("Ann", 300), "\"Bo Peep\",450,7,21,1,-5,1\r\n", Row("", 0), Row("Di", 20)}));

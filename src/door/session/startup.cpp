@@ -32,7 +32,7 @@ void Door::StartUp(const CommandLine& command) {
   env_.random().Seed(now.hour * 3600.0 + now.minute * 60.0 + now.second + now.fraction);
   LocalColour(13, 0);
 
-  const std::string config_path = ConfigPathForTail(tail);
+  const std::string config_path = ConfigPathForTail(command.Tail);
   if (tail == "LOCAL") {
     session_.LocalSession = true;
     session_.RateText = "Local";

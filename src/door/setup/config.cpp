@@ -36,8 +36,9 @@ DoorConfig ParseDoorConfig(std::string_view text) {
 }
 
 std::string ConfigPathForTail(std::string_view tail) {
-  std::string upper = Upper(TrimmedLeft(tail));
-  return upper.empty() || upper == "LOCAL" ? "flan.cfg" : upper;
+  const std::string path = TrimmedLeft(tail);
+  const std::string upper = Upper(path);
+  return upper.empty() || upper == "LOCAL" ? "flan.cfg" : path;
 }
 
 std::optional<std::string> ReadConfigText(Files& files, const std::string& path) {

@@ -30,13 +30,14 @@ struct DoorConfig {
 DoorConfig ParseDoorConfig(std::string_view text);
 
 // The configuration file a command tail names, as start-up takes it:
-// "flan.cfg" for an empty tail and for LOCAL, else the tail upper-cased.
+// "flan.cfg" for an empty tail and for LOCAL (in any case), else the tail
+// as written, so that the door and flaninst --config name one file.
 std::string ConfigPathForTail(std::string_view tail);
 
-// The configuration file's text as start-up reads it (found without regard
-// to case, a link followed); nullopt when it cannot be opened, which is the
-// missing-configuration exit. A FIFO, a device or a file beyond the read
-// bound is DoorError 54 or 59 at step 130.
+// The configuration file's text as start-up reads it (the name as written,
+// else found without regard to case; a link followed); nullopt when it
+// cannot be opened, which is the missing-configuration exit. A FIFO, a
+// device or a file beyond the read bound is DoorError 54 or 59 at step 130.
 std::optional<std::string> ReadConfigText(Files& files, const std::string& path);
 
 // The port's speed an item 12 other than "NO"/"no" sets, as a number:

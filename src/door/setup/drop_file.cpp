@@ -201,21 +201,19 @@ DropFileFound FindDropFile(Files& files, const std::string& where) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine c;
-  size_t first = 0;
-  if (!args.empty() && args[0] == "--help") {
-    c.Help = true;
-    return c;
-  }
   const std::string kCharset = "--charset=";
-  for (bool more = true; more && first < args.size();) {
-    const std::string& arg = args[first];
-    if ((arg == "-D" || arg == "-d") && !c.DropFile) {
-      if (first + 1 >= args.size() || args[first + 1].empty()) {
+  // This program's options stand anywhere, before the configuration path
+  // or after it; every other argument is the tail, in its order.
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help") {
+      c.Help = true;
+    } else if (arg == "-D" || arg == "-d") {
+      if (c.DropFile || i + 1 >= args.size() || args[i + 1].empty()) {
         c.Invalid = true;
         return c;
       }
-      c.DropFile = args[first + 1];
-      first += 2;
+      c.DropFile = args[++i];
     } else if (arg.compare(0, kCharset.size(), kCharset) == 0) {
       std::string which = arg.substr(kCharset.size());
       for (char& ch : which) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -229,17 +227,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         c.Invalid = true;
         return c;
       }
-      ++first;
     } else {
-      more = false;
+      c.Tail += (c.Tail.empty() ? "" : " ") + arg;
     }
   }
-  for (size_t i = first; i < args.size(); ++i) c.Tail += (c.Tail.empty() ? "" : " ") + args[i];
   return c;
 }
 
 const char kUsageText[] =
     "Usage: flanbash [-D DROPFILE] [--charset=auto|cp437|utf-8] [LOCAL | CFG]\n"
+    "       (the options may also follow LOCAL or CFG)\n"
     "\n"
     "  flanbash                  a call from the BBS: flan.cfg in the current directory,\n"
     "                            the drop file where its line 2 says\n"

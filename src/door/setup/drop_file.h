@@ -75,8 +75,8 @@ struct DropFileFound {
 };
 DropFileFound FindDropFile(Files& files, const std::string& where);
 
-// The command line: the options "-D DROPFILE" and "--charset=WHICH" in
-// front of the old tail, in either order.
+// The command line: the options "-D DROPFILE", "--charset=WHICH" and
+// "--help", anywhere; the other arguments, in their order, are the tail.
 struct CommandLine {
   std::optional<std::string> DropFile;  // as written, not upper-cased
   // The caller's terminal as the sysop sets it for the node ("cp437" or
@@ -84,7 +84,7 @@ struct CommandLine {
   std::optional<Charset> ForcedCharset;
   std::string Tail;                     // the rest, joined by blanks
   bool Help = false;                    // --help
-  bool Invalid = false;                 // -D without a file, an unknown charset
+  bool Invalid = false;                 // -D without a file or twice, an unknown charset
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
