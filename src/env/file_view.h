@@ -35,6 +35,10 @@ class FileView {
   virtual std::optional<std::string> LinkTarget(const std::string& path) = 0;
   // This user's own (primary) group.
   virtual unsigned UserGroup() = 0;
+  // This user's id (the effective one).
+  virtual unsigned UserId() = 0;
+  // The login name of user `uid`, where the system gives one.
+  virtual std::optional<std::string> UserName(unsigned uid) = 0;
 };
 
 }  // namespace flan

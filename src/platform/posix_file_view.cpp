@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 
 namespace flan {
 
@@ -50,5 +51,22 @@ std::optional<std::string> PosixFileView::LinkTarget(const std::string& path) {
 }
 
 unsigned PosixFileView::UserGroup() { return ::getegid(); }
+
+unsigned PosixFileView::UserId() { return ::geteuid(); }
+
+std::optional<std::string> PosixFileView::UserName(unsigned uid) {
+  // The user database read as a file: a program linked whole cannot load
+  // the name-service modules that getpwuid would need.
+  std::ifstream passwd("/etc/passwd");
+  for (std::string line; std::getline(passwd, line);) {
+    const size_t name_end = line.find(':');
+    const size_t uid_start = name_end == std::string::npos ? std::string::npos : line.find(':', name_end + 1);
+    if (uid_start == std::string::npos) continue;
+    const size_t uid_end = line.find(':', uid_start + 1);
+    if (uid_end == std::string::npos || line.substr(uid_start + 1, uid_end - uid_start - 1) != std::to_string(uid)) continue;
+    return line.substr(0, name_end);
+  }
+  return std::nullopt;
+}
 
 }  // namespace flan

@@ -1,5 +1,5 @@
 // The file-system view on Linux: lstat, readdir, access with the effective
-// ids, realpath. Nothing is opened for reading or writing.
+// ids, realpath, the user database. Nothing is opened for reading or writing.
 #pragma once
 
 #include "env/file_view.h"
@@ -13,6 +13,8 @@ class PosixFileView : public FileView {
   bool MayUse(const std::string& path, bool write) override;
   std::optional<std::string> LinkTarget(const std::string& path) override;
   unsigned UserGroup() override;
+  unsigned UserId() override;
+  std::optional<std::string> UserName(unsigned uid) override;
 };
 
 }  // namespace flan

@@ -129,6 +129,38 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A file this process has just created in a directory with the set-group-ID
+// bit (the one group of every node's user) is the group's, readable and
+// writable by it, whatever this process's umask and user (root included):
+// else the next line, run by another node user, could not write or lock
+// it. Elsewhere the umask stands. As far as this user may; never fails.
+void ShareWithDirectoryGroup(int fd, const std::string& path) {
+  struct stat dir, st;
+  if (::stat(DirectoryOf(path).c_str(), &dir) != 0 || (dir.st_mode & S_ISGID) == 0) return;
+  if (::fstat(fd, &st) != 0) return;
+  if (st.st_gid != dir.st_gid) (void)!::fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
+  if ((st.st_mode & 0060) != 0060) (void)!::fchmod(fd, (st.st_mode & 07777) | 0060);
+}
+
+// OpenGameFile with `flags` and O_CREAT, telling a file this call created
+// (and so shares with the directory's group) from one that was there: the
+// name is opened as it is first, and created exclusively only when missing.
+int OpenOrCreateGameFile(const std::string& path, int flags, Links links) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = OpenGameFile(path, flags, links);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    const int created = OpenGameFile(path, flags | O_CREAT | O_EXCL, links);
+    if (created >= 0) {
+      ShareWithDirectoryGroup(created, path);
+      return created;
+    }
+    // Another line created it in between: open that one.
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // Twelve letters and digits for a temporary file's name: random where the
 // kernel gives randomness, else from the clock; uniqueness comes from the
 // exclusive create, this only makes a clash unlikely.
@@ -246,7 +278,7 @@ std::optional<FileEnd> PosixFiles::ReadEnd(const std::string& path, long long ma
 }
 
 void PosixFiles::Append(const std::string& path, std::string_view bytes) {
-  Fd fd(OpenGameFile(path, O_WRONLY | O_APPEND | O_CREAT, Links::kRefuse));
+  Fd fd(OpenOrCreateGameFile(path, O_WRONLY | O_APPEND, Links::kRefuse));
   if (fd.get() < 0) Throw(path);
   if (bytes.empty()) return;
   ssize_t n;
@@ -290,6 +322,8 @@ void PosixFiles::ReplaceUnflushed(const std::string& path, std::string_view byte
     if (keep) {
       if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) (void)!::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
       if (::fchmod(fd.get(), old.st_mode & 0777) != 0) Throw(path);
+    } else {
+      ShareWithDirectoryGroup(fd.get(), path);
     }
     WriteAll(fd.get(), bytes, path);
     SyncOrThrow(fd.get(), path);
@@ -336,9 +370,9 @@ namespace {
 // byte-range lock on the server, which a file open only for reading cannot
 // take. A lock file another node's user created may still be read-only here.
 int OpenLockFile(const std::string& path) {
-  const int fd = OpenGameFile(path, O_RDWR | O_CREAT, Links::kRefuse);
+  const int fd = OpenOrCreateGameFile(path, O_RDWR, Links::kRefuse);
   if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) return fd;
-  return OpenGameFile(path, O_RDONLY | O_CREAT, Links::kRefuse);
+  return OpenOrCreateGameFile(path, O_RDONLY, Links::kRefuse);
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 // separate file, tied to its own open file description, so closing any
 // other descriptor of that file cannot drop it. A lock another process
 // holds is waited for by a helper thread in a blocking flock, so the wait
-// ends the moment the holder lets go.
+// ends the moment the holder lets go. A file any of them creates (an
+// appended file, a lock file, a replaced file that was not there) in a
+// directory with the set-group-ID bit gets that directory's group and
+// group read and write, whatever the umask and the user; elsewhere it
+// gets mode 0666 less the umask.
 #pragma once
 
 #include <memory>
@@ -53,8 +57,8 @@ class PosixFiles : public Files {
   // at once with WaitInterrupted. Released when the returned object is
   // destroyed. The lock file is opened for writing where this user may
   // (an NFS mount needs that for an exclusive lock), else read-only, so
-  // lines running as other users share it; a missing one is created with
-  // mode 0666 less the umask.
+  // lines running as other users share it; a missing one is created as
+  // the header says.
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
   std::unique_ptr<FileLock> TryLock(const std::string& path) override;
   // The path as written if it exists, else the first case-insensitive match

@@ -158,6 +158,38 @@ class NodeCheck {
     }
   }
 
+  // "user 1001 (jane)": a user by id, and by name where the system gives it.
+  std::string UserWords(unsigned uid) {
+    std::string words = "user " + std::to_string(uid);
+    if (std::optional<std::string> name = view_.UserName(uid)) words += " (" + *name + ")";
+    return words;
+  }
+
+  // `command` on `path` as a mend this user can carry out: as it is when
+  // this user owns the file or is root; else for the one who can, the
+  // file's owner or root.
+  std::string ByOwner(const std::string& path, const std::string& command) {
+    const FileFacts facts = view_.Look(path);
+    const unsigned me = view_.UserId();
+    if (me == 0 || facts.kind == FileKind::kMissing || facts.owner == me) return command;
+    if (facts.owner == 0) return "it belongs to " + UserWords(0) + ": as root, " + command;
+    return "it belongs to " + UserWords(facts.owner) + ": as that user or as root, " + command;
+  }
+
+  // A mend that lets this user write `path`, a file or a directory: its own
+  // write bit when this user owns it, else the shared group's.
+  std::string WriteMend(const std::string& path, bool directory) {
+    const FileFacts facts = view_.Look(path);
+    if (facts.kind == FileKind::kMissing || facts.owner == view_.UserId()) return "chmod u+w " + path;
+    return ByOwner(path, std::string(directory ? "chmod g+ws " : "chmod g+w ") + path) + ", with this user in its group " +
+           std::to_string(facts.group) + " (the shared group of docs/sysop-setup.md)";
+  }
+
+  // The mend of a directory its group (the other nodes' users) cannot
+  // write in: with the set-group-ID bit every file a door or flaninst
+  // creates there is the group's, whatever the umask.
+  std::string GroupDirectoryMend(const std::string& dir) { return ByOwner(dir, "chmod g+ws " + dir); }
+
   void CheckDropFile() {
     const std::string& where = config_->DropFileDir;
     // The directory the door looks in, found as the door finds it.
@@ -165,7 +197,8 @@ class NodeCheck {
         ConfiguredPath(files_, where, DropFileKindOf(where) == DropFileKind::kNone ? "dorinfo1.def" : ""));
     if (!view_.MayUse(dir, false)) {
       report_.Fix("drop file", "this user cannot read the directory " + dir + ", where the door looks for it",
-                  "give the door's user read access to it (the BBS's drop-file settings, or chmod a+rx " + dir + ")");
+                  "give the door's user read access to it (the BBS's drop-file settings, or " +
+                      ByOwner(dir, "chmod a+rx " + dir) + ")");
       return;
     }
     DropFileFound found;
@@ -221,8 +254,7 @@ class NodeCheck {
     if (view_.Look(dir).kind == FileKind::kMissing) return;  // the settings' lines said so
     if (!view_.MayUse(dir, true)) {
       report_.Fix(subject + " " + dir, "this user cannot write in it: saves there end with " + ErrorWords(kPermissionDenied),
-                  "run the door as the directory's owner, or give this user write access (chmod u+w, or the "
-                  "shared group of docs/sysop-setup.md)");
+                  WriteMend(dir, true));
       return;
     }
     if (shared_group_) {
@@ -231,7 +263,7 @@ class NodeCheck {
         report_.Fix(subject + " " + dir,
                     "its group " + std::to_string(facts.group) + " (the other nodes' users) cannot write in it (mode " +
                         Octal(facts.mode) + "): their saves end with " + ErrorWords(kPermissionDenied),
-                    "chmod g+ws " + dir + ", and start the doors with umask 002");
+                    GroupDirectoryMend(dir));
         return;
       }
       report_.Ok(subject + " " + dir, "writable by this user and by its group");
@@ -297,18 +329,18 @@ class NodeCheck {
     }
     if (!view_.MayUse(path, false)) {
       report_.Fix(path, "this user cannot read it: calls end with " + FailureWords({kPermissionDenied, step}),
-                  "chmod a+r " + path + " (or the shared group of docs/sysop-setup.md)");
+                  ByOwner(path, "chmod a+r " + path) + " (or the shared group of docs/sysop-setup.md)");
       return std::nullopt;
     }
     if (appended && !view_.MayUse(path, true)) {
       report_.Fix(path, "this user cannot write it: calls that add to it end with " + ErrorWords(kPermissionDenied),
-                  "chmod u+w " + path + " (or the shared group of docs/sysop-setup.md)");
+                  WriteMend(path, false));
       return std::nullopt;
     }
     if (appended && shared_group_ && (facts.mode & 020) == 0) {
       report_.Fix(path, "its group cannot write it (mode " + Octal(facts.mode) + "): the other nodes' calls end with " +
                             ErrorWords(kPermissionDenied),
-                  "chmod g+w " + path);
+                  ByOwner(path, "chmod g+w " + path));
       return std::nullopt;
     }
     try {
@@ -388,8 +420,6 @@ class NodeCheck {
   void CheckLockFiles() {
     std::vector<std::string> names = {kRosterLockFile, kBulletinLockFile};
     for (int slot = 1; slot <= kRosterSlots; ++slot) names.push_back(HistoryLockName(slot));
-    const std::string by_owner = "let its owner chmod g+w it, in the nodes' shared group of docs/sysop-setup.md, or "
-                                 "remove it while no call is on (the next call creates it again)";
     std::vector<std::string> missing;
     int present = 0, faults = 0;
     for (const std::string& name : names) {
@@ -410,14 +440,15 @@ class NodeCheck {
         ++faults;
         report_.Fix(name, "this user cannot open it: taking the lock ends with " +
                               FailureWords({kPermissionDenied, step}),
-                    "chmod a+r " + name);
+                    ByOwner(name, "chmod a+r " + name));
       } else if (!view_.MayUse(name, true)) {
         ++faults;
-        report_.Fix(name, "this user can only read it: " + over_nfs, by_owner);
+        report_.Fix(name, "this user can only read it: " + over_nfs,
+                    WriteMend(name, false) + ", or remove it while no call is on (the next call creates it again)");
       } else if (shared_group_ && (facts.mode & 020) == 0) {
         ++faults;
         report_.Fix(name, "its group cannot write it (mode " + Octal(facts.mode) + "): for the other nodes' calls " + over_nfs,
-                    "chmod g+w " + name);
+                    ByOwner(name, "chmod g+w " + name));
       }
     }
     if (!missing.empty()) {
@@ -427,11 +458,10 @@ class NodeCheck {
       std::string who, mend;
       if (!view_.MayUse(".", true)) {
         who = "this user cannot";
-        mend = "give this user write access to the game directory (chmod u+w ., or the shared group of "
-               "docs/sysop-setup.md)";
+        mend = "give this user write access to the game directory: " + WriteMend(".", true);
       } else if (shared_group_ && (dir.mode & 020) == 0) {
         who = "the other nodes' users (its group " + std::to_string(dir.group) + ") cannot";
-        mend = "chmod g+ws ., and start the doors with umask 002";
+        mend = GroupDirectoryMend(".");
       }
       if (!who.empty()) {
         ++faults;
@@ -458,7 +488,7 @@ class NodeCheck {
     if (facts.kind != FileKind::kRegular) {
       report_.Fix(path, "no plain file: the door cannot add the failures to it", "replace it with a plain file");
     } else if (!view_.MayUse(path, true)) {
-      report_.Fix(path, "this user cannot write it: failures go unrecorded", "chmod u+w " + path);
+      report_.Fix(path, "this user cannot write it: failures go to standard error or syslog instead", WriteMend(path, false));
     } else {
       report_.Ok(path, "the door can add to it");
     }

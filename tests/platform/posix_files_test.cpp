@@ -270,6 +270,48 @@ TEST_F(PosixFilesTest, FilesStaySharedBetweenUsers) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// In a game directory with the set-group-ID bit every file the door or
+// flaninst creates is the directory group's to read and write, whatever
+// the umask and whoever runs it (root's files too), so that each node's
+// user can write and lock what another created. A file that was there
+// keeps its own mode.
+TEST_F(PosixFilesTest, FilesCreatedInASetgidDirectoryAreTheGroups) {
+  ::umask(022);
+  const bool root = ::geteuid() == 0;
+  const gid_t group = root ? 4242 : ::getegid();
+  if (root) {
+    ASSERT_EQ(::chown(".", 0, group), 0);
+  }
+  ASSERT_EQ(::chmod(".", 02775), 0);
+  files.Replace("kept", "old");
+  ASSERT_EQ(::chmod("kept", 0644), 0);
+
+  files.Append("flan.err", "line\r\n");
+  files.Append("flan.err", "line\r\n");
+  files.Lock("players.lck").reset();
+  ASSERT_NE(files.TryLock("FLAN1.LCK"), nullptr);
+  files.Replace("players.txt", "rows");
+  files.ReplaceUnflushed("players.id", "numbers");
+  files.Replace("kept", "new");
+  for (const char* name : {"flan.err", "players.lck", "FLAN1.LCK", "players.txt", "players.id"}) {
+    SCOPED_TRACE(name);
+    struct stat st;
+    ASSERT_EQ(::stat(name, &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat("kept", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(files.Read("flan.err"), "line\r\nline\r\n");
+
+  // Without the bit the umask stands.
+  ASSERT_EQ(::chmod(".", 0775), 0);
+  files.Append("plain.err", "x");
+  ASSERT_EQ(::stat("plain.err", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
 // Temporary names once came from the process id and a counter, so a killed
 // save's leftover could stop every save of a later process with the same id.
 TEST_F(PosixFilesTest, LeftoverTemporariesBlockNoSaveAndAreRemovedOnRequest) {

@@ -20,6 +20,7 @@ FileFacts FakeFileView::Look(const std::string& path) {
   if (auto it = facts.find(path); it != facts.end()) return it->second;
   FileFacts f;
   f.group = user_group;
+  f.owner = user_id;
   if (links.count(path)) {
     f.kind = FileKind::kLink;
     f.mode = 0777;

@@ -1,5 +1,5 @@
 // A file-system view over the fake game directory: the files of FakeFiles
-// are regular files of this user's group, with the kinds, permissions and
+// are regular files of this user and this user's group, with the kinds, permissions and
 // links a test gives on top.
 #pragma once
 
@@ -20,6 +20,11 @@ class FakeFileView : public FileView {
   bool MayUse(const std::string& path, bool write) override;
   std::optional<std::string> LinkTarget(const std::string& path) override;
   unsigned UserGroup() override { return user_group; }
+  unsigned UserId() override { return user_id; }
+  std::optional<std::string> UserName(unsigned uid) override {
+    auto it = user_names.find(uid);
+    return it == user_names.end() ? std::nullopt : std::optional(it->second);
+  }
 
   // Facts that stand in place of what the fake disk says.
   std::map<std::string, FileFacts> facts;
@@ -27,6 +32,8 @@ class FakeFileView : public FileView {
   std::map<std::string, std::string> links;  // a link and what it names
   std::set<std::string> unreadable, unwritable;
   unsigned user_group = 100;
+  unsigned user_id = 1000;  // the owner of every file the facts do not give
+  std::map<unsigned, std::string> user_names = {{0, "root"}, {1000, "bbs"}};
 
  private:
   FakeFiles& disk_;

@@ -74,7 +74,11 @@ class Check : public ::testing::Test {
   }
 
   FakeEnv env;
-  FakeFileView view{env.disk()};
+  FakeFileView view = [this] {
+    FakeFileView v{env.disk()};
+    v.user_names[1001] = "jane";
+    return v;
+  }();
   std::ostringstream out, err;
 };
 
@@ -176,18 +180,33 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
        "FIX   bulletin directory /bbs/text: this user cannot write in it", "error 70 (permission denied)"},
       {"a game directory its group cannot write, with several nodes (and every lock file there)",
        [](FakeFiles& disk, FakeFileView& view) {
-         view.facts["."] = {FileKind::kDirectory, 0, 0755, 0, 200};
+         view.facts["."] = {FileKind::kDirectory, 0, 0755, 1000, 200};
          disk.Put("bulletin.lck", "");
          for (int slot = 1; slot <= 20; ++slot) disk.Put("FLAN" + std::to_string(slot) + ".LCK", "");
        },
        "FIX   game directory .: its group 200 (the other nodes' users) cannot write in it (mode 0755)",
-       "Mend: chmod g+ws ., and start the doors with umask 002."},
+       "Mend: chmod g+ws ."},
       {"a history file its group cannot write, with several nodes",
        [](FakeFiles& disk, FakeFileView& view) {
          view.facts["."] = {FileKind::kDirectory, 0, 02775, 0, 200};
-         view.facts["FLAN3.HST"] = {FileKind::kRegular, static_cast<long long>(disk.files["FLAN3.HST"].size()), 0644, 0, 200};
+         view.facts["FLAN3.HST"] = {FileKind::kRegular, static_cast<long long>(disk.files["FLAN3.HST"].size()), 0644, 1000, 200};
        },
        "FIX   FLAN3.HST: its group cannot write it (mode 0644)", "Mend: chmod g+w FLAN3.HST."},
+      // A mend this user cannot carry out is given to the one who can.
+      {"another user's history file its group cannot write",
+       [](FakeFiles& disk, FakeFileView& view) {
+         view.facts["."] = {FileKind::kDirectory, 0, 02775, 1000, 200};
+         view.facts["FLAN3.HST"] = {FileKind::kRegular, static_cast<long long>(disk.files["FLAN3.HST"].size()), 0644, 1001, 200};
+       },
+       "FIX   FLAN3.HST: its group cannot write it (mode 0644)",
+       "Mend: it belongs to user 1001 (jane): as that user or as root, chmod g+w FLAN3.HST."},
+      {"another user's history file this user cannot write",
+       [](FakeFiles& disk, FakeFileView& view) {
+         view.facts["FLAN3.HST"] = {FileKind::kRegular, static_cast<long long>(disk.files["FLAN3.HST"].size()), 0644, 1002, 100};
+         view.unwritable.insert("FLAN3.HST");
+       },
+       "FIX   FLAN3.HST: this user cannot write it",
+       "Mend: it belongs to user 1002: as that user or as root, chmod g+w FLAN3.HST, with this user in its group 100"},
       {"a symbolic link in place of a history file",
        [](FakeFiles&, FakeFileView& view) { view.links["FLAN3.HST"] = "/elsewhere/FLAN3.HST"; },
        "FIX   FLAN3.HST: a symbolic link: the door refuses it: calls end with error 54", "Mend: put the file itself"},
@@ -225,7 +244,16 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
        [](FakeFiles&, FakeFileView& view) { view.unwritable.insert("players.lck"); },
        {"FIX   players.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
         "access error) at step 204 (taking the roster lock players.lck (save, or the new-game check)) (a local disk "
-        "locks it all the same). Mend: let its owner chmod g+w it"}},
+        "locks it all the same). Mend: chmod u+w players.lck, or remove it while no call is on"}},
+      {"a lock file root made that this user can only read",
+       [](FakeFiles&, FakeFileView& view) {
+         view.facts["players.lck"] = {FileKind::kRegular, 0, 0644, 0, 100};
+         view.unwritable.insert("players.lck");
+       },
+       {"FIX   players.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
+        "access error) at step 204 (taking the roster lock players.lck (save, or the new-game check)) (a local disk "
+        "locks it all the same). Mend: it belongs to user 0 (root): as root, chmod g+w players.lck, with this user in "
+        "its group 100 (the shared group of docs/sysop-setup.md), or remove it while no call is on"}},
       {"the bulletin's lock this user can only read",
        [](FakeFiles& disk, FakeFileView& view) {
          disk.Put("bulletin.lck", "");
@@ -248,7 +276,7 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
        },
        {"FIX   FLAN3.LCK: its group cannot write it (mode 0644): for the other nodes' calls over NFS taking the lock "
         "then ends with error 75 (path/file access error) at step 210 (taking a history lock FLAN<n>.LCK) (a "
-        "local disk locks it all the same). Mend: chmod g+w FLAN3.LCK."}},
+        "local disk locks it all the same). Mend: it belongs to user 0 (root): as root, chmod g+w FLAN3.LCK."}},
       {"lock files to create in a game directory this user cannot write",
        [](FakeFiles& disk, FakeFileView& view) {
          disk.files.erase("players.lck");

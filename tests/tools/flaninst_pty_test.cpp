@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -164,6 +167,63 @@ TEST(FlaninstOnATerminal, CheckChangesNothingAndWaitsForNoLock) {
   ASSERT_EQ(again.WaitExit(5), 1) << again.Output();
   EXPECT_NE(again.Output().find("FIX   kolor.txt: a FIFO"), std::string::npos) << again.Output();
   EXPECT_EQ(Snapshot(dir), locked);
+}
+
+// The several-nodes set-up of docs/sysop-setup.md: a game directory of the
+// nodes' group with the set-group-ID bit. Set up by root with the usual
+// umask 022, what flaninst created (flan.cfg, kolor.txt, hiscores.txt and
+// the lock files) is the group's to write, so --check run by a node user
+// (another user id, in the group) finds nothing to mend.
+TEST(FlaninstOnATerminal, SetUpByRootInASetgidDirectoryHoldsForANodeUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to be root and then a node user";
+  constexpr gid_t kNodes = 4242;
+  constexpr uid_t kNodeUser = 54321;
+  TempDir dir;
+  const std::string game = dir.path() + "/game";
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(game.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(game.c_str(), 0, kNodes), 0);
+  ASSERT_EQ(::chmod(game.c_str(), 02775), 0);
+  ASSERT_EQ(::mkdir((game + "/node1").c_str(), 0755), 0);
+
+  const mode_t umask_before = ::umask(022);
+  PtyProcess set_up(FLANINST_BIN, {"--yes", "--drop-dir", "node1"}, game);
+  ASSERT_EQ(set_up.WaitExit(10), 0) << set_up.Output();
+  // --clear-history takes every history file's lock, creating them all.
+  PtyProcess clear(FLANINST_BIN, {"--new-game", "--clear-history", "--yes"}, game);
+  ASSERT_EQ(clear.WaitExit(10), 0) << clear.Output();
+  ::umask(umask_before);
+  struct stat st {};
+  ASSERT_EQ(::stat((game + "/FLAN20.LCK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, kNodes);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const gid_t groups[] = {kNodes};
+    if (::chdir(game.c_str()) != 0 || ::setgroups(1, groups) != 0 || ::setgid(kNodeUser) != 0 ||
+        ::setuid(kNodeUser) != 0)
+      _exit(126);
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    char* const argv[] = {const_cast<char*>(FLANINST_BIN), const_cast<char*>("--check"), nullptr};
+    char* const envp[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("LANG=C"), nullptr};
+    ::execve(FLANINST_BIN, argv, envp);
+    _exit(127);
+  }
+  ::close(out[1]);
+  std::string report;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+  EXPECT_NE(report.find("checks hold."), std::string::npos) << report;
+  EXPECT_NE(report.find("writable by this user and by its group"), std::string::npos) << report;
 }
 
 TEST(FlaninstOnATerminal, RosterNamesReachTheTerminalAsTheDoorShowsThem) {
