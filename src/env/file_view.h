@@ -1,6 +1,6 @@
-// A look at the file system that opens nothing: what a path is, how large,
-// whose and with which permissions, what a directory holds, and what this
-// user may do there. The door never needs it; flaninst uses it to check a
+// A look at the file system that writes nothing and takes no lock: what a
+// path is, how large, whose, how old and with which permissions, what a
+// directory holds, what this user may do there, and who holds a lock. The door never needs it; flaninst uses it to check a
 // node without changing it and to find the file a linked flan.cfg names.
 #pragma once
 
@@ -18,6 +18,13 @@ struct FileFacts {
   unsigned mode = 0;  // the permission bits (07777)
   unsigned owner = 0;
   unsigned group = 0;
+  long long modified = 0;  // the last change of its content, in seconds since 1970
+};
+
+// Who holds a lock, as far as the system tells.
+struct LockHolder {
+  long pid = 0;         // 0: the system does not say (a holder on another host)
+  std::string program;  // the holder's program name, where the system gives it
 };
 
 class FileView {
@@ -39,6 +46,12 @@ class FileView {
   virtual unsigned UserId() = 0;
   // The login name of user `uid`, where the system gives one.
   virtual std::optional<std::string> UserName(unsigned uid) = 0;
+  // The current directory as a path from the root.
+  virtual std::string CurrentDirectory() = 0;
+  // Who holds a lock on the file at `path` now (an flock, or a byte-range
+  // lock on any part of it, held by another process); nullopt when nobody
+  // does. Looks only: takes no lock and waits for none.
+  virtual std::optional<LockHolder> HeldBy(const std::string& path) = 0;
 };
 
 }  // namespace flan

@@ -3,12 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace flan {
 
@@ -24,6 +27,7 @@ FileFacts PosixFileView::Look(const std::string& path) {
   facts.mode = st.st_mode & 07777;
   facts.owner = st.st_uid;
   facts.group = st.st_gid;
+  facts.modified = st.st_mtime;
   return facts;
 }
 
@@ -67,6 +71,55 @@ std::optional<std::string> PosixFileView::UserName(unsigned uid) {
     return line.substr(0, name_end);
   }
   return std::nullopt;
+}
+
+std::string PosixFileView::CurrentDirectory() {
+  char path[PATH_MAX];
+  return ::getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
+}
+
+namespace {
+// The name /proc gives process `pid`'s program, or empty.
+std::string ProgramOf(long pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+}  // namespace
+
+std::optional<LockHolder> PosixFileView::HeldBy(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  // Each line: "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5398550 0 EOF", the
+  // device's major and minor numbers in hex; a waiter's line has "->".
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") != std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string number, type, how, mode, pid, where;
+    if (!(fields >> number >> type >> how >> mode >> pid >> where)) continue;
+    unsigned major_number = 0, minor_number = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(where.c_str(), "%x:%x:%llu", &major_number, &minor_number, &inode) != 3) continue;
+    if (major_number != major(st.st_dev) || minor_number != minor(st.st_dev) || inode != st.st_ino) continue;
+    LockHolder holder;
+    holder.pid = std::max(0L, std::strtol(pid.c_str(), nullptr, 10));  // an open file's own lock says -1
+    if (holder.pid > 0) holder.program = ProgramOf(holder.pid);
+    return holder;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct flock test {};
+  test.l_type = F_WRLCK;
+  test.l_whence = SEEK_SET;
+  const int rc = ::fcntl(fd, F_GETLK, &test);
+  ::close(fd);
+  if (rc != 0 || test.l_type == F_UNLCK) return std::nullopt;
+  LockHolder holder;
+  holder.pid = std::max<long>(0, test.l_pid);
+  if (holder.pid > 0) holder.program = ProgramOf(holder.pid);
+  return holder;
 }
 
 }  // namespace flan

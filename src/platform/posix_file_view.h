@@ -1,5 +1,5 @@
 // The file-system view on Linux: lstat, readdir, access with the effective
-// ids, realpath, the user database. Nothing is opened for reading or writing.
+// ids, realpath, the user database, the kernel's table of locks. Nothing is opened for reading or writing.
 #pragma once
 
 #include "env/file_view.h"
@@ -15,6 +15,11 @@ class PosixFileView : public FileView {
   unsigned UserGroup() override;
   unsigned UserId() override;
   std::optional<std::string> UserName(unsigned uid) override;
+  std::string CurrentDirectory() override;
+  // /proc/locks, which names every lock on this host with its process;
+  // then a byte-range test (F_GETLK) on the file opened for reading, which
+  // over NFS also sees a holder on another host.
+  std::optional<LockHolder> HeldBy(const std::string& path) override;
 };
 
 }  // namespace flan

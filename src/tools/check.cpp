@@ -22,6 +22,7 @@
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
+#include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
 
 namespace flan::tools {
@@ -115,14 +116,14 @@ class NodeCheck {
     try {
       text = ReadConfigText(files_, path);
     } catch (const DoorError& e) {
-      report_.Fix(config_path_, "the door refuses it: " + FailureWords(e), "put a plain file there (run flaninst)");
+      report_.Fix(Full(config_path_), "the door refuses it: " + FailureWords(e), "put a plain file there (run flaninst)");
       return;
     }
     if (!text) {
       config_path_ = config_name;
-      report_.Fix(config_path_,
+      report_.Fix(Full(config_path_),
                   "the door cannot open it and says \" There is no Flan.cfg file run the Flaninst program!\"",
-                  "run flaninst in the game directory" +
+                  "run flaninst in the game directory " + Full(".") +
                       std::string(config_name == "flan.cfg" ? "" : " with --config " + config_name));
       return;
     }
@@ -130,11 +131,11 @@ class NodeCheck {
       config_ = ParseDoorConfig(*text);
       values_ = ValuesFromConfig(*text);
     } catch (const DoorError& e) {
-      report_.Fix(config_path_, "calls end with " + FailureWords(e),
+      report_.Fix(Full(config_path_), "calls end with " + FailureWords(e),
                   "run flaninst, which asks for every setting and writes the file whole");
       return;
     }
-    report_.Ok(config_path_, "read as the door reads it");
+    report_.Ok(Full(config_path_), "read as the door reads it");
     CheckSettings();
   }
 
@@ -156,6 +157,16 @@ class NodeCheck {
       report_.Ok(subject, "\"" + values_->value[s.id] + "\"");
       if (s.id == kDropDir) CheckDropFile();
     }
+  }
+
+  // `path` from the root, as every line names a file: the sysop may run
+  // the check, and its mends, from anywhere.
+  std::string Full(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    const std::string here = view_.CurrentDirectory();
+    if (path.empty() || path == ".") return here;
+    const std::string rest = path.starts_with("./") ? path.substr(2) : path;
+    return here == "/" ? "/" + rest : here + "/" + rest;
   }
 
   // "user 1001 (jane)": a user by id, and by name where the system gives it.
@@ -180,15 +191,15 @@ class NodeCheck {
   // write bit when this user owns it, else the shared group's.
   std::string WriteMend(const std::string& path, bool directory) {
     const FileFacts facts = view_.Look(path);
-    if (facts.kind == FileKind::kMissing || facts.owner == view_.UserId()) return "chmod u+w " + path;
-    return ByOwner(path, std::string(directory ? "chmod g+ws " : "chmod g+w ") + path) + ", with this user in its group " +
+    if (facts.kind == FileKind::kMissing || facts.owner == view_.UserId()) return "chmod u+w " + Full(path);
+    return ByOwner(path, std::string(directory ? "chmod g+ws " : "chmod g+w ") + Full(path)) + ", with this user in its group " +
            std::to_string(facts.group) + " (the shared group of docs/sysop-setup.md)";
   }
 
   // The mend of a directory its group (the other nodes' users) cannot
   // write in: with the set-group-ID bit every file a door or flaninst
   // creates there is the group's, whatever the umask.
-  std::string GroupDirectoryMend(const std::string& dir) { return ByOwner(dir, "chmod g+ws " + dir); }
+  std::string GroupDirectoryMend(const std::string& dir) { return ByOwner(dir, "chmod g+ws " + Full(dir)); }
 
   void CheckDropFile() {
     const std::string& where = config_->DropFileDir;
@@ -196,9 +207,9 @@ class NodeCheck {
     const std::string dir = DirectoryOf(
         ConfiguredPath(files_, where, DropFileKindOf(where) == DropFileKind::kNone ? "dorinfo1.def" : ""));
     if (!view_.MayUse(dir, false)) {
-      report_.Fix("drop file", "this user cannot read the directory " + dir + ", where the door looks for it",
+      report_.Fix("drop file", "this user cannot read the directory " + Full(dir) + ", where the door looks for it",
                   "give the door's user read access to it (the BBS's drop-file settings, or " +
-                      ByOwner(dir, "chmod a+rx " + dir) + ")");
+                      ByOwner(dir, "chmod a+rx " + Full(dir)) + ")");
       return;
     }
     DropFileFound found;
@@ -210,14 +221,15 @@ class NodeCheck {
       return;
     }
     if (!found.text) {
-      report_.Ok("drop file", "none in " + where + " now (the BBS writes one for each call)");
+      report_.Ok("drop file", "none in " + Full(dir) + " now (the BBS writes one for each call)");
       return;
     }
+    if (DropFileKindOf(where) == DropFileKind::kNone) CheckSeveralDropFiles(dir, found.path);
     DropFileFacts facts;
     try {
       facts = ReadDropFile(found.kind, *found.text);
     } catch (const DoorError& e) {
-      report_.Fix("drop file " + found.path, "calls end with " + FailureWords(e),
+      report_.Fix("drop file " + Full(found.path), "calls end with " + FailureWords(e),
                   "set the BBS to write this drop file for native doors (docs/sysop-setup.md)");
       return;
     }
@@ -239,37 +251,84 @@ class NodeCheck {
     // The session clock keeps one minute of the allowance back: with a
     // minute or less (or no number at all) the first line ends the call.
     if (std::floor(NumberValue(facts.MinutesText) * 60) - 60 < 1) {
-      report_.Fix("drop file " + found.path,
+      report_.Fix("drop file " + Full(found.path),
                   "minutes left \"" + facts.MinutesText + "\": the door keeps one minute back, so a call with it "
                   "ends at once with \"TIME LIMIT EXCEEDED!\"",
                   "let the BBS write the caller's minutes left in the drop file (docs/sysop-setup.md)");
       return;
     }
-    report_.Ok("drop file " + found.path, "caller \"" + CallerNameOf(facts) + "\" on " + line + ", minutes left \"" +
+    report_.Ok("drop file " + Full(found.path), "caller \"" + CallerNameOf(facts) + "\" on " + line + ", minutes left \"" +
                                               facts.MinutesText + "\", " + graphics);
+  }
+
+  // A drop-file directory holding files of more than one drop-file name: a
+  // BBS that now writes another kind leaves an old file behind, which the
+  // door, taking the kinds in its order, may go on reading.
+  void CheckSeveralDropFiles(const std::string& dir, const std::string& read) {
+    std::vector<std::string> names;
+    for (const std::string& name : view_.Names(dir)) {
+      const FileKind kind = view_.Look(dir + "/" + name).kind;
+      if (DropFileKindOf(name) != DropFileKind::kNone && (kind == FileKind::kRegular || kind == FileKind::kLink))
+        names.push_back(name);
+    }
+    if (names.size() < 2) return;
+    const std::string read_name = NameOf(read);
+    const long long read_time = view_.Look(read).modified;
+    std::string listed, newer;
+    long long newest = read_time;
+    for (const std::string& name : names) {
+      listed += (listed.empty() ? "" : ", ") + name;
+      const long long time = view_.Look(dir + "/" + name).modified;
+      if (name != read_name && time > newest) {
+        newest = time;
+        newer = name;
+      }
+    }
+    const std::string subject = "drop files in " + Full(dir);
+    if (newer.empty()) {
+      report_.Ok(subject, std::to_string(names.size()) + " there (" + listed + "); the door reads " + read_name +
+                              ", the newest");
+      return;
+    }
+    report_.Fix(subject,
+                std::to_string(names.size()) + " there (" + listed + "): the door reads " + read_name +
+                    ", which is older than " + newer + " by " + AgeWords(newest - read_time) +
+                    ", so a BBS that now writes " + newer + " for each call leaves the door reading an old caller",
+                "remove the one the BBS no longer writes (rm " + Full(read) + "), or name the one it writes with "
+                "flanbash -D or on flan.cfg line 2");
+  }
+
+  static std::string AgeWords(long long seconds) {
+    auto count = [](long long n, const char* unit) {
+      return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+    };
+    if (seconds >= 2 * 86400) return count(seconds / 86400, "day");
+    if (seconds >= 2 * 3600) return count(seconds / 3600, "hour");
+    if (seconds >= 2 * 60) return count(seconds / 60, "minute");
+    return count(seconds, "second");
   }
 
   // A directory the door writes in: the game directory, the bulletin's.
   void CheckWritable(const std::string& subject, const std::string& dir) {
     if (view_.Look(dir).kind == FileKind::kMissing) return;  // the settings' lines said so
     if (!view_.MayUse(dir, true)) {
-      report_.Fix(subject + " " + dir, "this user cannot write in it: saves there end with " + ErrorWords(kPermissionDenied),
+      report_.Fix(subject + " " + Full(dir), "this user cannot write in it: saves there end with " + ErrorWords(kPermissionDenied),
                   WriteMend(dir, true));
       return;
     }
     if (shared_group_) {
       const FileFacts facts = view_.Look(dir);
       if ((facts.mode & 020) == 0) {
-        report_.Fix(subject + " " + dir,
+        report_.Fix(subject + " " + Full(dir),
                     "its group " + std::to_string(facts.group) + " (the other nodes' users) cannot write in it (mode " +
                         Octal(facts.mode) + "): their saves end with " + ErrorWords(kPermissionDenied),
                     GroupDirectoryMend(dir));
         return;
       }
-      report_.Ok(subject + " " + dir, "writable by this user and by its group");
+      report_.Ok(subject + " " + Full(dir), "writable by this user and by its group");
       return;
     }
-    report_.Ok(subject + " " + dir, "writable by this user");
+    report_.Ok(subject + " " + Full(dir), "writable by this user");
   }
 
   void CheckDirectories() {
@@ -300,53 +359,53 @@ class NodeCheck {
     switch (facts.kind) {
       case FileKind::kMissing:
         if (required)
-          report_.Fix(path, "missing: calls end with " + FailureWords({kFileNotFound, step}),
+          report_.Fix(Full(path), "missing: calls end with " + FailureWords({kFileNotFound, step}),
                       name == kColourFile || name == kHallOfFameFile
                           ? "run flaninst, which writes the usual one when it is missing"
                           : "put it back");
         return std::nullopt;
       case FileKind::kLink:
-        report_.Fix(path, "a symbolic link: " + refused + FailureWords({kBadFileMode, step}),
-                    "put the file itself in its place (cp --remove-destination \"$(readlink -f " + path + ")\" " + path +
+        report_.Fix(Full(path), "a symbolic link: " + refused + FailureWords({kBadFileMode, step}),
+                    "put the file itself in its place (cp --remove-destination \"$(readlink -f " + Full(path) + ")\" " + Full(path) +
                         ")");
         return std::nullopt;
       case FileKind::kOther:
-        report_.Fix(path, "a FIFO, device or socket: " + refused + FailureWords({kBadFileMode, step}),
+        report_.Fix(Full(path), "a FIFO, device or socket: " + refused + FailureWords({kBadFileMode, step}),
                     "remove it and put the plain file in its place");
         return std::nullopt;
       case FileKind::kDirectory:
-        report_.Fix(path, "a directory: " + refused + FailureWords({kBadFileName, step}),
+        report_.Fix(Full(path), "a directory: " + refused + FailureWords({kBadFileName, step}),
                     "move the directory away and put the file in its place");
         return std::nullopt;
       case FileKind::kRegular:
         break;
     }
     if (facts.size > kLargestFileRead) {
-      report_.Fix(path, std::to_string(facts.size) + " bytes, beyond what the door reads: calls end with " +
+      report_.Fix(Full(path), std::to_string(facts.size) + " bytes, beyond what the door reads: calls end with " +
                             FailureWords({kFileTooLong, step}),
                   "look at what filled it, then cut it down or remove it");
       return std::nullopt;
     }
     if (!view_.MayUse(path, false)) {
-      report_.Fix(path, "this user cannot read it: calls end with " + FailureWords({kPermissionDenied, step}),
-                  ByOwner(path, "chmod a+r " + path) + " (or the shared group of docs/sysop-setup.md)");
+      report_.Fix(Full(path), "this user cannot read it: calls end with " + FailureWords({kPermissionDenied, step}),
+                  ByOwner(path, "chmod a+r " + Full(path)) + " (or the shared group of docs/sysop-setup.md)");
       return std::nullopt;
     }
     if (appended && !view_.MayUse(path, true)) {
-      report_.Fix(path, "this user cannot write it: calls that add to it end with " + ErrorWords(kPermissionDenied),
+      report_.Fix(Full(path), "this user cannot write it: calls that add to it end with " + ErrorWords(kPermissionDenied),
                   WriteMend(path, false));
       return std::nullopt;
     }
     if (appended && shared_group_ && (facts.mode & 020) == 0) {
-      report_.Fix(path, "its group cannot write it (mode " + Octal(facts.mode) + "): the other nodes' calls end with " +
+      report_.Fix(Full(path), "its group cannot write it (mode " + Octal(facts.mode) + "): the other nodes' calls end with " +
                             ErrorWords(kPermissionDenied),
-                  ByOwner(path, "chmod g+w " + path));
+                  ByOwner(path, "chmod g+w " + Full(path)));
       return std::nullopt;
     }
     try {
       return files_.Read(path);
     } catch (const FileError& e) {
-      report_.Fix(path, "calls end with " + FailureWords({ErrorNumberForErrno(e.errno_value), step}),
+      report_.Fix(Full(path), "calls end with " + FailureWords({ErrorNumberForErrno(e.errno_value), step}),
                   "make it a plain file this user can read");
       return std::nullopt;
     }
@@ -358,13 +417,13 @@ class NodeCheck {
     const std::string path = files_.Resolve(name);
     std::optional<std::string> text = CheckFile(name, step, required, false);
     if (!text) {
-      if (!required && view_.Look(path).kind == FileKind::kMissing) report_.Ok(path, missing_note);
+      if (!required && view_.Look(path).kind == FileKind::kMissing) report_.Ok(Full(path), missing_note);
       return;
     }
     try {
-      report_.Ok(path, parse(*text));
+      report_.Ok(Full(path), parse(*text));
     } catch (const DoorError& e) {
-      report_.Fix(path, "calls end with " + FailureWords(e), mend);
+      report_.Fix(Full(path), "calls end with " + FailureWords(e), mend);
     }
   }
 
@@ -383,16 +442,7 @@ class NodeCheck {
                                                 : std::to_string(games) + " past games recorded";
       return recorded + " (room for " + std::to_string(kFameEntries) + "), read as the door reads them";
     });
-    CheckParsed(
-        kRosterFile, kStepRosterRead, false,
-        [](std::string_view text) {
-          RosterRows rows = ParseRoster(text, kStepRosterParse);
-          int players = 0;
-          for (int n = 1; n <= kRosterSlots; ++n) players += rows[n].PlayerName.empty() ? 0 : 1;
-          return std::to_string(players) + " of " + std::to_string(kRosterSlots) +
-                 " slots taken, read as the door reads it";
-        },
-        "none yet: the next call starts a new game");
+    CheckRoster();
     CheckParsed(
         kRosterIdentityFile, kStepIdentityRead, false,
         [](std::string_view text) {
@@ -406,10 +456,120 @@ class NodeCheck {
       const std::string path = files_.Resolve(HistoryFileName(slot));
       if (view_.Look(path).kind == FileKind::kMissing) continue;
       if (CheckFile(HistoryFileName(slot), kStepHistoryRead, false, true))
-        report_.Ok(path, "readable and writable");
+        report_.Ok(Full(path), "readable and writable");
     }
     CheckLockFiles();
     if (view_.Look(files_.Resolve("flan.err")).kind != FileKind::kMissing) CheckErrorLogFile();
+  }
+
+  // players.txt as the door reads it, then what a hand edit may have left
+  // in it that the door reads without a failure, each named with its line:
+  // the door writes one row per line, slot 1 on line 1.
+  void CheckRoster() {
+    const std::string path = files_.Resolve(kRosterFile);
+    std::optional<std::string> text = CheckFile(kRosterFile, kStepRosterRead, false, false);
+    if (!text) {
+      if (view_.Look(path).kind == FileKind::kMissing) report_.Ok(Full(path), "none yet: the next call starts a new game");
+      return;
+    }
+    const std::string shown = Full(path);
+    const std::vector<std::string> lines = SplitLines(*text);
+    // The line of each row: the n-th line that holds anything.
+    std::vector<int> row_line;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (!Trimmed(lines[i]).empty()) row_line.push_back(static_cast<int>(i) + 1);
+    auto line_of = [&](int slot) {
+      return slot <= static_cast<int>(row_line.size()) ? "line " + std::to_string(row_line[slot - 1])
+                                                       : "slot " + std::string(1, SlotLetter(slot));
+    };
+    std::optional<RosterRows> rows;
+    try {
+      rows = ParseRoster(*text, kStepRosterParse);
+      int players = 0;
+      for (int n = 1; n <= kRosterSlots; ++n) players += (*rows)[n].PlayerName.empty() ? 0 : 1;
+      report_.Ok(shown, std::to_string(players) + " of " + std::to_string(kRosterSlots) +
+                            " slots taken, read as the door reads it");
+    } catch (const DoorError& e) {
+      report_.Fix(shown, "calls end with " + FailureWords(e),
+                  "mend the file as docs/gamefiles.md describes it, or put the sample back");
+    }
+    const std::string bom = "\xEF\xBB\xBF";
+    if (text->starts_with(bom)) {
+      report_.Fix(shown + " line 1",
+                  "it begins with a byte-order mark (the bytes EF BB BF, as Windows editors save a file): the door "
+                  "takes them for part of the first name, so that slot's player is a stranger to it",
+                  "save the file without the mark (sed -i '1s/^\\xEF\\xBB\\xBF//' " + shown + ")");
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string line = i == 0 && lines[0].starts_with(bom) ? lines[0].substr(bom.size()) : lines[i];
+      line = TrimmedLeft(line);
+      // The name is the first item: quoted, or up to the first comma.
+      std::string name, read_as;
+      if (line.starts_with("\"")) {
+        const size_t close = line.find('"', 1);
+        const size_t comma = line.find(',', close == std::string::npos ? 1 : close);
+        if (close == std::string::npos || Trimmed(line.substr(close + 1, comma - close - 1)).empty()) continue;
+        name = line.substr(0, comma);
+        read_as = line.substr(1, close - 1);
+      } else {
+        name = line.substr(0, line.find(','));
+        if (name.find('"') == std::string::npos) continue;
+        read_as = name;
+      }
+      // No caller's name holds one: the door turns a quote in a drop
+      // file's name into an apostrophe, and a save does the same here.
+      report_.Fix(shown + " line " + std::to_string(i + 1),
+                  "a double quote inside the name " + name + ": the door reads the name as \"" + read_as +
+                      "\", which no caller's name matches",
+                  "write the name without the quote (an apostrophe instead), as \"" +
+                      QuotesAsApostrophes(Trimmed(name.front() == '"' ? name.substr(1, name.size() - 2) : name)) + "\"");
+    }
+    if (row_line.size() > static_cast<size_t>(kRosterSlots)) {
+      const int first = row_line[kRosterSlots], last = row_line.back();
+      report_.Fix(shown + (first == last ? " line " + std::to_string(first)
+                                         : " lines " + std::to_string(first) + " to " + std::to_string(last)),
+                  std::to_string(row_line.size() - kRosterSlots) + " row" + (row_line.size() - kRosterSlots > 1 ? "s" : "") +
+                      " beyond the " + std::to_string(kRosterSlots) +
+                      " slots: the door never reads them, and the next save drops them",
+                  "move their players into free slots (rows with an empty name) and remove the lines");
+    }
+    if (!rows) return;
+    CheckDuplicateNames(*rows, shown, line_of);
+    if (const int winner = WinnerSlot(*rows)) {
+      report_.Fix(shown + " " + line_of(winner),
+                  "the game is won: " + (*rows)[winner].PlayerName + " (slot " + SlotLetter(winner) + ") has " +
+                      std::to_string(static_cast<long long>((*rows)[winner].PlayerPoints)) +
+                      " points, so every call shows the winner's screen and nobody plays until a new game",
+                  "flaninst --new-game (it records the winner in the hall of fame)");
+    }
+  }
+
+  // Two rows of one name: a caller of that name plays the slot the door's
+  // load gives (the highest), and the other is never played again.
+  void CheckDuplicateNames(const RosterRows& rows, const std::string& shown,
+                           const std::function<std::string(int)>& line_of) {
+    for (int n = 1; n <= kRosterSlots; ++n) {
+      const std::string& name = rows[n].PlayerName;
+      if (name.empty()) continue;
+      std::vector<int> slots;
+      for (int m = 1; m <= kRosterSlots; ++m)
+        if (rows[m].PlayerName == name) slots.push_back(m);
+      if (slots.front() != n || slots.size() < 2) continue;
+      PlayerRoster roster;
+      const int played = ApplyLoadedRoster(rows, 1, name, roster).caller_slot;
+      std::string where, letters, others;
+      for (size_t i = 0; i < slots.size(); ++i) {
+        const std::string sep = i == 0 ? "" : i + 1 == slots.size() ? " and " : ", ";
+        where += sep + line_of(slots[i]).substr(line_of(slots[i]).find(' ') + 1);
+        letters += sep + SlotLetter(slots[i]);
+        if (slots[i] != played) others += std::string(others.empty() ? "" : " ") + SlotLetter(slots[i]);
+      }
+      const bool by_line = line_of(slots.front()).starts_with("line");
+      report_.Fix(shown + (by_line ? " lines " : " slots ") + where,
+                  "the name \"" + name + "\" in slots " + letters + ": the door gives a caller of that name slot " +
+                      SlotLetter(played) + ", and the other" + (slots.size() > 2 ? "s are" : " is") + " never played again",
+                  "flaninst --remove-player " + others + " (or give those rows another name)");
+    }
   }
 
   // The lock files: the door opens each for writing where this user may,
@@ -434,21 +594,27 @@ class NodeCheck {
                                    " (a local disk locks it all the same)";
       if (facts.kind != FileKind::kRegular) {
         ++faults;
-        report_.Fix(name, "no plain file: taking the lock ends with " + FailureWords({kBadFileMode, step}),
+        report_.Fix(Full(name), "no plain file: taking the lock ends with " + FailureWords({kBadFileMode, step}),
                     "remove it while no call is on (the next call creates it again)");
       } else if (!view_.MayUse(name, false)) {
         ++faults;
-        report_.Fix(name, "this user cannot open it: taking the lock ends with " +
+        report_.Fix(Full(name), "this user cannot open it: taking the lock ends with " +
                               FailureWords({kPermissionDenied, step}),
-                    ByOwner(name, "chmod a+r " + name));
+                    ByOwner(name, "chmod a+r " + Full(name)));
       } else if (!view_.MayUse(name, true)) {
         ++faults;
-        report_.Fix(name, "this user can only read it: " + over_nfs,
+        report_.Fix(Full(name), "this user can only read it: " + over_nfs,
                     WriteMend(name, false) + ", or remove it while no call is on (the next call creates it again)");
       } else if (shared_group_ && (facts.mode & 020) == 0) {
         ++faults;
-        report_.Fix(name, "its group cannot write it (mode " + Octal(facts.mode) + "): for the other nodes' calls " + over_nfs,
-                    ByOwner(name, "chmod g+w " + name));
+        report_.Fix(Full(name), "its group cannot write it (mode " + Octal(facts.mode) + "): for the other nodes' calls " + over_nfs,
+                    ByOwner(name, "chmod g+w " + Full(name)));
+      }
+      if (facts.kind == FileKind::kRegular) {
+        if (std::optional<LockHolder> holder = view_.HeldBy(name)) {
+          ++faults;
+          ReportHeldLock(name, *holder);
+        }
       }
     }
     if (!missing.empty()) {
@@ -467,7 +633,7 @@ class NodeCheck {
         ++faults;
         report_.Fix("lock files", std::to_string(missing.size()) + " not there yet (" + missing.front() +
                                       (missing.size() > 1 ? "..." : "") + "), and " + who +
-                                      " create them in the game directory: taking one ends with " +
+                                      " create them in the game directory " + Full(".") + ": taking one ends with " +
                                       FailureWords({kPermissionDenied, LockStep(missing.front())}),
                     mend);
       }
@@ -475,7 +641,27 @@ class NodeCheck {
     if (faults == 0)
       report_.Ok("lock files", std::to_string(present) + " there, each one this user can open and write" +
                                    (shared_group_ ? ", and its group too" : "") +
-                                   " (the others are created in the game directory when first taken)");
+                                   " (the others are created in the game directory " + Full(".") + " when first taken)");
+  }
+
+  // A save holds its lock for a moment; one held while the check looks may
+  // be a save under way, or a process stopped in the middle of one, for
+  // which every call that saves waits as long as a lock wait lasts.
+  void ReportHeldLock(const std::string& name, const LockHolder& holder) {
+    const int wait_step = name == kRosterLockFile      ? kStepRosterLockWait
+                          : name == kBulletinLockFile ? kStepBulletinLockWait
+                                                      : kStepHistoryLockWait;
+    const std::string by = holder.pid > 0 ? "process " + std::to_string(holder.pid) +
+                                                (holder.program.empty() ? "" : " (" + holder.program + ")")
+                                          : "a process the system does not name (on another host, perhaps)";
+    const std::string seconds = std::to_string(static_cast<int>(kLockWaitSeconds));
+    report_.Fix(Full(name),
+                "held now by " + by + ": a save holds it for a moment, but while it stays held every call that "
+                "needs it waits " + seconds + " seconds and ends with " + FailureWords({kFileAlreadyOpen, wait_step}),
+                holder.pid > 0 ? "run the check again in a minute; if it is still held, that process is stuck: end it "
+                                 "(kill " + std::to_string(holder.pid) + ")"
+                               : "run the check again in a minute; if it is still held, find the holder on each host "
+                                 "that shares the game directory (lslocks) and end it");
   }
 
   static int LockStep(const std::string& name) {
@@ -486,11 +672,11 @@ class NodeCheck {
     const std::string path = files_.Resolve("flan.err");
     const FileFacts facts = view_.Look(path);
     if (facts.kind != FileKind::kRegular) {
-      report_.Fix(path, "no plain file: the door cannot add the failures to it", "replace it with a plain file");
+      report_.Fix(Full(path), "no plain file: the door cannot add the failures to it", "replace it with a plain file");
     } else if (!view_.MayUse(path, true)) {
-      report_.Fix(path, "this user cannot write it: failures go to standard error or syslog instead", WriteMend(path, false));
+      report_.Fix(Full(path), "this user cannot write it: failures go to standard error or syslog instead", WriteMend(path, false));
     } else {
-      report_.Ok(path, "the door can add to it");
+      report_.Ok(Full(path), "the door can add to it");
     }
   }
 
@@ -512,7 +698,7 @@ class NodeCheck {
           if (Lower(name.substr(0, mark)) != Lower(file)) continue;
           ++found;
           const std::string path = dir == "." ? name : dir + "/" + name;
-          report_.Fix(path, "left half-written by a program killed while it rewrote " + file,
+          report_.Fix(Full(path), "left half-written by a program killed while it rewrote " + file,
                       "remove it if it is still there in a minute (the next rewrite of " + file + " removes it too)");
         }
       }
@@ -537,14 +723,14 @@ class NodeCheck {
     constexpr size_t kShown = 5;
     const size_t from = lines.size() > kShown ? lines.size() - kShown : 0;
     if (lines.empty()) return;
-    io_.out << "The last " << (lines.size() - from) << " of " << lines.size() << " failures in " << path << ":\n";
+    io_.out << "The last " << (lines.size() - from) << " of " << lines.size() << " failures in " << Full(path) << ":\n";
     for (size_t i = from; i < lines.size(); ++i) {
       int number = 0, step = 0;
       char date[16] = "", time[16] = "";
       const size_t at = lines[i].find("ERROR");
       if (at == std::string::npos ||
           std::sscanf(lines[i].c_str() + at, "ERROR %d at line %d on %15s at %15s", &number, &step, date, time) != 4) {
-        report_.Note(path, "\"" + lines[i] + "\" is no failure line of the door");
+        report_.Note(Full(path), "\"" + lines[i] + "\" is no failure line of the door");
         continue;
       }
       report_.Note(std::string(date) + " " + time, FailureWords({number, step}));

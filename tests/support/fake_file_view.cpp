@@ -19,6 +19,7 @@ std::string NameOf(const std::string& path) {
 FileFacts FakeFileView::Look(const std::string& path) {
   if (auto it = facts.find(path); it != facts.end()) return it->second;
   FileFacts f;
+  if (auto it = modified.find(path); it != modified.end()) f.modified = it->second;
   f.group = user_group;
   f.owner = user_id;
   if (links.count(path)) {

@@ -21,6 +21,11 @@ class FakeFileView : public FileView {
   std::optional<std::string> LinkTarget(const std::string& path) override;
   unsigned UserGroup() override { return user_group; }
   unsigned UserId() override { return user_id; }
+  std::string CurrentDirectory() override { return current_directory; }
+  std::optional<LockHolder> HeldBy(const std::string& path) override {
+    auto it = held.find(path);
+    return it == held.end() ? std::nullopt : std::optional(it->second);
+  }
   std::optional<std::string> UserName(unsigned uid) override {
     auto it = user_names.find(uid);
     return it == user_names.end() ? std::nullopt : std::optional(it->second);
@@ -34,6 +39,9 @@ class FakeFileView : public FileView {
   unsigned user_group = 100;
   unsigned user_id = 1000;  // the owner of every file the facts do not give
   std::map<unsigned, std::string> user_names = {{0, "root"}, {1000, "bbs"}};
+  std::string current_directory = "/srv/flanbash";
+  std::map<std::string, LockHolder> held;  // lock files another process holds
+  std::map<std::string, long long> modified;  // when a file last changed (else 0)
 
  private:
   FakeFiles& disk_;

@@ -54,6 +54,8 @@ class Check : public ::testing::Test {
     view.links.clear();
     view.unreadable.clear();
     view.unwritable.clear();
+    view.held.clear();
+    view.modified.clear();
     env.disk().files.clear();
     SetUp();
     spoil(env.disk(), view);
@@ -92,8 +94,19 @@ TEST_F(Check, AGoodNodeHoldsEveryCheckAndIsLeftAsItWas) {
                    "minutes left \"45\", colour"),
             std::string::npos)
       << s;
-  EXPECT_NE(s.find("ok    players.txt: 3 of 20 slots taken"), std::string::npos) << s;
-  EXPECT_NE(s.find("ok    FLAN3.HST: readable and writable"), std::string::npos) << s;
+  EXPECT_NE(s.find("ok    /srv/flanbash/players.txt: 3 of 20 slots taken"), std::string::npos) << s;
+  EXPECT_NE(s.find("ok    /srv/flanbash/FLAN3.HST: readable and writable"), std::string::npos) << s;
+  // Every line names its file by its whole path, so that the sysop may run
+  // the mends from anywhere.
+  EXPECT_NE(s.find("ok    game directory /srv/flanbash: writable by this user"), std::string::npos) << s;
+  for (const std::string& line : Lines("ok")) {
+    const std::string subject = line.substr(6, line.find(": ") - 6);
+    const bool path = subject.starts_with("/") || subject.starts_with("game directory /") ||
+                      subject.starts_with("bulletin directory /") || subject.starts_with("drop file /");
+    EXPECT_TRUE(path || subject.starts_with("line ") || subject.starts_with("item ") || subject == "lock files" ||
+                subject == "temporary files")
+        << line;
+  }
   // flan.err's last failure in words, from the tables of docs/steps.md.
   EXPECT_NE(s.find("note  12-23-2026 18:02:11: error 53 (file not found) at step 230 (reading hiscores.txt; 53 when "
                    "it is missing)"),
@@ -102,6 +115,113 @@ TEST_F(Check, AGoodNodeHoldsEveryCheckAndIsLeftAsItWas) {
   EXPECT_EQ(env.disk().files, before);
   EXPECT_TRUE(env.disk().locks_taken.empty());
   EXPECT_TRUE(env.disk().temporaries_removed.empty());
+}
+
+// What a hand edit of players.txt leaves that the door reads without a
+// failure, each named with its line: a byte-order mark, one name in two
+// slots, a quote inside a name, rows beyond the twentieth; and a won game,
+// which waits for the sysop.
+TEST_F(Check, HandEditsOfTheRosterAndAWonGameAreNamedWithTheirLines) {
+  const std::string sample = SampleFile("players.txt");
+  auto with_line = [&](int n, const std::string& row) {
+    std::vector<std::string> lines;
+    std::istringstream in(sample);
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    lines[n - 1] = row + "\r\n";
+    std::string text;
+    for (const std::string& line : lines) text += line;
+    return text;
+  };
+  struct {
+    const char* name;
+    std::string roster;
+    std::string want;   // the start of the FIX line
+    std::string words;  // what it must say
+  } cases[] = {
+      {"a byte-order mark", "\xEF\xBB\xBF" + sample,
+       "FIX   /srv/flanbash/players.txt line 1: it begins with a byte-order mark (the bytes EF BB BF",
+       "Mend: save the file without the mark (sed -i '1s/^\\xEF\\xBB\\xBF//' /srv/flanbash/players.txt)."},
+      {"one name in two slots", with_line(5, "\"Bert Custard\",20,15,0,0,0,0"),
+       "FIX   /srv/flanbash/players.txt lines 2 and 5: the name \"Bert Custard\" in slots B and E: the door gives a "
+       "caller of that name slot E, and the other is never played again",
+       "Mend: flaninst --remove-player B (or give those rows another name)."},
+      {"a quote inside a name", with_line(2, "\"Bert \"Big\" Custard\",90,15,0,0,0,0"),
+       "FIX   /srv/flanbash/players.txt line 2: a double quote inside the name \"Bert \"Big\" Custard\": the door "
+       "reads the name as \"Bert \", which no caller's name matches",
+       "as \"Bert 'Big' Custard\"."},
+      {"a quote inside an unquoted name", with_line(3, "Gus \"Tart\",110,15,0,0,0,1"),
+       "FIX   /srv/flanbash/players.txt line 3: a double quote inside the name Gus \"Tart\"", "as \"Gus 'Tart'\"."},
+      {"rows beyond the twentieth", sample + "\"Extra One\",100,15,0,0,0,0\r\n\r\n\"Extra Two\",100,15,0,0,0,0\r\n",
+       "FIX   /srv/flanbash/players.txt lines 21 to 23: 2 rows beyond the 20 slots: the door never reads them, and the "
+       "next save drops them",
+       "Mend: move their players into free slots"},
+      {"a won game", with_line(3, "\"Gus Tart\",512,15,0,0,0,1"),
+       "FIX   /srv/flanbash/players.txt line 3: the game is won: Gus Tart (slot C) has 512 points, so every call shows "
+       "the winner's screen",
+       "Mend: flaninst --new-game"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunSpoiled([&](FakeFiles& disk, FakeFileView&) { disk.Put("players.txt", c.roster); }), 1) << out.str();
+    const std::vector<std::string> fixes = Lines("FIX");
+    ASSERT_EQ(fixes.size(), 1u) << out.str();
+    EXPECT_TRUE(fixes[0].starts_with(c.want)) << fixes[0];
+    EXPECT_NE(fixes[0].find(c.words), std::string::npos) << fixes[0];
+  }
+}
+
+// A lock a process holds now, with that process where the system names it:
+// a stuck save holds every call's save up for 30 seconds, then ends it.
+TEST_F(Check, AHeldLockIsNamedWithItsHolder) {
+  EXPECT_EQ(RunSpoiled([](FakeFiles& disk, FakeFileView& view) {
+              view.held["players.lck"] = {4711, "flanbash"};
+              disk.Put("FLAN7.LCK", "");
+              view.held["FLAN7.LCK"] = {};
+            }),
+            1);
+  EXPECT_EQ(Lines("FIX"),
+            (std::vector<std::string>{
+                "FIX   /srv/flanbash/players.lck: held now by process 4711 (flanbash): a save holds it for a moment, but "
+                "while it stays held every call that needs it waits 30 seconds and ends with error 55 (file already "
+                "open) at step 250 (the roster lock players.lck was held by another line for more than 30 seconds). "
+                "Mend: run the check again in a minute; if it is still held, that process is stuck: end it (kill 4711).",
+                "FIX   /srv/flanbash/FLAN7.LCK: held now by a process the system does not name (on another host, "
+                "perhaps): a save holds it for a moment, but while it stays held every call that needs it waits 30 "
+                "seconds and ends with error 55 (file already open) at step 251 (a history lock FLAN<n>.LCK was held "
+                "for more than 30 seconds). Mend: run the check again in a minute; if it is still held, find the holder "
+                "on each host that shares the game directory (lslocks) and end it."}))
+      << out.str();
+}
+
+// A drop-file directory holding more than one drop file: the door reads the
+// first of its order, which may be an old one the BBS no longer writes.
+TEST_F(Check, SeveralDropFilesInTheDirectoryTellWhichTheDoorReads) {
+  const std::string dorinfo = "Crumb Castle\r\nSYSOP\r\n\r\nCOM0\r\n2400 BAUD,N,8,1\r\n0\r\nOLD\r\nCALLER\r\nTown\r\n2\r\n100\r\n30\r\n";
+  EXPECT_EQ(RunSpoiled([&](FakeFiles& disk, FakeFileView& view) {
+              disk.Put("/bbs/node1/DORINFO1.DEF", dorinfo);
+              view.modified["/bbs/node1/DORINFO1.DEF"] = 1'000'000;
+              view.modified["/bbs/node1/DOOR32.SYS"] = 1'000'000 + 3 * 86400 + 5;
+            }),
+            1);
+  EXPECT_EQ(Lines("FIX"),
+            (std::vector<std::string>{
+                "FIX   drop files in /bbs/node1: 2 there (DOOR32.SYS, DORINFO1.DEF): the door reads DORINFO1.DEF, which "
+                "is older than DOOR32.SYS by 3 days, so a BBS that now writes DOOR32.SYS for each call leaves the door "
+                "reading an old caller. Mend: remove the one the BBS no longer writes (rm /bbs/node1/DORINFO1.DEF), or "
+                "name the one it writes with flanbash -D or on flan.cfg line 2."}))
+      << out.str();
+  EXPECT_NE(out.str().find("ok    drop file /bbs/node1/DORINFO1.DEF: caller \"OLD CALLER\""), std::string::npos) << out.str();
+  // The one the door reads is the newest: all is well.
+  EXPECT_EQ(RunSpoiled([&](FakeFiles& disk, FakeFileView& view) {
+              disk.Put("/bbs/node1/DORINFO1.DEF", dorinfo);
+              view.modified["/bbs/node1/DORINFO1.DEF"] = 1'000'100;
+              view.modified["/bbs/node1/DOOR32.SYS"] = 1'000'000;
+            }),
+            0)
+      << out.str();
+  EXPECT_EQ(Lines("ok    drop files"),
+            std::vector<std::string>{"ok    drop files in /bbs/node1: 2 there (DOOR32.SYS, DORINFO1.DEF); the door reads "
+                                     "DORINFO1.DEF, the newest"});
 }
 
 // The hall of fame's line says how many past games it holds: the empty one
@@ -114,16 +234,16 @@ TEST_F(Check, TheHallOfFameLineCountsThePastGamesItHolds) {
     std::string text;
     std::string want;
   } cases[] = {
-      {SampleFile("hiscores.txt"), "ok    hiscores.txt: 10 past games recorded (room for 10), read as the door reads them"},
-      {empty, "ok    hiscores.txt: no past game recorded yet (room for 10), read as the door reads them"},
-      {one, "ok    hiscores.txt: 1 past game recorded (room for 10), read as the door reads them"},
+      {SampleFile("hiscores.txt"), "ok    /srv/flanbash/hiscores.txt: 10 past games recorded (room for 10), read as the door reads them"},
+      {empty, "ok    /srv/flanbash/hiscores.txt: no past game recorded yet (room for 10), read as the door reads them"},
+      {one, "ok    /srv/flanbash/hiscores.txt: 1 past game recorded (room for 10), read as the door reads them"},
       {"\"   \",\"12-05-26\"\r\n" + empty.substr(7),
-       "ok    hiscores.txt: no past game recorded yet (room for 10), read as the door reads them"},
+       "ok    /srv/flanbash/hiscores.txt: no past game recorded yet (room for 10), read as the door reads them"},
   };
   for (const auto& c : cases) {
     env.disk().Put("hiscores.txt", c.text);
     EXPECT_EQ(Run(), 0) << out.str();
-    EXPECT_EQ(Lines("ok    hiscores.txt"), std::vector<std::string>{c.want}) << c.text;
+    EXPECT_EQ(Lines("ok    /srv/flanbash/hiscores.txt"), std::vector<std::string>{c.want}) << c.text;
   }
 }
 
@@ -158,22 +278,22 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
        "Mend: flaninst --range VALUE."},
       {"a flan.cfg the door cannot read",
        [](FakeFiles& disk, FakeFileView&) { disk.Put("flan.cfg", "Crumb Castle\r\n.\r\n"); },
-       "FIX   flan.cfg: calls end with error 62 (input past end of file) at step 101 (flan.cfg has fewer than nine lines)",
+       "FIX   /srv/flanbash/flan.cfg: calls end with error 62 (input past end of file) at step 101 (flan.cfg has fewer than nine lines)",
        "Mend: run flaninst"},
       {"an unreadable kolor.txt", [](FakeFiles&, FakeFileView& view) { view.unreadable.insert("kolor.txt"); },
-       "FIX   kolor.txt: this user cannot read it: calls end with error 70 (permission denied) at step 240",
-       "Mend: chmod a+r kolor.txt"},
+       "FIX   /srv/flanbash/kolor.txt: this user cannot read it: calls end with error 70 (permission denied) at step 240",
+       "Mend: chmod a+r /srv/flanbash/kolor.txt"},
       {"a damaged players.txt", [](FakeFiles& disk, FakeFileView&) { disk.Put("players.txt", "\"Lola\",135,x\r\n"); },
-       "FIX   players.txt: calls end with error 13 (bad data) at step 202", "Mend: mend the file"},
+       "FIX   /srv/flanbash/players.txt: calls end with error 13 (bad data) at step 202", "Mend: mend the file"},
       {"a FIFO in place of hiscores.txt",
        [](FakeFiles& disk, FakeFileView& view) {
          disk.files.erase("hiscores.txt");
          view.facts["hiscores.txt"] = {FileKind::kOther, 0, 0600, 0, 100};
        },
-       "FIX   hiscores.txt: a FIFO, device or socket: the door refuses it: calls end with error 54 (bad file mode) at step 230",
+       "FIX   /srv/flanbash/hiscores.txt: a FIFO, device or socket: the door refuses it: calls end with error 54 (bad file mode) at step 230",
        "Mend: remove it"},
       {"a missing kolor.txt", [](FakeFiles& disk, FakeFileView&) { disk.files.erase("kolor.txt"); },
-       "FIX   kolor.txt: missing: calls end with error 53 (file not found) at step 240",
+       "FIX   /srv/flanbash/kolor.txt: missing: calls end with error 53 (file not found) at step 240",
        "Mend: run flaninst, which writes the usual one"},
       {"a bulletin directory this user cannot write",
        [](FakeFiles&, FakeFileView& view) { view.unwritable.insert("/bbs/text"); },
@@ -184,40 +304,40 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
          disk.Put("bulletin.lck", "");
          for (int slot = 1; slot <= 20; ++slot) disk.Put("FLAN" + std::to_string(slot) + ".LCK", "");
        },
-       "FIX   game directory .: its group 200 (the other nodes' users) cannot write in it (mode 0755)",
-       "Mend: chmod g+ws ."},
+       "FIX   game directory /srv/flanbash: its group 200 (the other nodes' users) cannot write in it (mode 0755)",
+       "Mend: chmod g+ws /srv/flanbash."},
       {"a history file its group cannot write, with several nodes",
        [](FakeFiles& disk, FakeFileView& view) {
          view.facts["."] = {FileKind::kDirectory, 0, 02775, 0, 200};
          view.facts["FLAN3.HST"] = {FileKind::kRegular, static_cast<long long>(disk.files["FLAN3.HST"].size()), 0644, 1000, 200};
        },
-       "FIX   FLAN3.HST: its group cannot write it (mode 0644)", "Mend: chmod g+w FLAN3.HST."},
+       "FIX   /srv/flanbash/FLAN3.HST: its group cannot write it (mode 0644)", "Mend: chmod g+w /srv/flanbash/FLAN3.HST."},
       // A mend this user cannot carry out is given to the one who can.
       {"another user's history file its group cannot write",
        [](FakeFiles& disk, FakeFileView& view) {
          view.facts["."] = {FileKind::kDirectory, 0, 02775, 1000, 200};
          view.facts["FLAN3.HST"] = {FileKind::kRegular, static_cast<long long>(disk.files["FLAN3.HST"].size()), 0644, 1001, 200};
        },
-       "FIX   FLAN3.HST: its group cannot write it (mode 0644)",
-       "Mend: it belongs to user 1001 (jane): as that user or as root, chmod g+w FLAN3.HST."},
+       "FIX   /srv/flanbash/FLAN3.HST: its group cannot write it (mode 0644)",
+       "Mend: it belongs to user 1001 (jane): as that user or as root, chmod g+w /srv/flanbash/FLAN3.HST."},
       {"another user's history file this user cannot write",
        [](FakeFiles& disk, FakeFileView& view) {
          view.facts["FLAN3.HST"] = {FileKind::kRegular, static_cast<long long>(disk.files["FLAN3.HST"].size()), 0644, 1002, 100};
          view.unwritable.insert("FLAN3.HST");
        },
-       "FIX   FLAN3.HST: this user cannot write it",
-       "Mend: it belongs to user 1002: as that user or as root, chmod g+w FLAN3.HST, with this user in its group 100"},
+       "FIX   /srv/flanbash/FLAN3.HST: this user cannot write it",
+       "Mend: it belongs to user 1002: as that user or as root, chmod g+w /srv/flanbash/FLAN3.HST, with this user in its group 100"},
       {"a symbolic link in place of a history file",
        [](FakeFiles&, FakeFileView& view) { view.links["FLAN3.HST"] = "/elsewhere/FLAN3.HST"; },
-       "FIX   FLAN3.HST: a symbolic link: the door refuses it: calls end with error 54", "Mend: put the file itself"},
+       "FIX   /srv/flanbash/FLAN3.HST: a symbolic link: the door refuses it: calls end with error 54", "Mend: put the file itself"},
       {"a lock file that is a FIFO",
        [](FakeFiles& disk, FakeFileView& view) {
          disk.files.erase("players.lck");
          view.facts["players.lck"] = {FileKind::kOther, 0, 0600, 0, 100};
        },
-       "FIX   players.lck: no plain file: taking the lock ends with error 54 (bad file mode) at step 204", "Mend:"},
+       "FIX   /srv/flanbash/players.lck: no plain file: taking the lock ends with error 54 (bad file mode) at step 204", "Mend:"},
       {"a file left half-written", [](FakeFiles& disk, FakeFileView&) { disk.Put("players.txt.tmp4kq9zz01ab2c", "\"Lo"); },
-       "FIX   players.txt.tmp4kq9zz01ab2c: left half-written by a program killed while it rewrote players.txt",
+       "FIX   /srv/flanbash/players.txt.tmp4kq9zz01ab2c: left half-written by a program killed while it rewrote players.txt",
        "Mend: remove it"},
   };
   for (const auto& c : cases) {
@@ -242,31 +362,31 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
   } cases[] = {
       {"a lock file this user can only read",
        [](FakeFiles&, FakeFileView& view) { view.unwritable.insert("players.lck"); },
-       {"FIX   players.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
+       {"FIX   /srv/flanbash/players.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
         "access error) at step 204 (taking the roster lock players.lck (save, or the new-game check)) (a local disk "
-        "locks it all the same). Mend: chmod u+w players.lck, or remove it while no call is on"}},
+        "locks it all the same). Mend: chmod u+w /srv/flanbash/players.lck, or remove it while no call is on"}},
       {"a lock file root made that this user can only read",
        [](FakeFiles&, FakeFileView& view) {
          view.facts["players.lck"] = {FileKind::kRegular, 0, 0644, 0, 100};
          view.unwritable.insert("players.lck");
        },
-       {"FIX   players.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
+       {"FIX   /srv/flanbash/players.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
         "access error) at step 204 (taking the roster lock players.lck (save, or the new-game check)) (a local disk "
-        "locks it all the same). Mend: it belongs to user 0 (root): as root, chmod g+w players.lck, with this user in "
+        "locks it all the same). Mend: it belongs to user 0 (root): as root, chmod g+w /srv/flanbash/players.lck, with this user in "
         "its group 100 (the shared group of docs/sysop-setup.md), or remove it while no call is on"}},
       {"the bulletin's lock this user can only read",
        [](FakeFiles& disk, FakeFileView& view) {
          disk.Put("bulletin.lck", "");
          view.unwritable.insert("bulletin.lck");
        },
-       {"FIX   bulletin.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
+       {"FIX   /srv/flanbash/bulletin.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
         "access error) at step 220"}},
       {"a lock file this user cannot open",
        [](FakeFiles& disk, FakeFileView& view) {
          disk.Put("FLAN3.LCK", "");
          view.unreadable.insert("FLAN3.LCK");
        },
-       {"FIX   FLAN3.LCK: this user cannot open it: taking the lock ends with error 70 (permission denied) at step 210",
+       {"FIX   /srv/flanbash/FLAN3.LCK: this user cannot open it: taking the lock ends with error 70 (permission denied) at step 210",
         }},
       {"a lock file its group cannot write, with several nodes",
        [&](FakeFiles& disk, FakeFileView& view) {
@@ -274,23 +394,24 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
          disk.Put("FLAN3.LCK", "");
          view.facts["FLAN3.LCK"] = {FileKind::kRegular, 0, 0644, 0, 200};
        },
-       {"FIX   FLAN3.LCK: its group cannot write it (mode 0644): for the other nodes' calls over NFS taking the lock "
+       {"FIX   /srv/flanbash/FLAN3.LCK: its group cannot write it (mode 0644): for the other nodes' calls over NFS taking the lock "
         "then ends with error 75 (path/file access error) at step 210 (taking a history lock FLAN<n>.LCK) (a "
-        "local disk locks it all the same). Mend: it belongs to user 0 (root): as root, chmod g+w FLAN3.LCK."}},
+        "local disk locks it all the same). Mend: it belongs to user 0 (root): as root, chmod g+w /srv/flanbash/FLAN3.LCK."}},
       {"lock files to create in a game directory this user cannot write",
        [](FakeFiles& disk, FakeFileView& view) {
          disk.files.erase("players.lck");
          view.unwritable.insert(".");
        },
-       {"FIX   game directory .: this user cannot write in it",
-        "FIX   lock files: 22 not there yet (players.lck...), and this user cannot create them in the game directory: "
+       {"FIX   game directory /srv/flanbash: this user cannot write in it",
+        "FIX   lock files: 22 not there yet (players.lck...), and this user cannot create them in the game directory "
+        "/srv/flanbash: "
         "taking one ends with error 70 (permission denied) at step 204 (taking the roster lock players.lck (save, or "
         "the new-game check)). Mend: give this user write access to the game directory"}},
       {"lock files to create in a game directory its group cannot write, with several nodes",
        [&](FakeFiles&, FakeFileView& view) { shared(view, 0755); },
-       {"FIX   game directory .: its group 200 (the other nodes' users) cannot write in it",
+       {"FIX   game directory /srv/flanbash: its group 200 (the other nodes' users) cannot write in it",
         "FIX   lock files: 21 not there yet (bulletin.lck...), and the other nodes' users (its group 200) cannot create "
-        "them in the game directory: taking one ends with error 70 (permission denied) at step 220 (writing the hero "
+        "them in the game directory /srv/flanbash: taking one ends with error 70 (permission denied) at step 220 (writing the hero "
         "bulletin"}},
   };
   for (const auto& c : cases) {
@@ -306,7 +427,7 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
   EXPECT_EQ(RunSpoiled([&](FakeFiles&, FakeFileView& view) { shared(view, 02775); }), 0) << out.str();
   EXPECT_EQ(Lines("ok    lock files"),
             std::vector<std::string>{"ok    lock files: 1 there, each one this user can open and write, and its group "
-                                     "too (the others are created in the game directory when first taken)"});
+                                     "too (the others are created in the game directory /srv/flanbash when first taken)"});
 }
 
 // players.id beside the roster, read by the door's own reader: none is all
@@ -323,19 +444,19 @@ TEST_F(Check, PlayersIdIsReadAsTheDoorReadsIt) {
     std::string words;  // what it must say
   } cases[] = {
       {"none", [](FakeFiles&, FakeFileView&) {},
-       "ok    players.id: none: the door reads the game's and the slots' numbers as zeros", ""},
+       "ok    /srv/flanbash/players.id: none: the door reads the game's and the slots' numbers as zeros", ""},
       {"a good one", [&](FakeFiles& disk, FakeFileView&) { disk.Put("players.id", good); },
-       "ok    players.id: the game's number 7 and the slots' numbers, read as the door reads them", ""},
+       "ok    /srv/flanbash/players.id: the game's number 7 and the slots' numbers, read as the door reads them", ""},
       {"a short one", [&](FakeFiles& disk, FakeFileView&) { disk.Put("players.id", good.substr(0, 12)); },
-       "FIX   players.id: calls end with error 62 (input past end of file) at step 254",
+       "FIX   /srv/flanbash/players.id: calls end with error 62 (input past end of file) at step 254",
        "Mend: remove it while no call is on (a missing one reads as zeros)."},
       {"a fraction in it", [&](FakeFiles& disk, FakeFileView&) { disk.Put("players.id", "7.5\r\n" + good.substr(3)); },
-       "FIX   players.id: calls end with error 13 (bad data) at step 254", "Mend: remove it while no call is on"},
+       "FIX   /srv/flanbash/players.id: calls end with error 13 (bad data) at step 254", "Mend: remove it while no call is on"},
       {"a symbolic link", [](FakeFiles&, FakeFileView& view) { view.links["players.id"] = "/elsewhere/players.id"; },
-       "FIX   players.id: a symbolic link: the door refuses it: calls end with error 54 (bad file mode) at step 253",
+       "FIX   /srv/flanbash/players.id: a symbolic link: the door refuses it: calls end with error 54 (bad file mode) at step 253",
        "Mend: put the file itself"},
       {"a FIFO", [](FakeFiles&, FakeFileView& view) { view.facts["players.id"] = {FileKind::kOther, 0, 0600, 0, 100}; },
-       "FIX   players.id: a FIFO, device or socket: the door refuses it: calls end with error 54 (bad file mode) at "
+       "FIX   /srv/flanbash/players.id: a FIFO, device or socket: the door refuses it: calls end with error 54 (bad file mode) at "
        "step 253",
        "Mend: remove it"},
       {"one this user cannot read",
@@ -343,13 +464,13 @@ TEST_F(Check, PlayersIdIsReadAsTheDoorReadsIt) {
          disk.Put("players.id", good);
          view.unreadable.insert("players.id");
        },
-       "FIX   players.id: this user cannot read it: calls end with error 70 (permission denied) at step 253", ""},
+       "FIX   /srv/flanbash/players.id: this user cannot read it: calls end with error 70 (permission denied) at step 253", ""},
       {"a rewrite left half-done",
        [&](FakeFiles& disk, FakeFileView&) {
          disk.Put("players.id", good);
          disk.Put("players.id.tmpq8zk2m0xwa7c", "7\r\n");
        },
-       "FIX   players.id.tmpq8zk2m0xwa7c: left half-written by a program killed while it rewrote players.id",
+       "FIX   /srv/flanbash/players.id.tmpq8zk2m0xwa7c: left half-written by a program killed while it rewrote players.id",
        "Mend: remove it"},
   };
   for (const auto& c : cases) {
@@ -374,9 +495,9 @@ TEST_F(Check, GoesAloneAndReadsTheConfigurationTheDoorWouldBeNamed) {
   EXPECT_EQ(Run({"--check", "--config", "node2.cfg"}), 0) << out.str();
   env.disk().Put("node2.cfg", "too short\r\n");
   EXPECT_EQ(Run({"--check", "--config", "node2.cfg"}), 1) << out.str();
-  EXPECT_NE(out.str().find("FIX   node2.cfg: calls end with error 62"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("FIX   /srv/flanbash/node2.cfg: calls end with error 62"), std::string::npos) << out.str();
   EXPECT_EQ(Run({"--check"}), 1);
-  EXPECT_NE(out.str().find("FIX   flan.cfg: the door cannot open it"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("FIX   /srv/flanbash/flan.cfg: the door cannot open it"), std::string::npos) << out.str();
 }
 
 }  // namespace
