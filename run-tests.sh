@@ -1,10 +1,18 @@
 #!/bin/sh
-# Builds Flanbash and runs every test, then the whole suite again built with
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), halting on
-# the first finding.
+# Builds Flanbash and runs every test of both trees in one ctest pass: the
+# build a sysop gets (build/) and the one with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/), whose first finding fails its
+# test. A test holds one of the machine's processors ("cores" in the
+# resource file ctest is given); the end-to-end tests, which mostly wait on
+# the programs' own pauses, hold none and all run side by side.
 set -e
 cd "$(dirname "$0")"
 ./scripts/build.sh --sanitize
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
+cores=$(nproc)
+both=build/both-trees
+mkdir -p "$both"
+printf 'subdirs("%s" "%s")\n' "$PWD/build" "$PWD/build-asan" >"$both/CTestTestfile.cmake"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$cores" \
+  >"$both/cores.json"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900
+  ctest --test-dir "$both" --output-on-failure --timeout 900 -j$((cores + 100)) --resource-spec-file "$both/cores.json"

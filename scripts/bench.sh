@@ -6,7 +6,7 @@
 # strace when missing.
 set -e
 cd "$(dirname "$0")/.."
-FLAN_PACKAGES=strace ./scripts/build.sh >/dev/null
+FLAN_PACKAGES=strace ./scripts/build.sh idle_cpu hangup_latency line_syscalls save_latency >/dev/null
 status=0
 for bench in "idle_cpu" "hangup_latency" "line_syscalls" "save_latency"; do
   echo "== $bench"

@@ -25,8 +25,7 @@ bool SameSettings(const termios& a, const termios& b) {
 TEST(DoorEndToEnd, WithoutConfigurationTheMessageStaysAndTheStatusIsOne) {
   TempDir dir;
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
-  termios before{};
-  tcgetattr(door.slave(), &before);
+  const termios before = door.start_settings();
   ASSERT_EQ(door.WaitExit(10), 1) << door.Output();
   EXPECT_NE(door.Output().find(" There is no Flan.cfg file run the Flaninst program!"), std::string::npos);
   VtScreen vt;

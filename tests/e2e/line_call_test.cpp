@@ -194,8 +194,7 @@ TEST_F(LineCall, CallerOnTheStandardStreamsAsABbsHandsItOver) {
   // drop file names COM1 at a rate that gives no rate of its own.
   dir_.Write("DORINFO1.DEF", DropFile("COM1", "38400 BAUD,N,8,1", "JOE", "CALLER"));
   PtyProcess door(FLANBASH_BIN, {}, dir_.path());
-  termios before{};
-  ASSERT_EQ(tcgetattr(door.slave(), &before), 0);
+  const termios before = door.start_settings();
   ASSERT_TRUE(before.c_lflag & ECHO);
 
   ASSERT_TRUE(door.WaitFor("Do You Need Instructions (Y/N)? :")) << door.Output();

@@ -144,8 +144,7 @@ TEST(PlayEndToEnd, HangUpOrTerminationSignalEndsAWaitForTheRostersLock) {
     int holder = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
-    termios before{};
-    tcgetattr(door.slave(), &before);
+    const termios before = door.start_settings();
     // The newcomer alone is too few players: that screen's key starts the save.
     ASSERT_NO_FATAL_FAILURE(Play(door, {
         {"Please type your First name : ", "ann\r"},

@@ -34,6 +34,7 @@ PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string
   // the master here would not hang this one up.
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  tcgetattr(slave_, &start_settings_);
   pid_ = fork();
   if (pid_ == 0) {
     setsid();

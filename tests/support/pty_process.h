@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ class PtyProcess {
   const std::string& Output() const { return output_; }
   pid_t pid() const { return pid_; }
   int slave() const { return slave_; }
+  // The terminal's settings as the program found them (read before it
+  // started, so that the program cannot have changed them yet).
+  const termios& start_settings() const { return start_settings_; }
   int master() const { return master_; }
   // Closes the master side: the program's terminal hangs up.
   void HangUp();
@@ -51,6 +55,7 @@ class PtyProcess {
   int slave_ = -1;  // kept open by the test to read the terminal's settings
   pid_t pid_ = -1;
   int status_ = -1;
+  termios start_settings_{};
   std::string output_;
 };
 
