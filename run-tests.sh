@@ -9,7 +9,7 @@ set -e
 cd "$(dirname "$0")"
 ./scripts/build.sh --sanitize
 cores=$(nproc)
-both=build/both-trees
+both=$PWD/build/both-trees
 mkdir -p "$both"
 printf 'subdirs("%s" "%s")\n' "$PWD/build" "$PWD/build-asan" >"$both/CTestTestfile.cmake"
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$cores" \
