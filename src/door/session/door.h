@@ -59,6 +59,10 @@ class DoorFiles : public Files {
  public:
   DoorFiles(Door& door, Files& files) : door_(door), files_(files) {}
   std::optional<std::string> Read(const std::string& path, Links links) override { return files_.Read(path, links); }
+  std::optional<std::vector<std::string>> ReadLines(const std::string& path, Links links,
+                                                    LineBounds bounds) override {
+    return files_.ReadLines(path, links, bounds);
+  }
   std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) override {
     return files_.ReadEnd(path, max_bytes);
   }
