@@ -30,12 +30,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e/dropped_typing.h"
 #include "support/pty_process.h"
 
 namespace {
 
 using flan::testing::PtyProcess;
 using flan::testing::TempDir;
+using flan::testing::kCartoonEnd;
 
 // A code page 437 node: the character-set question at the start of a
 // remote call waits for the caller's terminal, which this script does not
@@ -152,17 +154,19 @@ bool RunQuietly(const std::vector<std::string>& argv) {
 // The scripted call: the title, the history, five throws, leaving.
 bool PlayScriptedCall(PtyProcess& door) {
   struct {
-    const char* prompt;
+    std::string prompt;
     const char* keys;
   } script[] = {
-      {"Do You Need Instructions (Y/N)?", "N"}, {"Hit any key", " "}, {"Throwers & points", "a"},
+      // The throws wait for the arrival cartoon's end, which drops what is
+      // typed while it runs.
+      {"Do You Need Instructions (Y/N)?", "N"}, {"Hit any key", " "}, {kCartoonEnd, "a"},
       {"SPLAT", "a"}, {"SPLAT", "a"}, {"SPLAT", "a"}, {"SPLAT", "a"}, {"SPLAT", "0"},
       {"to any of the players ? (Y/N) ", "NA"},
   };
   size_t from = 0;
   for (const auto& step : script) {
     if (!door.WaitQuietAfter(step.prompt, from, 0.2)) {
-      std::printf("the call did not reach \"%s\"\n", step.prompt);
+      std::printf("the call did not reach \"%s\"\n", step.prompt.c_str());
       return false;
     }
     from = door.Output().size();

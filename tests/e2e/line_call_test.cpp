@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dropped_typing.h"
 #include "support/pty_process.h"
 #include "two_players.h"
 #include "codecs/cp437.h"
@@ -144,7 +145,7 @@ TEST_F(LineCall, HangUpWhileWaitingEndsTheCallAtOnceAndSavesNothing) {
       // The cartoon's last write: row 21 shaded again.
       {"a key on the board", "JOE", "CALLER",
        {{"Do You Need Instructions", "N"}, {"Hit any key", "\r"}, {"Steal any Pies:", "N"}},
-       "\x1b[21H\x1b[5C" + std::string(21, '\xB0')},
+       kCartoonEnd},
       {"the trap offer", "JOE", "CALLER",
        {{"Do You Need Instructions", "N"},
         {"Hit any key", "\r"},
@@ -350,6 +351,7 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
     std::string sees;  // as code page 437
     std::string then[2];  // what each caller types
     bool compare;      // both screens must show the same
+    bool after_rest = false;  // typed after the caller's rest past the editor
   };
   const std::string e_acute[2] = {"\xC3\xA9", "\x82"};
   const Step steps[] = {
@@ -360,12 +362,12 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
       {"Hit any key", {"\r", "\r"}, false},
       {"Steal any Pies:", {arrows + "N", arrows + "N"}, false},
       // The board, once the cartoon has shaded its last row.
-      {"\x1b[21H\x1b[5C" + std::string(21, '\xB0'), {arrows + "0", arrows + "0"}, true},
+      {kCartoonEnd, {arrows + "0", arrows + "0"}, true},
       {"to any of the players ? (Y/N) ", {"Y", "Y"}, false},
       {"Enter 0 (zero) to quit :", {arrows + "a", arrows + "a"}, true},
       {"Press escape when finished",
        {"cafX\x7f" + e_acute[0] + "!\x1b", "cafX\x7f" + e_acute[1] + "!\x1b"}, false},
-      {"Hit [ENTER]", {"\r", "\r"}, true},
+      {"Hit [ENTER]", {"\r", "\r"}, true, true},
       {"\x1b[8H\x1b[31C", {"0", "0"}, false},
       {"Get the last laugh!", {arrows + "A", arrows + "A"}, true},
   };
@@ -393,6 +395,7 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
       }
       screens[k] = Screen(terminals[k], step.sees, from[k]);
       from[k] = modem_->output().size();
+      if (step.after_rest) CallerSees(*door_, *modem_, "\x01\x02\x03", from[k], kAfterRemarkSeconds);
       modem_->Type(step.then[k]);
       modems[k] = std::move(modem_);
       doors[k] = std::move(door_);
@@ -434,8 +437,9 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
   PtyProcess door(FLANBASH_BIN, {}, dir_.path());
   size_t from = 0;
   struct {
-    const char* caller_sees;
+    std::string caller_sees;
     const char* then_type;
+    bool after_rest = false;  // typed after the caller's rest past the editor
   } script[] = {
       {"Do You Need Instructions (Y/N)?", "Y"},
       {"Flanbash's Help Screen #1", ""},
@@ -448,12 +452,12 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
       {"Letter:", "a"},
       {"<<<Hit any Key>>>", " "},
       // The cartoon's nine seconds; the throws wait for its end.
-      {"traps set for you", "aa0"},
+      {kCartoonEnd, "aa0"},
       {"to any of the players ? (Y/N) ", "Y"},
       {"Enter 0 (zero) to quit :", "a"},
       {"Press escape when finished", "Pie for you\r\r\r\r\r"},
       // Saved: the editor cleared, the cursor back at the letter prompt.
-      {"Hit [ENTER]", "\r"},
+      {"Hit [ENTER]", "\r", true},
       {"\x1b[8H\x1b[31C", "0"},
       {"Get the last laugh!", "A"},
   };
@@ -461,6 +465,7 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
     SCOPED_TRACE(step.caller_sees);
     ASSERT_TRUE(CallerSees(door, modem, step.caller_sees, from, 20)) << modem.output().substr(from);
     from = modem.output().find(step.caller_sees, from) + 1;
+    if (step.after_rest) CallerSees(door, modem, "\x01\x02\x03", from, kAfterRemarkSeconds);
     modem.Type(step.then_type);
   }
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();

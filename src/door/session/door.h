@@ -127,6 +127,23 @@ class Door {
   // Waits until more than `seconds` have passed, reading no keys.
   void Pause(double seconds);
 
+  // Keys typed where nothing reads them. Typing ahead is kept everywhere
+  // else: a caller who knows the prompts may answer them before they show.
+  // The keys waiting now (read ahead first), for DropTypedSince.
+  struct TypedAhead {
+    size_t local = 0;
+    size_t line = 0;
+  };
+  TypedAhead MarkTypedAhead();
+  // Drops the keys that came after `mark`, keeping those that were
+  // waiting then; no key may have been taken in between.
+  void DropTypedSince(const TypedAhead& mark);
+  // Drops the keys waiting and every key that follows them without a pause
+  // of `quiet` seconds: the rest of a paste that ran past its place. Runs
+  // the checks of every wait; gives up dropping after the input time-out's
+  // five minutes.
+  void DropTypingUntilQuiet(double quiet);
+
   // Session clock and status line.
   void StartSessionClock();
   void CheckTimeLimit();
