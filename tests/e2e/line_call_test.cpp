@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -232,6 +233,21 @@ TEST_F(LineCall, CallerOnTheStandardStreamsAsABbsHandsItOver) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(0, std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc));
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+// The terminal a BBS hands over on the standard streams is shared with it:
+// the flags of that open description read the same while the door runs
+// and after it is killed (it never becomes non-blocking under the BBS).
+TEST_F(LineCall, BbsTerminalKeepsItsFlagsWhileTheDoorRunsAndAfterItIsKilled) {
+  dir_.Write("DORINFO1.DEF", DropFile("COM1", "38400 BAUD,N,8,1", "JOE", "CALLER"));
+  PtyProcess door(FLANBASH_BIN, {}, dir_.path());
+  const int before = fcntl(door.slave(), F_GETFL);
+  ASSERT_EQ(before & O_NONBLOCK, 0);
+  ASSERT_TRUE(door.WaitFor("Do You Need Instructions (Y/N)? :")) << door.Output();
+  EXPECT_EQ(fcntl(door.slave(), F_GETFL), before) << "the door changed the BBS's terminal";
+  kill(door.pid(), SIGKILL);
+  EXPECT_EQ(door.WaitExit(5), 128 + SIGKILL);
+  EXPECT_EQ(fcntl(door.slave(), F_GETFL), before) << "a killed door left the BBS's terminal changed";
 }
 
 // What the door asks a terminal first: e acute in UTF-8 at column 1, the
