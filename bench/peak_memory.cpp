@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -167,7 +168,9 @@ int main(int argc, char** argv) {
   std::string program = FLANBASH_BIN;
   std::string only;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--program") == 0) program = argv[i + 1];
+    // The calls run in game directories of their own: the path must hold
+    // from there.
+    if (std::strcmp(argv[i], "--program") == 0) program = std::filesystem::absolute(argv[i + 1]).string();
     if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
   }
   const std::string huge_name(kHugeName, 'N');
