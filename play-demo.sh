@@ -16,7 +16,7 @@ for arg in "$@"; do
     *) echo "play-demo.sh: unknown option $arg (try --help)" >&2; exit 2 ;;
   esac
 done
-./scripts/build.sh flanbash flaninst
+./scripts/build.sh --demo flanbash flaninst
 if [ "$fresh" = yes ]; then rm -rf build/demo; fi
 if [ ! -d build/demo ]; then
   mkdir -p build/demo

@@ -22,12 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e/dropped_typing.h"
 #include "support/pty_process.h"
 
 namespace {
 
 using flan::testing::PtyProcess;
 using flan::testing::TempDir;
+using flan::testing::kCartoonEnd;
 
 constexpr double kGoalSeconds = 0.100;
 
@@ -36,7 +38,7 @@ double Now() {
 }
 
 struct Step {
-  const char* prompt;
+  std::string prompt;
   const char* keys;
 };
 
@@ -122,19 +124,19 @@ int main(int argc, char** argv) {
       {"the pause after declining", "NEW", {title, {"Do you want to register to Play : ", "N"}}, " bye NEW"},
       {"the empty history's key", "JOE", {title}, "Hit any key"},
       {"the theft offer", "JOE", {title, history}, "Steal any Pies:", false, true},
-      {"the arrival cartoon's pauses", "JOE", {title, history, {"Throwers & points", "a"}}, "", false},
-      {"a key on the board", "JOE", {title, history, {"Throwers & points", "a"}}, "SPLAT"},
-      {"the remark question", "JOE", {title, history, {"Throwers & points", "0"}}, "to any of the players ? (Y/N) "},
+      {"the arrival cartoon's pauses", "JOE", {title, history, {"Throwers & points", ""}}, "", false},
+      {"a key on the board", "JOE", {title, history, {kCartoonEnd, "a"}}, "SPLAT"},
+      {"the remark question", "JOE", {title, history, {kCartoonEnd, "0"}}, "to any of the players ? (Y/N) "},
       {"the remark editor",
        "JOE",
-       {title, history, {"Throwers & points", "0"}, {"to any of the players ? (Y/N) ", "Y"},
+       {title, history, {kCartoonEnd, "0"}, {"to any of the players ? (Y/N) ", "Y"},
         {"Enter 0 (zero) to quit :", "A"}},
        " Press escape when finished "},
-      {"the trap offer", "JOE", {title, history, {"Throwers & points", "0"}, {"to any of the players ? (Y/N) ", "N"}},
+      {"the trap offer", "JOE", {title, history, {kCartoonEnd, "0"}, {"to any of the players ? (Y/N) ", "N"}},
        "Sweet Revenge!"},
       {"the roster's lock, held by another line",
        "JOE",
-       {title, history, {"Throwers & points", "0"}, {"to any of the players ? (Y/N) ", "N"}, {"Sweet Revenge!", "A"}},
+       {title, history, {kCartoonEnd, "0"}, {"to any of the players ? (Y/N) ", "N"}, {"Sweet Revenge!", "A"}},
        "",
        true},
   };

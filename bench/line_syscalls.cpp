@@ -30,12 +30,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e/dropped_typing.h"
 #include "support/pty_process.h"
 
 namespace {
 
 using flan::testing::PtyProcess;
 using flan::testing::TempDir;
+using flan::testing::kCartoonEnd;
 
 // A code page 437 node: the character-set question at the start of a
 // remote call waits for the caller's terminal, which this script does not
@@ -49,8 +51,8 @@ constexpr int kGoalStartUpCalls = 60;
 constexpr double kGoalPeakMiB = 3.0;
 
 struct Burst {
-  int writes = 0;    // to the line (descriptor 1)
-  int reads = 0;     // from the line (descriptor 0), of the others
+  int writes = 0;    // to the line
+  int reads = 0;     // from the line, of the others
   int others = 0;    // every other call
   long bytes = 0;
   std::map<std::string, int> calls;
@@ -58,14 +60,19 @@ struct Burst {
   int empty_reads = 0;  // of the reads: those that found nothing (EAGAIN)
 };
 
+// The trace names each descriptor's file (strace -y): the line is the
+// pseudo-terminal, whichever descriptor the door reads and writes it by
+// (its standard streams, or a description of its own of the same terminal).
+bool IsLine(const std::string& path) { return path.rfind("</dev/pts/", 0) == 0; }
+
 // A call on a game file rather than on the line, the console or a clock.
-bool IsFileCall(const std::string& name, const std::string& fd) {
+bool IsFileCall(const std::string& name, const std::string& fd, const std::string& path) {
   static const std::set<std::string> file_calls = {
       "openat", "open", "close", "newfstatat", "fstat", "statx", "flock", "lseek", "fsync", "fdatasync",
       "rename", "renameat", "unlink", "unlinkat", "getdents64", "fchmod", "fchown", "ftruncate", "fcntl"};
   if (file_calls.count(name)) return true;
   return (name == "read" || name == "write" || name == "pread64" || name == "pwrite64") && !fd.empty() &&
-         std::stoi(fd) > 2;
+         std::stoi(fd) > 2 && !IsLine(path);
 }
 
 // A poll that may block: the door waits for the caller.
@@ -93,7 +100,7 @@ int CallsToFirstScreen(const std::string& trace) {
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '+' || line.rfind("---", 0) == 0) continue;
     ++calls;
-    if (line.rfind("write(1,", 0) == 0) return calls;
+    if (line.rfind("write(", 0) == 0 && line.find("</dev/pts/") != std::string::npos) return calls;
   }
   return 0;
 }
@@ -152,17 +159,19 @@ bool RunQuietly(const std::vector<std::string>& argv) {
 // The scripted call: the title, the history, five throws, leaving.
 bool PlayScriptedCall(PtyProcess& door) {
   struct {
-    const char* prompt;
+    std::string prompt;
     const char* keys;
   } script[] = {
-      {"Do You Need Instructions (Y/N)?", "N"}, {"Hit any key", " "}, {"Throwers & points", "a"},
+      // The throws wait for the arrival cartoon's end, which drops what is
+      // typed while it runs.
+      {"Do You Need Instructions (Y/N)?", "N"}, {"Hit any key", " "}, {kCartoonEnd, "a"},
       {"SPLAT", "a"}, {"SPLAT", "a"}, {"SPLAT", "a"}, {"SPLAT", "a"}, {"SPLAT", "0"},
       {"to any of the players ? (Y/N) ", "NA"},
   };
   size_t from = 0;
   for (const auto& step : script) {
     if (!door.WaitQuietAfter(step.prompt, from, 0.2)) {
-      std::printf("the call did not reach \"%s\"\n", step.prompt);
+      std::printf("the call did not reach \"%s\"\n", step.prompt.c_str());
       return false;
     }
     from = door.Output().size();
@@ -203,7 +212,7 @@ int main(int argc, char** argv) {
 
   const std::string rows_at_start = dir.Read("players.txt");
   {
-    PtyProcess door(strace, {"-qq", "-s", "0", "-o", trace, FLANBASH_BIN, kNode}, dir.path());
+    PtyProcess door(strace, {"-qq", "-y", "-s", "0", "-o", trace, FLANBASH_BIN, kNode}, dir.path());
     if (!PlayScriptedCall(door)) return 2;
   }
   // The same call again without strace, for its memory.
@@ -216,7 +225,7 @@ int main(int argc, char** argv) {
   // A LOCAL call up to its first screen, and the empty C program whole.
   const std::string local_trace = dir.path() + "/local-trace";
   {
-    PtyProcess door(strace, {"-qq", "-s", "0", "-o", local_trace, FLANBASH_BIN, "LOCAL"}, dir.path());
+    PtyProcess door(strace, {"-qq", "-y", "-s", "0", "-o", local_trace, FLANBASH_BIN, "LOCAL"}, dir.path());
     if (!door.WaitFor("type your First name", 10)) {
       std::printf("the LOCAL call did not show its first screen\n");
       return 2;
@@ -230,7 +239,7 @@ int main(int argc, char** argv) {
   std::ifstream in(trace);
   std::vector<Burst> bursts(1);
   int waits = 0;
-  static const std::regex call(R"(^([a-z_0-9]+)\((\d*).*= (-?\d+))");
+  static const std::regex call(R"(^([a-z_0-9]+)\((\d*)(<[^>]*>)?.*= (-?\d+))");
   for (std::string line; std::getline(in, line);) {
     std::smatch m;
     if (!std::regex_search(line, m, call)) continue;
@@ -242,16 +251,17 @@ int main(int argc, char** argv) {
     }
     Burst& b = bursts.back();
     ++b.calls[name];
-    if ((name == "write" || name == "writev") && m[2] == "1") {
+    const std::string path = m[3];
+    if ((name == "write" || name == "writev") && IsLine(path)) {
       ++b.writes;
-      b.bytes += std::max(0L, std::stol(m[3]));
+      b.bytes += std::max(0L, std::stol(m[4]));
     } else {
       ++b.others;
-      if (name == "read" && m[2] == "0") {
+      if (name == "read" && IsLine(path)) {
         ++b.reads;
-        if (m[3] == "-1") ++b.empty_reads;
+        if (m[4] == "-1") ++b.empty_reads;
       }
-      if (IsFileCall(name, m[2])) ++b.file_calls;
+      if (IsFileCall(name, m[2], path)) ++b.file_calls;
     }
   }
   if (waits < 2) {

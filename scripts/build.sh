@@ -2,16 +2,27 @@
 # Installs what the build needs (Debian), configures and builds into build/
 # with warnings as errors and, with --sanitize, also into build-asan/
 # (AddressSanitizer and UndefinedBehaviorSanitizer). Names of targets after
-# the options build only those (play-demo.sh builds flanbash and flaninst).
+# the options build only those. --demo (play-demo.sh, which builds flanbash
+# and flaninst) installs only what the programs need; the tests come with
+# the build when their packages are there.
 set -e
 cd "$(dirname "$0")/.."
 sanitize=no
+tests=ON
+# What the programs need, and what only the tests need.
+packages="cmake make g++"
+test_packages="pkg-config libgtest-dev libvterm-dev telnet tmux putty-tools"
+if [ "$1" = "--demo" ]; then
+  tests=AUTO
+  test_packages=""
+  shift
+fi
 if [ "$1" = "--sanitize" ]; then
   sanitize=yes
   shift
 fi
 need=""
-for pkg in cmake make g++ pkg-config libgtest-dev libvterm-dev telnet tmux putty-tools $FLAN_PACKAGES; do
+for pkg in $packages $test_packages $FLAN_PACKAGES; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 if [ -n "$need" ]; then
@@ -23,7 +34,7 @@ fi
 build() {
   dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLAN_WERROR=ON -DFLAN_TESTS=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLAN_WERROR=ON -DFLAN_TESTS=$tests "$@" >/dev/null
   if [ -n "$targets" ]; then
     cmake --build "$dir" -j"$(nproc)" --target $targets
   else

@@ -1,7 +1,9 @@
 #include "gamefiles/history.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "door/base/items.h"
 #include "gamefiles/roster.h"
@@ -114,10 +116,17 @@ bool AppendEntryIfStillThere(Files& files, const RosterIdentity& loaded, int slo
 }
 
 std::vector<std::string> HistoryItems(std::string_view text) {
-  ItemReader reader(text, kStepHistoryRead);
+  HistoryItemReader reader(text);
   std::vector<std::string> items;
-  while (!reader.AtEnd()) items.push_back(reader.ReadText());
+  while (std::optional<std::string> item = reader.Next()) items.push_back(std::move(*item));
   return items;
+}
+
+HistoryItemReader::HistoryItemReader(std::string_view text) : reader_(text, kStepHistoryRead) {}
+
+std::optional<std::string> HistoryItemReader::Next() {
+  if (reader_.AtEnd()) return std::nullopt;
+  return reader_.ReadText();
 }
 
 std::optional<ShownHistory> ReadHistoryForReview(Files& files, int slot) {
@@ -131,6 +140,8 @@ std::optional<ShownHistory> ReadHistoryForReview(Files& files, int slot) {
     const size_t line_end = shown.text.find('\n');
     shown.text.erase(0, line_end == std::string::npos ? shown.text.size() : line_end + 1);
   }
+  shown.length = shown.text.size();
+  shown.digest = std::hash<std::string_view>{}(shown.text);
   return shown;
 }
 
@@ -143,15 +154,16 @@ void RemoveShownHistory(Files& files, int slot, const ShownHistory& shown) {
   std::optional<FileEnd> now = read_end(0);
   if (!now || now->size < shown.end) return;
   const size_t since = static_cast<size_t>(now->size - shown.end);
-  now = read_end(static_cast<long long>(since + shown.text.size()));
-  if (!now || now->bytes.size() != since + shown.text.size() || now->bytes.compare(0, shown.text.size(), shown.text) != 0)
+  now = read_end(static_cast<long long>(since + shown.length));
+  if (!now || now->bytes.size() != since + shown.length ||
+      std::hash<std::string_view>{}(std::string_view(now->bytes).substr(0, shown.length)) != shown.digest)
     return;
   GuardFileErrors(kStepHistoryDelete, true, [&] {
     files.RemoveTemporaries(path);
     if (since == 0) {
       files.Remove(path);
     } else {
-      files.Replace(path, now->bytes.substr(shown.text.size()));
+      files.Replace(path, std::string_view(now->bytes).substr(shown.length));
     }
   });
 }

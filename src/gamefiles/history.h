@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "door/base/items.h"
+
 namespace flan {
 
 class Files;
@@ -58,6 +60,18 @@ bool AppendEntryIfStillThere(Files& files, const RosterIdentity& loaded, int slo
 // The review's items of a history text (the comma-separated item form):
 // empty lines vanish, quoted texts come back whole without their quotes.
 std::vector<std::string> HistoryItems(std::string_view text);
+// The same one item at a time, so that a review holds only the item it
+// shows beside the text (a megabyte of short items kept as strings would
+// take several times the text). The text must outlive the reader.
+class HistoryItemReader {
+ public:
+  explicit HistoryItemReader(std::string_view text);
+  // The next item; nullopt after the last.
+  std::optional<std::string> Next();
+
+ private:
+  ItemReader reader_;
+};
 
 // The most of a history file the review reads: a larger file (which no
 // ordinary game comes near) is shown by its newest part.
@@ -67,6 +81,11 @@ inline constexpr long long kHistoryReviewBytes = 1LL << 20;
 struct ShownHistory {
   std::string text;    // the whole file, or its newest part from a line's start
   long long end = 0;   // where `text` ends in the file: the file's size when read
+  // What RemoveShownHistory finds the text by: its length and digest. The
+  // review lets go of the text once it is shown, so that the removal, which
+  // reads that part of the file again, never holds it twice.
+  size_t length = 0;
+  size_t digest = 0;
 };
 
 // The slot's file as it stands, read under the slot's lock (so no append is
@@ -78,7 +97,7 @@ std::optional<ShownHistory> ReadHistoryForReview(Files& files, int slot);
 // with everything before it: entries appended since it was read stay. When
 // the file no longer holds `shown` where it was read (another review of the
 // same slot removed it first) nothing is removed. A file left empty is
-// removed.
+// removed. Needs only `shown`'s end, length and digest.
 void RemoveShownHistory(Files& files, int slot, const ShownHistory& shown);
 
 }  // namespace flan

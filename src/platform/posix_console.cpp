@@ -18,8 +18,7 @@ constexpr size_t kConsoleFlushAt = 4096;
 
 PosixConsole::PosixConsole(int in, int out, bool utf8, Clock& clock)
     : in_(in), out_(out), clock_(clock), out_tty_(IsTty(out)), translate_(utf8 && out_tty_),
-      eight_bit_terminal_(!utf8 && out_tty_), screen_is_socket_(IsSocket(out)), decoder_(translate_),
-      output_(out, screen_is_socket_) {
+      eight_bit_terminal_(!utf8 && out_tty_), decoder_(translate_) {
   // Without a terminal to look at there is nobody at the keyboard either;
   // its terminal then keeps its normal mode, so that Ctrl-C there still
   // ends the program.
@@ -39,14 +38,15 @@ void PosixConsole::TakeTerminal() {
     } else {
       keyboard_is_tty_ = errno == EIO;
     }
-    keyboard_mode_.emplace(in_);
+    keyboard_stream_ = SharedStream(in_, O_RDONLY);
+    keyboard_ = keyboard_stream_.fd();
   }
-  // The screen is most often the keyboard's own open terminal, and so
-  // non-blocking with it; one opened apart, or a pipe or file with no
-  // keyboard at all, is made so too, so that a reader who stops reading
-  // never holds the door in a write. A socket keeps its flags: it is
-  // written without waiting through the flags of each write.
-  if (!screen_is_socket_ && (fcntl(out_, F_GETFL) & O_NONBLOCK) == 0) screen_mode_.emplace(out_);
+  // The screen, most often the keyboard's own terminal, or a pipe or file
+  // with no keyboard at all, is written without waiting, so that a reader
+  // who stops reading never holds the door in a write; its flags stay the
+  // BBS's (posix_stream.h).
+  screen_ = SharedStream(out_, O_WRONLY);
+  output_.UseStream(screen_);
 }
 
 void PosixConsole::Write(std::string_view bytes) {
@@ -87,7 +87,7 @@ std::string PosixConsole::ReadKey() {
   double now = clock_.Monotonic();
   if (keyboard_ >= 0 && decoder_.Wait(now) != std::optional<double>(0.0) && !no_keys_.Stands(now)) {
     char buf[256];
-    ssize_t n = read(keyboard_, buf, sizeof buf);
+    ssize_t n = keyboard_stream_.Read(buf, sizeof buf);
     if (n > 0) {
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), now);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -125,9 +125,9 @@ void PosixConsole::Release() {
   taken_ = true;  // never taken again
   if (raw_) tcsetattr(in_, TCSANOW, &saved_);
   raw_ = false;
-  keyboard_mode_.reset();
-  screen_mode_.reset();
   keyboard_ = -1;
+  keyboard_stream_.Close();
+  screen_.Close();
   has_screen_ = false;
 }
 

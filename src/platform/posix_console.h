@@ -13,6 +13,7 @@
 #include "codecs/cp437.h"
 #include "codecs/key_decoder.h"
 #include "platform/posix_io.h"
+#include "platform/posix_stream.h"
 
 namespace flan {
 
@@ -60,7 +61,7 @@ class PosixConsole : public Console {
   void HandToCaller();
 
  private:
-  // Raw mode and non-blocking keys, at the first output or key wait: a
+  // Raw mode and keys read without waiting, at the first output or key wait: a
   // remote call on the standard streams hands them to the line before,
   // so the terminal's mode is set once, by the line.
   void TakeTerminal();
@@ -71,9 +72,6 @@ class PosixConsole : public Console {
   bool translate_;
   // A terminal in a locale that is not UTF-8: bytes 128-159 are hidden.
   bool eight_bit_terminal_;
-  // A screen that is a socket (the standard output handed to a logger):
-  // written without waiting, its flags left alone.
-  bool screen_is_socket_;
   Cp437ToUtf8 translator_;
   KeyDecoder decoder_;
   termios saved_{};
@@ -81,8 +79,10 @@ class PosixConsole : public Console {
   bool taken_ = false;
   int keyboard_ = -1;
   bool keyboard_is_tty_ = false;
-  std::optional<NonBlocking> keyboard_mode_;
-  std::optional<NonBlocking> screen_mode_;
+  // The keyboard and the screen as the door reads and writes them, from the
+  // moment it takes the terminal.
+  SharedStream keyboard_stream_;
+  SharedStream screen_;
   bool has_screen_ = true;
   bool terminal_lost_ = false;
   Outlet output_;

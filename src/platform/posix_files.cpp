@@ -250,6 +250,31 @@ std::optional<std::string> PosixFiles::Read(const std::string& path, Links links
   return content;
 }
 
+std::optional<std::vector<std::string>> PosixFiles::ReadLines(const std::string& path, Links links,
+                                                               LineBounds bounds) {
+  off_t size = 0;
+  Fd fd(OpenGameFile(path, O_RDONLY, links, &size));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    Throw(path);
+  }
+  if (size > kLargestFileRead) Throw(path, kFileTooLarge);
+  BoundedLines lines(bounds);
+  char buffer[65536];
+  for (off_t done = 0;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Throw(path);
+    }
+    if (n == 0) break;
+    done += n;
+    if (done > kLargestFileRead) Throw(path, kFileTooLarge);
+    if (!lines.Add(std::string_view(buffer, static_cast<size_t>(n)))) break;
+  }
+  return lines.Take();
+}
+
 std::optional<FileEnd> PosixFiles::ReadEnd(const std::string& path, long long max_bytes) {
   off_t size = 0;
   Fd fd(OpenGameFile(path, O_RDONLY, Links::kRefuse, &size));

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "env/env.h"
 
@@ -35,6 +36,9 @@ class PosixFiles : public Files {
   // The whole file; nullopt when it does not exist. A symbolic link is
   // refused (ELOOP) unless `links` allows it.
   std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) override;
+  // Reads in pieces of a fixed buffer, stopping after the last line wanted.
+  std::optional<std::vector<std::string>> ReadLines(const std::string& path, Links links,
+                                                    LineBounds bounds) override;
   // The last bytes from a read at their offset, without reading the rest;
   // links are refused.
   std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) override;

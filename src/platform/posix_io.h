@@ -1,7 +1,6 @@
 // Small pieces the console and the line share: a descriptor's terminal
-// test, its non-blocking mode for the length of a session, and the output
-// buffer that is written as the descriptor takes it, never blocking the
-// door.
+// test and the output buffer that is written as the descriptor takes it,
+// never blocking the door.
 #pragma once
 
 #include <fcntl.h>
@@ -15,6 +14,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "platform/posix_stream.h"
 
 namespace flan {
 
@@ -45,35 +46,6 @@ class Answer {
   double until_ = 0;
 };
 
-// A socket is read and written without waiting through flags of the call
-// itself: its file status flags belong to whoever else holds it (the BBS
-// that handed it over), and a door killed before it could give them back
-// would leave that holder with a non-blocking socket. Other descriptors
-// are in non-blocking mode (NonBlocking) while the door runs.
-inline ssize_t ReadSome(int fd, bool socket, char* buf, size_t size) {
-  return socket ? recv(fd, buf, size, MSG_DONTWAIT) : read(fd, buf, size);
-}
-inline ssize_t WriteSome(int fd, bool socket, const char* bytes, size_t size) {
-  return socket ? send(fd, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL) : write(fd, bytes, size);
-}
-
-// Puts a descriptor in non-blocking mode and gives its flags back later.
-class NonBlocking {
- public:
-  explicit NonBlocking(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
-    if (flags_ >= 0 && !(flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
-  }
-  ~NonBlocking() {
-    if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
-  }
-  NonBlocking(const NonBlocking&) = delete;
-  NonBlocking& operator=(const NonBlocking&) = delete;
-
- private:
-  int fd_;
-  int flags_;
-};
-
 // A screen that takes nothing of the door's output for this long while
 // bytes wait for it has stopped reading: a caller who does that is a lost
 // carrier, a sysop's terminal that does it is written to no more.
@@ -83,12 +55,15 @@ constexpr double kStallSeconds = 60;
 // while a slow line that still takes its bytes gets the last message out.
 constexpr double kLeavingGraceSeconds = 0.05;
 
-// Output for one descriptor that may stop taking it: bytes wait here and
-// are written as the descriptor takes them, never waited for; the env's
-// waits poll for room (fd while Unsent) and ask how long ago it moved.
+// Output for one stream that may stop taking it: bytes wait here and are
+// written as the stream takes them, never waited for; the env's waits poll
+// for room (fd while Unsent) and ask how long ago it moved. Nothing is
+// written before a stream is given.
 class Outlet {
  public:
-  Outlet(int fd, bool socket) : fd_(fd), socket_(socket) {}
+  Outlet() = default;
+  explicit Outlet(SharedStream& stream) : stream_(&stream) {}
+  void UseStream(SharedStream& stream) { stream_ = &stream; }
 
   void Append(std::string_view bytes) {
     if (!gone_) buffer_.append(bytes);
@@ -97,8 +72,8 @@ class Outlet {
   // takes them. A descriptor that failed for good (EPIPE, EIO, a reset) is
   // gone: nothing more is kept for it.
   void WriteNow() {
-    while (!gone_ && sent_ < buffer_.size()) {
-      ssize_t n = WriteSome(fd_, socket_, buffer_.data() + sent_, buffer_.size() - sent_);
+    while (stream_ != nullptr && !gone_ && sent_ < buffer_.size()) {
+      ssize_t n = stream_->Write(buffer_.data() + sent_, buffer_.size() - sent_);
       if (n > 0) {
         sent_ += static_cast<size_t>(n);
         Moved();
@@ -108,7 +83,7 @@ class Outlet {
         // A slow serial line takes nothing for a while between two writes
         // that it allows, yet its queue shrinks: that is moving too.
         int queued = -1;
-        if (ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = -1;
+        if (ioctl(stream_->fd(), TIOCOUTQ, &queued) != 0) queued = -1;
         if (queued >= 0 && queued_ >= 0 && queued < queued_) {
           Moved();
         } else if (refused_since_ < 0) {
@@ -143,7 +118,7 @@ class Outlet {
   // bytes (0 when nothing waits or nothing was refused).
   double StillFor(double now) const { return Unsent() == 0 || refused_since_ < 0 ? 0 : now - refused_since_; }
   // The descriptor to poll for room, or -1 when nothing waits for it.
-  int RoomFd() const { return Unsent() > 0 && !gone_ ? fd_ : -1; }
+  int RoomFd() const { return Unsent() > 0 && !gone_ && stream_ != nullptr ? stream_->fd() : -1; }
 
  private:
   void Moved() {
@@ -153,8 +128,7 @@ class Outlet {
   // Bytes already written are dropped from the front once this many,
   // so that a line that never quite catches up does not grow the buffer.
   static constexpr size_t kKeepSentUpTo = 64 * 1024;
-  int fd_;
-  bool socket_;
+  SharedStream* stream_ = nullptr;
   std::string buffer_;
   size_t sent_ = 0;
   double refused_since_ = -1;

@@ -1,5 +1,6 @@
 #include "platform/posix_line.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -46,10 +47,10 @@ bool SameSettings(const termios& a, const termios& b) {
 }  // namespace
 
 PosixLine::PosixLine(int in, int out, bool owned, SignalWatch& signals, std::string name)
-    : in_(in), out_(out), in_socket_(IsSocket(in)), out_socket_(IsSocket(out)), owned_(owned), signals_(signals),
-      name_(std::move(name)), decoder_(false, kLineEscapeWait), output_(out, out_socket_) {
-  if (!in_socket_) in_mode_.emplace(in_);
-  if (out_ != in_ && !out_socket_) out_mode_.emplace(out_);
+    : in_(in), out_(out), owned_(owned), signals_(signals), name_(std::move(name)),
+      in_stream_(in, in == out ? O_RDWR : O_RDONLY), decoder_(false, kLineEscapeWait) {
+  if (out_ != in_) out_stream_ = SharedStream(out_, O_WRONLY);
+  output_.UseStream(out_ != in_ ? out_stream_ : in_stream_);
 }
 
 PosixLine::~PosixLine() {
@@ -62,8 +63,8 @@ PosixLine::~PosixLine() {
     // send it would keep the door from ending.
     tcsetattr(it->fd, hung_up_ || output_.Gone() ? TCSANOW : TCSADRAIN, &back);
   }
-  out_mode_.reset();
-  in_mode_.reset();
+  out_stream_.Close();
+  in_stream_.Close();
   if (owned_) close(in_);
 }
 
@@ -146,7 +147,7 @@ bool PosixLine::ByteWaiting() {
   char buf[kReadSize];
   ssize_t n;
   do {
-    n = ReadSome(in_, in_socket_, buf, sizeof buf);
+    n = in_stream_.Read(buf, sizeof buf);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     nothing_waiting_.Renew(now);

@@ -22,6 +22,7 @@
 #include "platform/posix_io.h"
 #include "platform/posix_modem.h"
 #include "platform/posix_signals.h"
+#include "platform/posix_stream.h"
 #include "codecs/telnet.h"
 
 namespace flan {
@@ -97,11 +98,12 @@ class PosixLine : public Line {
   };
 
   int in_, out_;
-  bool in_socket_, out_socket_;
   bool owned_;
   SignalWatch& signals_;
   std::string name_;
-  std::optional<NonBlocking> in_mode_, out_mode_;
+  // The line as the door reads and writes it (posix_stream.h): one stream
+  // for a device, two for the standard streams.
+  SharedStream in_stream_, out_stream_;
   std::vector<Saved> terminals_;
   bool modem_lines_ = false;
   std::unique_ptr<ModemWatch> modem_watch_;

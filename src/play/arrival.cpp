@@ -33,6 +33,9 @@ std::string PieFrameRow(int k) { return Shade(kPieLead[k]) + kPieRows[k]; }
 
 void ArrivalAnimation(Game& game) {
   Door& door = game.door;
+  // Ten seconds with nothing to answer: what the caller types meanwhile is
+  // no throw, and is dropped at the end. What was typed before is kept.
+  const Door::TypedAhead before = door.MarkTypedAhead();
   SelectColourPair(door, game.call, 4);
   for (int k = 0; k < 6; ++k) door.ShowAt(18 + k, kFaceColumn, kSleepingFace[k]);
   door.ShowAt(20, 5, "Wake!               ");
@@ -63,6 +66,7 @@ void ArrivalAnimation(Game& game) {
 
   door.ShowAt(20, 5, Shade(21));
   door.ShowAt(21, 5, Shade(21));
+  door.DropTypedSince(before);
 }
 
 }  // namespace flan

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/history.h"
@@ -35,7 +34,6 @@ void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster
     door.GetKey();
     return;
   }
-  std::vector<std::string> items = HistoryItems(shown->text);
 
   door.ClearScreen();
   SelectColourPair(door, call, 2);
@@ -48,8 +46,8 @@ void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster
   door.Send("\n");
   int page = 0;
   door.ShowAt(1, 1);
-  for (const std::string& item : items) {
-    door.Line(item);
+  for (HistoryItemReader items(shown->text); std::optional<std::string> item = items.Next();) {
+    door.Line(*item);
     if (++page > 20) {
       door.Send(" << Press Any Key >>");
       door.GetKey();
@@ -58,6 +56,8 @@ void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster
       door.Send("\n");
     }
   }
+  // Shown: only its length and digest are needed from here on.
+  std::string().swap(shown->text);
   door.Send("\n");
   door.Line("            Your current score is " + NumberText(roster[c].PlayerPoints));
   door.Line("            Do you Want to Delete this file ? (Y/N)");

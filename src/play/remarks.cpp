@@ -76,10 +76,13 @@ std::vector<std::string> EditRemark(Door& door) {
 }
 
 // After the remark: "Y" types it again from the addressee on, Enter keeps
-// it. Returns true to keep it.
+// it; keys typed on from the editor without a pause count for neither.
+// Returns true to keep it.
 bool ConfirmRemark(Door& door) {
   door.ShowAt(13, 1, " Thankyou, End of Message. Hit [ENTER]  ");
   door.ShowAt(12, 1, "Press (Y) if you want to re-type message");
+  // The editor is over: only a key pressed after a pause answers.
+  door.DropTypingUntilQuiet(kQuietAfterRemark);
   for (;;) {
     const std::string key = door.GetKey();
     if (key == "Y" || key == "y") return false;

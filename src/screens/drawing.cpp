@@ -160,7 +160,7 @@ std::vector<std::string> RunByRunPieces(const std::vector<DrawingRun>& runs, siz
     if (run.colour.blink) params.push_back("5");
     if (run.colour.bright) params.push_back("1");
     params.push_back(std::to_string(run.colour.fore));
-    if (run.colour.back != 40) params.push_back(std::to_string(run.colour.back));
+    params.push_back(std::to_string(run.colour.back));
     pieces[i / per_piece] += Place(run.row, run.column) + Code(params) + run.text;
   }
   pieces.back() += kEsc + "[0m";

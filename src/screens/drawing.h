@@ -54,9 +54,10 @@ std::vector<std::string> DrawingPieces(std::string_view bytes, size_t count = 0)
 // The runs as `count` pieces of whole runs (the same number in each but the
 // last), each run placed and coloured on its own whatever came before it:
 // ESC "[" row "H", ESC "[" n "C" unless it starts in column 1, then ESC
-// "[0" and the colour's parameters (the background only when it is not
-// black). The pieces are linked as DrawingPieces links them, and the last
-// ends with ESC "[0m".
+// "[0" and the colour's parameters, the background always among them: the
+// reset gives the terminal's own background, which may be white, and the
+// drawing's black must not depend on it. The pieces are linked as
+// DrawingPieces links them, and the last ends with ESC "[0m".
 std::vector<std::string> RunByRunPieces(const std::vector<DrawingRun>& runs, size_t count);
 
 // A picture kept as two maps of equal rows: `shape` names the character of

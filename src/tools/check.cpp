@@ -220,14 +220,14 @@ class NodeCheck {
                   "let the BBS write a plain file this user can read");
       return;
     }
-    if (!found.text) {
+    if (!found.lines) {
       report_.Ok("drop file", "none in " + Full(dir) + " now (the BBS writes one for each call)");
       return;
     }
     if (DropFileKindOf(where) == DropFileKind::kNone) CheckSeveralDropFiles(dir, found.path);
     DropFileFacts facts;
     try {
-      facts = ReadDropFile(found.kind, *found.text);
+      facts = ReadDropFile(found.kind, *found.lines);
     } catch (const DoorError& e) {
       report_.Fix("drop file " + Full(found.path), "calls end with " + FailureWords(e),
                   "set the BBS to write this drop file for native doors (docs/sysop-setup.md)");

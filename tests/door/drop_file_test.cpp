@@ -125,6 +125,32 @@ TEST_F(DropFiles, EachKindGivesTheSameSession) {
   }
 }
 
+// A name line of megabytes is cut at the bound, whatever the kind, and the
+// lines after it are read as ever; a name as long as the bound is whole.
+TEST_F(DropFiles, ANameLineOfMegabytesIsCutAtTheBound) {
+  const size_t bound = kDropFileBounds.line_bytes;
+  for (size_t length : {size_t{10} << 20, bound}) {
+    const std::string huge = "JANE " + std::string(length - 5, 'D');
+    const std::string kept = "JANE " + std::string(bound - 5, 'D');
+    struct {
+      const char* name;
+      std::string path, content, want;
+    } cases[] = {
+        {"DORINFO1.DEF", "C:/DOOR/DORINFO1.DEF", Dorinfo("COM0", huge, "DOE"), kept + " DOE"},
+        {"DOOR32.SYS", "C:/DOOR/DOOR32.SYS", Door32("0", "0", "", huge), kept},
+        {"DOOR.SYS", "C:/DOOR/DOOR.SYS", DoorSys({{1, "COM0:"}, {10, huge}, {19, "30"}, {20, "GR"}}), kept},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length) + " bytes");
+      env.disk().files.clear();
+      WriteConfig();
+      env.disk().Put(c.path, c.content);
+      ExitReason how = Run({}, [&](Door&) { Check(LocalCall(c.want, "COLOR")); });
+      EXPECT_EQ(how, ExitReason::kReturned) << env.disk().Get("flan.err");
+    }
+  }
+}
+
 TEST_F(DropFiles, ConfigurationLineTwoOrTheCommandLineMayNameTheFile) {
   const std::string kNames = "     I looked there for DORINFO1.DEF, DOOR32.SYS and DOOR.SYS, in any case";
   struct {

@@ -31,6 +31,72 @@ class Input : public ::testing::Test {
   Door door{env, ConfigNamed("Dux BBS")};
 };
 
+// Over a stretch that reads no keys: what waited at the mark is kept on both
+// keyboards, in order; what came after it is dropped.
+TEST_F(Input, KeysTypedSinceAMarkAreDroppedAndThoseBeforeItKept) {
+  Remote();
+  env.caller().Type("ab");
+  env.keyboard().Type("x");
+  const Door::TypedAhead mark = door.MarkTypedAhead();
+  env.caller().Type("cd", 1);
+  env.keyboard().Type("y", 2);
+  door.Pause(3);
+  door.DropTypedSince(mark);
+  env.caller().Type("e", 4);
+  EXPECT_EQ(door.GetKey(), "x");
+  EXPECT_EQ(door.GetKey(), "a");
+  EXPECT_EQ(door.GetKey(), "b");
+  EXPECT_EQ(door.GetKey(), "e");
+}
+
+// What waits and what follows it without a quiet spell is dropped, however
+// long the run of keys; the first key after the spell is the next one read.
+TEST_F(Input, TypingIsDroppedUntilItPausesForTheQuietSpell) {
+  Remote();
+  env.caller().Type("waiting");
+  env.keyboard().Type("local");
+  for (int k = 1; k <= 40; ++k) env.caller().Type("p", 0.4 * k);  // a slow paste, 16 s
+  env.caller().Type("K", 16 + 0.6);
+  door.DropTypingUntilQuiet(0.5);
+  EXPECT_NEAR(env.now, 16.5, 1e-9);
+  EXPECT_EQ(door.GetKey(), "K");
+  // Nothing typed: the spell alone.
+  door.DropTypingUntilQuiet(0.5);
+  EXPECT_NEAR(env.now, 17.1, 1e-9);
+}
+
+// The drop waits as every wait does: a hang-up or a termination signal ends
+// the call there, and a stream of keys that never pauses is dropped for five
+// minutes at most.
+TEST_F(Input, DroppingTypingEndsOnAHangUpOrASignalAndAfterFiveMinutes) {
+  struct {
+    const char* name;
+    std::function<void(FakeEnv&)> arrange;
+    std::optional<ExitReason> reason;
+    double at;
+  } cases[] = {
+      {"hang-up", [](FakeEnv& e) { e.caller().HangUp(2); }, ExitReason::kCarrierLost, 2},
+      {"signal", [](FakeEnv& e) { e.signal_at = 2; }, ExitReason::kCarrierLost, 2},
+      {"no pause", [](FakeEnv&) {}, std::nullopt, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEnv fresh;
+    Door other(fresh, ConfigNamed("Dux BBS"));
+    other.OpenSerialLine({"", "", "", "/dev/ttyS1", "2400 BAUD,N,8,1"});
+    for (int k = 0; k < 3100; ++k) fresh.caller().Type("x", 0.1 * k);
+    c.arrange(fresh);
+    std::optional<ExitReason> reason;
+    try {
+      other.DropTypingUntilQuiet(0.5);
+    } catch (const DoorExit& exit) {
+      reason = exit.reason;
+    }
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_NEAR(fresh.now, c.at, 0.1);
+  }
+}
+
 TEST_F(Input, InputLineEditsWithBackspaceBelAndDelAndEchoesOnBothScreens) {
   Remote();
   env.caller().Type("ab\bc\a\x7f" "dx\r");

@@ -4,6 +4,7 @@
 
 #include "door/base/door_error.h"
 #include "door/base/items.h"
+#include "env/env.h"
 
 namespace flan {
 namespace {
@@ -54,6 +55,45 @@ TEST(SplitLines, CrLfOrLfAndALastLineWithoutEnd) {
       {std::string(100000, 'x') + "\n", {std::string(100000, 'x')}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.want);
+}
+
+// Lines under bounds, fed whole or a byte at a time: with bounds that keep
+// everything they are SplitLines' lines; a line past the byte bound is cut
+// there (a CR just past it counts as the line end it is), and lines past the
+// count are left.
+TEST(BoundedLines, SplitLikeAFileAndCutAtTheBounds) {
+  struct {
+    const char* name;
+    std::string text;
+    LineBounds bounds;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"CR LF, LF, a last line without end", "a\r\nb\nc", {20, 4}, {"a", "b", "c"}},
+      {"empty", "", {20, 4}, {}},
+      {"empty lines", "\r\n\r\n", {20, 4}, {"", ""}},
+      {"a lone CR at the end", "ab\r", {20, 4}, {"ab"}},
+      {"two CRs: one is the end", "ab\r\r\n", {20, 4}, {"ab\r"}},
+      {"exactly the bound, then CR LF", "abcd\r\nz", {20, 4}, {"abcd", "z"}},
+      {"one past the bound", "abcde\r\nz", {20, 4}, {"abcd", "z"}},
+      {"a CR inside, past the bound", "abcd\rX\n", {20, 4}, {"abcd"}},
+      {"a long line", std::string(100000, 'x') + "\r\nshort\r\n", {20, 4}, {"xxxx", "shor"}},
+      {"lines past the count", "1\n2\n3\n4\n", {2, 4}, {"1", "2"}},
+      {"a long last line wanted", "1\n" + std::string(5000, 'y'), {2, 4}, {"1", "yyyy"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BoundedLinesOf(c.text, c.bounds), c.want);
+    BoundedLines bytewise(c.bounds);
+    for (char ch : c.text) bytewise.Add(std::string_view(&ch, 1));
+    EXPECT_EQ(bytewise.Take(), c.want);
+    if (c.bounds.lines == 20) {
+      EXPECT_EQ(BoundedLinesOf(c.text, {20, 1 << 20}), SplitLines(c.text));
+    }
+  }
+  // Once the last line wanted has ended, nothing more is asked for.
+  BoundedLines two({2, 4});
+  EXPECT_TRUE(two.Add("1\n2"));
+  EXPECT_FALSE(two.Add("22222\nmore"));
 }
 
 }  // namespace

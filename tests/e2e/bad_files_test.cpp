@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "dropped_typing.h"
 #include "support/pty_process.h"
 
 namespace flan::testing {
@@ -127,7 +128,9 @@ class Caller {
     const char* keys = nullptr;
     for (const Answer& a : answers)
       if (out.find(a.prompt, mark_) != std::string::npos) keys = a.keys;
-    if (keys == nullptr && !left_board_ && out.find("Throwers & points") != std::string::npos) {
+    // The throws wait for the arrival cartoon's end, which drops what is
+    // typed while it runs.
+    if (keys == nullptr && !left_board_ && out.find(kCartoonEnd) != std::string::npos) {
       left_board_ = true;
       keys = "0";
     }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "dropped_typing.h"
 #include "support/pty_process.h"
 #include "two_players.h"
 #include "codecs/cp437.h"
@@ -144,7 +146,7 @@ TEST_F(LineCall, HangUpWhileWaitingEndsTheCallAtOnceAndSavesNothing) {
       // The cartoon's last write: row 21 shaded again.
       {"a key on the board", "JOE", "CALLER",
        {{"Do You Need Instructions", "N"}, {"Hit any key", "\r"}, {"Steal any Pies:", "N"}},
-       "\x1b[21H\x1b[5C" + std::string(21, '\xB0')},
+       kCartoonEnd},
       {"the trap offer", "JOE", "CALLER",
        {{"Do You Need Instructions", "N"},
         {"Hit any key", "\r"},
@@ -230,6 +232,21 @@ TEST_F(LineCall, CallerOnTheStandardStreamsAsABbsHandsItOver) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(0, std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc));
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+// The terminal a BBS hands over on the standard streams is shared with it:
+// the flags of that open description read the same while the door runs
+// and after it is killed (it never becomes non-blocking under the BBS).
+TEST_F(LineCall, BbsTerminalKeepsItsFlagsWhileTheDoorRunsAndAfterItIsKilled) {
+  dir_.Write("DORINFO1.DEF", DropFile("COM1", "38400 BAUD,N,8,1", "JOE", "CALLER"));
+  PtyProcess door(FLANBASH_BIN, {}, dir_.path());
+  const int before = fcntl(door.slave(), F_GETFL);
+  ASSERT_EQ(before & O_NONBLOCK, 0);
+  ASSERT_TRUE(door.WaitFor("Do You Need Instructions (Y/N)? :")) << door.Output();
+  EXPECT_EQ(fcntl(door.slave(), F_GETFL), before) << "the door changed the BBS's terminal";
+  kill(door.pid(), SIGKILL);
+  EXPECT_EQ(door.WaitExit(5), 128 + SIGKILL);
+  EXPECT_EQ(fcntl(door.slave(), F_GETFL), before) << "a killed door left the BBS's terminal changed";
 }
 
 // What the door asks a terminal first: e acute in UTF-8 at column 1, the
@@ -349,6 +366,7 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
     std::string sees;  // as code page 437
     std::string then[2];  // what each caller types
     bool compare;      // both screens must show the same
+    bool after_rest = false;  // typed after the caller's rest past the editor
   };
   const std::string e_acute[2] = {"\xC3\xA9", "\x82"};
   const Step steps[] = {
@@ -359,12 +377,12 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
       {"Hit any key", {"\r", "\r"}, false},
       {"Steal any Pies:", {arrows + "N", arrows + "N"}, false},
       // The board, once the cartoon has shaded its last row.
-      {"\x1b[21H\x1b[5C" + std::string(21, '\xB0'), {arrows + "0", arrows + "0"}, true},
+      {kCartoonEnd, {arrows + "0", arrows + "0"}, true},
       {"to any of the players ? (Y/N) ", {"Y", "Y"}, false},
       {"Enter 0 (zero) to quit :", {arrows + "a", arrows + "a"}, true},
       {"Press escape when finished",
        {"cafX\x7f" + e_acute[0] + "!\x1b", "cafX\x7f" + e_acute[1] + "!\x1b"}, false},
-      {"Hit [ENTER]", {"\r", "\r"}, true},
+      {"Hit [ENTER]", {"\r", "\r"}, true, true},
       {"\x1b[8H\x1b[31C", {"0", "0"}, false},
       {"Get the last laugh!", {arrows + "A", arrows + "A"}, true},
   };
@@ -392,6 +410,7 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
       }
       screens[k] = Screen(terminals[k], step.sees, from[k]);
       from[k] = modem_->output().size();
+      if (step.after_rest) CallerSees(*door_, *modem_, "\x01\x02\x03", from[k], kAfterRemarkSeconds);
       modem_->Type(step.then[k]);
       modems[k] = std::move(modem_);
       doors[k] = std::move(door_);
@@ -433,8 +452,9 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
   PtyProcess door(FLANBASH_BIN, {}, dir_.path());
   size_t from = 0;
   struct {
-    const char* caller_sees;
+    std::string caller_sees;
     const char* then_type;
+    bool after_rest = false;  // typed after the caller's rest past the editor
   } script[] = {
       {"Do You Need Instructions (Y/N)?", "Y"},
       {"Flanbash's Help Screen #1", ""},
@@ -447,12 +467,12 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
       {"Letter:", "a"},
       {"<<<Hit any Key>>>", " "},
       // The cartoon's nine seconds; the throws wait for its end.
-      {"traps set for you", "aa0"},
+      {kCartoonEnd, "aa0"},
       {"to any of the players ? (Y/N) ", "Y"},
       {"Enter 0 (zero) to quit :", "a"},
       {"Press escape when finished", "Pie for you\r\r\r\r\r"},
       // Saved: the editor cleared, the cursor back at the letter prompt.
-      {"Hit [ENTER]", "\r"},
+      {"Hit [ENTER]", "\r", true},
       {"\x1b[8H\x1b[31C", "0"},
       {"Get the last laugh!", "A"},
   };
@@ -460,6 +480,7 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
     SCOPED_TRACE(step.caller_sees);
     ASSERT_TRUE(CallerSees(door, modem, step.caller_sees, from, 20)) << modem.output().substr(from);
     from = modem.output().find(step.caller_sees, from) + 1;
+    if (step.after_rest) CallerSees(door, modem, "\x01\x02\x03", from, kAfterRemarkSeconds);
     modem.Type(step.then_type);
   }
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();

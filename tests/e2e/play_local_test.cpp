@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "dropped_typing.h"
 #include "support/pty_process.h"
 
 namespace flan::testing {
@@ -35,15 +36,19 @@ std::string Roster(const std::vector<std::string>& rows) {
   return text;
 }
 
-// Waits for each prompt in turn and answers it with its keys.
+// Waits for each prompt in turn and answers it with its keys, after the
+// caller's rest where the door drops what is typed at once.
 struct Step {
-  const char* prompt;
+  std::string prompt;
   const char* keys;
+  bool after_rest = false;
 };
 void Play(PtyProcess& door, const std::vector<Step>& script) {
   for (const Step& step : script) {
     SCOPED_TRACE(step.prompt);
-    ASSERT_TRUE(door.WaitFor(step.prompt)) << door.Output();
+    // The cartoon takes ten seconds before the throws.
+    ASSERT_TRUE(door.WaitFor(step.prompt, 20)) << door.Output();
+    if (step.after_rest) Rest(door, kAfterRemarkSeconds);
     door.Type(step.keys);
   }
 }
@@ -72,14 +77,14 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
       {"Do you want to register to Play : ", "y"},
       {"Hit any key", " "},
       {"Steal any Pies:", "n"},
-      {"traps set for you", "a"},
+      {kCartoonEnd, "a"},
       {"THAT COST -5 POINTS", "A"},
       {" 2   Al Pha", "b"},
       {" 3   Bo Beta", "0"},
       {"to any of the players ? (Y/N) ", "y"},
       {"Enter 0 (zero) to quit :", "b"},
       {"Press escape when finished", "Duck faster, Bo\r\r\r\r\r"},
-      {"Hit [ENTER]", "\r0"},
+      {"Hit [ENTER]", "\r0", true},
       {"Get the last laugh!", "b"},
   }));
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
@@ -113,7 +118,7 @@ TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
       {"Do you want to register to Play : ", "y"},
       {"Hit any key", " "},
       {"Steal any Pies:", "n"},
-      {"traps set for you", "a"},
+      {kCartoonEnd, "a"},
       {" 1   Lola Meringue", "0"},
       {"to any of the players ? (Y/N) ", "n"},
       {"Get the last laugh!", "a"},

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "dropped_typing.h"
 #include "support/pty_process.h"
 
 namespace flan::testing {
@@ -316,8 +317,7 @@ class Line {
           Act("Y");
           phase_ = Phase::kSteal;
         } else if (Seen("Wake!")) {
-          phase_ = Phase::kThrowing;
-          NextThrow();
+          phase_ = Phase::kCartoon;
         }
         break;
       case Phase::kSteal: Steal(); break;
@@ -349,7 +349,11 @@ class Line {
           NextThrow();
         }
         break;
-      case Phase::kThrowing: NextThrow(); break;
+      // What is typed during the cartoon is dropped: the throws wait for
+      // its end.
+      case Phase::kCartoon:
+        if (Seen(kCartoonEnd)) NextThrow();
+        break;
       case Phase::kLeaving: Leaving(); break;
     }
     return false;
@@ -364,7 +368,7 @@ class Line {
   int calls() const { return calls_; }
 
  private:
-  enum class Phase { kMenu, kBoard, kSteal, kThrowing, kThrow, kLeaving };
+  enum class Phase { kMenu, kBoard, kSteal, kCartoon, kThrow, kLeaving };
 
   bool Seen(const std::string& text) const { return door_->Output().find(text, mark_) != std::string::npos; }
   void Act(const std::string& keys) {
@@ -432,7 +436,7 @@ class Line {
       effect_.entries.push_back({steal_from_, stolen ? ">" + thief + "<  stole 5  pies  from you and is"
                                                     : "*** " + thief + " tried to take your pies! "});
       Act(" ");
-      phase_ = Phase::kThrowing;
+      phase_ = Phase::kCartoon;
     }
   }
 
@@ -463,7 +467,9 @@ class Line {
       }
     } else if (Seen(" Press escape when finished ")) {
       Act(remark_text_ + "\x1b");
-    } else if (Seen("Thankyou, End of Message. Hit [ENTER]")) {
+    } else if (Seen("Thankyou, End of Message. Hit [ENTER]") && Now() - last_action_time_ >= kAfterRemarkSeconds) {
+      // Answered after a rest: what follows the editor's end at once is
+      // dropped.
       effect_.entries.push_back({remark_to_, remark_text_});
       remark_saved_ = true;
       Act("\r0");

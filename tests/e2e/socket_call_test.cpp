@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "dropped_typing.h"
 #include "support/pty_process.h"
 #include "two_players.h"
 
@@ -534,6 +535,15 @@ class Tmux {
     }
     return true;
   }
+  // Waits until the screen no longer shows `text`.
+  bool Hides(PtyProcess& door, const std::string& text, double seconds = 20) {
+    const double until = Now() + seconds;
+    while (Screen().find(text) != std::string::npos) {
+      if (Now() > until) return false;
+      door.WaitFor("\x01\x02\x03", 0.05);
+    }
+    return true;
+  }
 
  private:
   void Run(const std::string& args) {
@@ -594,9 +604,10 @@ void Utf8Terminal::PlayThroughTmux(const std::string& client) {
   EXPECT_NE(screen.find("\u2584\u2584  Throwers & points \u2584\u2584"), std::string::npos) << screen;
   tmux.Keys(keys_without_characters);
   tmux.Type("N");
-  // After the cartoon's warning, keys without characters throw nothing.
+  // After the cartoon (its warning shaded over at its end; what is typed
+  // before is dropped), keys without characters throw nothing.
   ASSERT_TRUE(tmux.Shows(door, "traps set for you", 20)) << tmux.Screen();
-  door.WaitFor("\x01\x02\x03", 3.5);  // its last pause
+  ASSERT_TRUE(tmux.Hides(door, "traps set for you", 20)) << tmux.Screen();
   tmux.Keys(keys_without_characters);
   tmux.Type("0");
   // A remark typed with Backspace, e acute and a lone Escape.
@@ -612,6 +623,8 @@ void Utf8Terminal::PlayThroughTmux(const std::string& client) {
   ASSERT_TRUE(tmux.Shows(door, " 1> caf\u00e9!")) << tmux.Screen();
   tmux.Keys("Escape");
   ASSERT_TRUE(tmux.Shows(door, "Hit [ENTER]")) << tmux.Screen();
+  // After a rest: what follows the editor's end at once is dropped.
+  door.WaitFor("\x01\x02\x03", kAfterRemarkSeconds);
   tmux.Keys("Enter");
   door.WaitFor("\x01\x02\x03", 0.3);
   tmux.Type("0");

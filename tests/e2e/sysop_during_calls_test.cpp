@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dropped_typing.h"
 #include "support/pty_process.h"
 
 namespace flan::testing {
@@ -34,7 +35,7 @@ std::string Today() {
 }
 
 struct Step {
-  const char* prompt;
+  std::string prompt;
   std::string keys;
 };
 
@@ -49,7 +50,7 @@ void Play(PtyProcess& door, const std::vector<Step>& script) {
         from = at + 1;
         break;
       }
-      ASSERT_TRUE(door.WaitFor(step.prompt, 10)) << door.Output().substr(from);
+      ASSERT_TRUE(door.WaitFor(step.prompt, 20)) << door.Output().substr(from);
     }
     door.Type(step.keys);
   }
@@ -69,7 +70,7 @@ std::vector<Step> ToTheTrapOffer(const std::string& first, const std::string& la
   if (newcomer) steps.push_back({"Do you want to register to Play : ", "y"});
   for (Step s : std::vector<Step>{{"Hit any key", " "},
                                   {"Steal any Pies:", "n"},
-                                  {"traps set for you", target},
+                                  {kCartoonEnd, target},
                                   {"SPLAT", "0"},
                                   {"to any of the players ? (Y/N) ", "n"},
                                   {"Get the last laugh!", ""}})

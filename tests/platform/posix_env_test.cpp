@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,8 +19,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/fake_env.h"
 
@@ -223,9 +226,9 @@ TEST_F(PosixEnvTest, WithoutATerminalOutputIsAsWrittenAndNoKeysCome) {
 }
 
 // A screen with no keyboard (the standard output a pipe, or a logger's
-// socket) whose reader stops reading: the door's writes never wait on it.
-// A pipe is non-blocking while the door runs and given back as it was; a
-// socket's flags are never touched.
+// socket) whose reader stops reading: the door's writes never wait on it,
+// and the flags of the description the BBS holds never change, not even
+// while the door runs.
 TEST_F(PosixEnvTest, ScreenWithoutAKeyboardNeverHoldsTheDoor) {
   for (const bool socket : {false, true}) {
     SCOPED_TRACE(socket ? "a socket" : "a pipe");
@@ -239,7 +242,7 @@ TEST_F(PosixEnvTest, ScreenWithoutAKeyboardNeverHoldsTheDoor) {
       PosixEnv env(files_, StandardStreams{console_.slave(), out[1], false});
       env.console().Write("x");
       env.console().Flush();
-      ASSERT_EQ(fcntl(out[1], F_GETFL) & O_NONBLOCK, socket ? 0 : O_NONBLOCK);
+      ASSERT_EQ(fcntl(out[1], F_GETFL), flags_before);
       const double start = env.clock().Monotonic();
       env.console().Write(std::string(1 << 20, 'x'));
       env.console().Flush();
@@ -692,6 +695,119 @@ TEST_F(LineTest, OutputStuckOnAFullLineNeverHoldsTheDoor) {
     }
     if (pair[1] >= 0) close(pair[1]);
   }
+}
+
+// A BBS that shares its log pipe with the door (as the door's standard
+// output) writes a megabyte to it while the door writes one too: the BBS's
+// writes wait as a blocking pipe's do and never fail with EAGAIN, and both
+// megabytes arrive whole.
+TEST_F(PosixEnvTest, BbsWritingToTheSharedPipeDuringTheCallNeverGetsEagain) {
+  int log[2];
+  ASSERT_EQ(pipe(log), 0);
+  constexpr size_t kMegabyte = 1 << 20;
+  size_t read_back = 0;
+  std::thread reader([&] {
+    char buf[65536];
+    for (ssize_t n; (n = read(log[0], buf, sizeof buf)) > 0;) read_back += static_cast<size_t>(n);
+  });
+  {
+    PosixEnv env(files_, StandardStreams{console_.slave(), log[1], false});
+    env.console().Write("start");
+    env.console().Flush();
+    int refused = 0, failed = 0;
+    size_t written = 0;
+    std::thread bbs([&] {
+      const std::string chunk(8192, 'b');
+      while (written < kMegabyte) {
+        ssize_t n = write(log[1], chunk.data(), chunk.size());
+        if (n > 0) {
+          written += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+          ++refused;
+        } else if (!(n < 0 && errno == EINTR)) {
+          ++failed;
+          break;
+        }
+      }
+    });
+    env.console().Write(std::string(kMegabyte, 'd'));
+    const double until = env.clock().Monotonic() + 20;
+    while (env.console().Unsent() > 0 && env.clock().Monotonic() < until) env.WaitForOutput(until);
+    bbs.join();
+    EXPECT_EQ(refused, 0) << "the BBS's own writes failed with EAGAIN";
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(written, kMegabyte);
+    EXPECT_EQ(env.console().Unsent(), 0u);
+    EXPECT_EQ(fcntl(log[1], F_GETFL) & O_NONBLOCK, 0);
+  }
+  close(log[1]);
+  reader.join();
+  EXPECT_EQ(read_back, 2 * kMegabyte + 5);
+  close(log[0]);
+}
+
+// The descriptions a door shares with the BBS keep their flags during the
+// call and after any end of it, a SIGKILL included: the console on a
+// terminal or with a pipe for its screen, the caller on the standard
+// streams (two pipes) and a DOOR32.SYS serial handle. A door in a process
+// of its own writes more than the screens take and waits; the test looks
+// at the flags then, kills it and looks again.
+TEST_F(LineTest, SharedPipesAndTerminalsKeepTheirFlagsDuringTheCallAndAfterAKill) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  struct {
+    const char* name;
+    StandardStreams streams;
+    std::optional<LineSettings> line;
+    std::vector<int> shared;
+  } cases[] = {
+      {"the console on a terminal", {console_.slave(), console_.slave(), false}, std::nullopt, {console_.slave()}},
+      {"the console's screen a pipe", {console_.slave(), out[1], false}, std::nullopt, {console_.slave(), out[1]}},
+      {"the caller on the standard streams", {in[0], out[1], false}, LineSettings{"", std::nullopt, false},
+       {in[0], out[1]}},
+      {"a serial handle", {console_.slave(), console_.slave(), false}, LineSettings{}, {modem_.slave()}},
+  };
+  cases[3].line->handle = modem_.slave();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> before;
+    for (int fd : c.shared) before.push_back(fcntl(fd, F_GETFL));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      PosixEnv env(files_, c.streams);
+      if (c.line) {
+        Line& line = env.OpenLine(*c.line);
+        line.Write(std::string(1 << 20, 'x'));
+        line.Flush();
+      }
+      env.console().Write(std::string(1 << 20, 'x'));
+      env.console().Flush();
+      if (write(ready[1], "r", 1) != 1) _exit(1);
+      for (;;) env.WaitForOutput(std::nullopt);
+    }
+    close(ready[1]);
+    char r = 0;
+    ASSERT_EQ(read(ready[0], &r, 1), 1);
+    close(ready[0]);
+    for (size_t k = 0; k < c.shared.size(); ++k) EXPECT_EQ(fcntl(c.shared[k], F_GETFL), before[k]) << "during, " << k;
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    for (size_t k = 0; k < c.shared.size(); ++k) EXPECT_EQ(fcntl(c.shared[k], F_GETFL), before[k]) << "after, " << k;
+    // Whatever the door wrote is taken away before the next case.
+    for (int fd : {console_.master(), modem_.master(), out[0]}) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      char buf[65536];
+      while (read(fd, buf, sizeof buf) > 0) {
+      }
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+  }
+  for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
 }
 
 TEST_F(LineTest, SignalsEndTheWaitAndAreGivenBack) {

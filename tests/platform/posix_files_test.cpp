@@ -225,6 +225,27 @@ TEST_F(PosixFilesTest, ReadEndReadsOnlyTheLastBytesOfAnyFile) {
   EXPECT_TRUE(FailsWithErrno(ELOOP, [&] { files.ReadEnd("link", 10); }));
 }
 
+// A file of lines read under bounds, as BoundedLines splits a text: a line
+// of ten megabytes comes back cut, the rest of it and the lines past the
+// count unread; what is no regular file, or a link where none may be, is
+// refused as by Read.
+TEST_F(PosixFilesTest, ReadLinesKeepsTheBoundsOfTheLines) {
+  EXPECT_EQ(files.ReadLines("none", Links::kRefuse, {20, 8}), std::nullopt);
+  const std::string text = "first\r\n" + std::string(10 << 20, 'N') + "\r\nthird line\nfourth\r\n";
+  files.Replace("drop", text);
+  for (LineBounds bounds : {LineBounds{20, 8}, LineBounds{3, 8}, LineBounds{2, 4096}, LineBounds{20, 1 << 20}}) {
+    SCOPED_TRACE(std::to_string(bounds.lines) + " lines of " + std::to_string(bounds.line_bytes));
+    EXPECT_EQ(files.ReadLines("drop", Links::kRefuse, bounds), BoundedLinesOf(text, bounds));
+  }
+  EXPECT_EQ(files.ReadLines("drop", Links::kRefuse, {3, 8}),
+            (std::vector<std::string>{"first", "NNNNNNNN", "third li"}));
+  ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+  EXPECT_TRUE(FailsWithErrno(kNotARegularFile, [&] { files.ReadLines("fifo", Links::kFollow, {20, 8}); }));
+  fs::create_symlink("drop", "link");
+  EXPECT_TRUE(FailsWithErrno(ELOOP, [&] { files.ReadLines("link", Links::kRefuse, {20, 8}); }));
+  EXPECT_EQ(files.ReadLines("link", Links::kFollow, {1, 8}), std::vector<std::string>{"first"});
+}
+
 // Lines running as different users share the game directory: a replaced
 // file keeps its permissions and group, and a lock file that another user
 // created (and this one may not write) still locks.

@@ -80,6 +80,48 @@ TEST_F(PlayCall, ArrivalCartoonLeavesItsLastFrameAndWarnsOfEveryTrap) {
   EXPECT_EQ(s.Text(20, 38, 2), " \xDD");  // the board's frame beyond the face
 }
 
+// What the caller types while the cartoon runs is no throw: a letter, "0"
+// or several keys, in any of its pauses or during the pie's flight, are
+// dropped when it ends, and the throwing prompt waits for a key. What was
+// typed before it began is kept (typing ahead is kept everywhere else).
+struct TypedInTheCartoon {
+  const char* name;
+  std::string keys;
+  double at;
+};
+
+class KeysTypedDuringTheCartoon : public PlayCall, public ::testing::WithParamInterface<TypedInTheCartoon> {};
+
+TEST_P(KeysTypedDuringTheCartoon, ThrowNothing) {
+  Roster({{1, "Al Pha", 100}, {2, "JANE DOE", 100, 5}});
+  Keys(kTitleNo + kEmptyHistoryKey);
+  Keys(GetParam().keys, GetParam().at);
+  // The caller's own "0", well after the cartoon, ends the turn.
+  const double leaves = kCartoonSeconds + 20;
+  Keys("0" + kNoRemarks + kTrapForAl, leaves);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(Stored()[2].PiesLeft, 5) << "a pie was thrown";
+  EXPECT_EQ(History(1), "<missing>");
+  EXPECT_NEAR(env.caller().SentAt(Caller().find(kRemarkOffer)), leaves, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Every, KeysTypedDuringTheCartoon,
+    ::testing::Values(TypedInTheCartoon{"a_letter_at_wake_up", "a", 1},
+                      TypedInTheCartoon{"zero_in_the_flight", "0", 3.5},
+                      TypedInTheCartoon{"several_keys_in_the_last_pause", "ab0c\r", kCartoonSeconds - 0.5},
+                      TypedInTheCartoon{"a_letter_as_the_last_shade_is_drawn", "a", kCartoonSeconds}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayCall, KeysTypedBeforeTheCartoonAreKeptForTheThrows) {
+  Roster({{1, "Al Pha", 100}, {2, "JANE DOE", 100, 5}});
+  Draws({0.5});  // a hit
+  Keys(kTitleNo + kEmptyHistoryKey + "a0" + kNoRemarks + kTrapForAl);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(Stored()[2].PiesLeft, 4);
+  EXPECT_NEAR(env.caller().SentAt(Caller().find(kRemarkOffer)), kCartoonSeconds, 1e-9);
+}
+
 struct Ending {
   const char* name;
   std::string keys;  // after the title and the history review

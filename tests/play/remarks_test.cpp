@@ -30,20 +30,33 @@ class Remarks : public PlayCall {
     PlayCall::SetUp();
     Roster({{1, "Al Pha", 120}, {2, "JANE DOE", 100, 5}, {3, "Cy Gamma", -5}});
   }
-  // From the title to the offer, then "Y" and `keys`.
-  void RemarkKeys(const std::string& keys) { Keys(kTitleNo + kEmptyHistoryKey + kLeavePlay + "Y" + keys); }
+  // From the title to the offer, then "Y" and the parts of `keys`: the
+  // first typed ahead from the start, each later one a second after the
+  // one before it has ended a remark, as the editor drops what follows its
+  // end without a pause.
+  void RemarkKeys(const std::vector<std::string>& keys) {
+    double at = 0;
+    for (size_t k = 0; k < keys.size(); ++k) {
+      Keys(k == 0 ? kTitleNo + kEmptyHistoryKey + kLeavePlay + "Y" + keys[0] : keys[k], at);
+      at = k == 0 ? kCartoonSeconds + 1 : at + 1;
+    }
+  }
 };
 
 struct RemarkCase {
   const char* name;
-  std::string keys;  // after "Y" at the offer, up to and with the final "0"
+  // After "Y" at the offer, up to and with the final "0": a part for each
+  // remark's end, typed after a pause.
+  std::vector<std::string> keys;
   std::string al, cy;
 };
 
 class SavedRemarks : public Remarks, public ::testing::WithParamInterface<RemarkCase> {};
 
 TEST_P(SavedRemarks, AppendExactlyTheseBlocks) {
-  RemarkKeys(GetParam().keys + kTrapForAl);
+  std::vector<std::string> keys = GetParam().keys;
+  keys.back() += kTrapForAl;
+  RemarkKeys(keys);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(History(1), GetParam().al);
   EXPECT_EQ(History(3), GetParam().cy);
@@ -57,67 +70,95 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The 41st character "g" carries "bcdefg", after the blank at
         // position 35, to line 2.
-        RemarkCase{"wrap_carries_the_word", "a" + k34 + " bcdefgh" + kEscapeKey + "\r0",
+        RemarkCase{"wrap_carries_the_word", {"a" + k34 + " bcdefgh" + kEscapeKey, "\r0"},
                    Block("JANE DOE", {k34 + " ", "bcdefgh"}), "<missing>"},
         // Exactly 40 characters and Enter: no wrap.
-        RemarkCase{"forty_and_enter", "a" + std::string(40, 'w') + "\rx" + kEscapeKey + "\r0",
+        RemarkCase{"forty_and_enter", {"a" + std::string(40, 'w') + "\rx" + kEscapeKey, "\r0"},
                    Block("JANE DOE", {std::string(40, 'w'), "x"}), "<missing>"},
         // The blank at position 26 is out of reach: the line keeps 41.
-        RemarkCase{"blank_out_of_reach", "a" + std::string(25, 'p') + " " + std::string(15, 'q') + "r" + kEscapeKey + "\r0",
+        RemarkCase{"blank_out_of_reach", {"a" + std::string(25, 'p') + " " + std::string(15, 'q') + "r" + kEscapeKey, "\r0"},
                    Block("JANE DOE", {std::string(25, 'p') + " " + std::string(15, 'q'), "r"}), "<missing>"},
         // The blank at position 27 is the farthest a wrap looks.
-        RemarkCase{"blank_at_the_edge", "a" + std::string(26, 'p') + " " + std::string(14, 'q') + kEscapeKey + "\r0",
+        RemarkCase{"blank_at_the_edge", {"a" + std::string(26, 'p') + " " + std::string(14, 'q') + kEscapeKey, "\r0"},
                    Block("JANE DOE", {std::string(26, 'p') + " ", std::string(14, 'q')}), "<missing>"},
         // The 41st character a blank: it stays, nothing is carried.
-        RemarkCase{"blank_is_the_41st", "a" + std::string(40, 'k') + " x" + kEscapeKey + "\r0",
+        RemarkCase{"blank_is_the_41st", {"a" + std::string(40, 'k') + " x" + kEscapeKey, "\r0"},
                    Block("JANE DOE", {std::string(40, 'k') + " ", "x"}), "<missing>"},
         // Backspace at the start of line 2 does nothing; it can take
         // carried characters away; on line 1 it takes the last one.
-        RemarkCase{"backspace", "a" + std::string("ab\bc\r\b\bde") + kEscapeKey + "\r0",
+        RemarkCase{"backspace", {"a" + std::string("ab\bc\r\b\bde") + kEscapeKey, "\r0"},
                    Block("JANE DOE", {"ac", "de"}), "<missing>"},
         // DEL, which terminals send for Backspace, erases the same way.
-        RemarkCase{"del", "a" + std::string("ab\x7f" "c\r\x7f" "de") + kEscapeKey + "\r0",
+        RemarkCase{"del", {"a" + std::string("ab\x7f" "c\r\x7f" "de") + kEscapeKey, "\r0"},
                    Block("JANE DOE", {"ac", "de"}), "<missing>"},
-        RemarkCase{"backspace_into_the_carry", "a" + k34 + " bcdefg\b\bX" + kEscapeKey + "\r0",
+        RemarkCase{"backspace_into_the_carry", {"a" + k34 + " bcdefg\b\bX" + kEscapeKey, "\r0"},
                    Block("JANE DOE", {k34 + " ", "bcdeX"}), "<missing>"},
         // Escape on line 2: lines 1 and 2 only; keys other than Y and
         // Enter at the confirmation are ignored.
-        RemarkCase{"escape_on_line_two", "aone\rtwo" + kEscapeKey + "three\r0",
+        RemarkCase{"escape_on_line_two", {"aone\rtwo" + kEscapeKey, "three\r0"},
+                   Block("JANE DOE", {"one", "two"}), "<missing>"},
+        // What is typed on after escape without a pause is dropped: it
+        // neither retypes ("Y"), nor confirms, nor chooses Cy.
+        RemarkCase{"typed_on_after_escape", {"aone\rtwo" + kEscapeKey + "Yc\rthree\r", "\r0"},
                    Block("JANE DOE", {"one", "two"}), "<missing>"},
         // Empty lines are left out; the fifth line's carry is dropped and
         // the remark is complete without escape.
-        RemarkCase{"carry_of_line_five_dropped", "a\r\rmid\r\r" + k34 + " bcdefg\r0",
+        RemarkCase{"carry_of_line_five_dropped", {"a\r\rmid\r\r" + k34 + " bcdefg", "\r0"},
                    Block("JANE DOE", {"mid", k34 + " "}), "<missing>"},
         // A remark with no text is saved all the same.
-        RemarkCase{"empty_remark", "c" + kEscapeKey + "\r0", "<missing>", Block("JANE DOE", {})},
+        RemarkCase{"empty_remark", {"c" + kEscapeKey, "\r0"}, "<missing>", Block("JANE DOE", {})},
         // "Y" at the confirmation: typed again, to someone else.
-        RemarkCase{"retyped", "afirst" + kEscapeKey + "ycsecond" + kEscapeKey + "\r0", "<missing>",
+        RemarkCase{"retyped", {"afirst" + kEscapeKey, "ycsecond" + kEscapeKey, "\r0"}, "<missing>",
                    Block("JANE DOE", {"second"})},
         // Two remarks to Al, by "a" and by "A", each a block of its own.
-        RemarkCase{"two_remarks", "ahi" + kEscapeKey + "\rAagain" + kEscapeKey + "\r0",
+        RemarkCase{"two_remarks", {"ahi" + kEscapeKey, "\rAagain" + kEscapeKey, "\r0"},
                    Block("JANE DOE", {"hi"}) + Block("JANE DOE", {"again"}), "<missing>"},
         // Free slots, letters past T, digits and punctuation choose nobody.
-        RemarkCase{"keys_naming_nobody", "dDuZ9!@[c\"so\"" + kEscapeKey + "\r0", "<missing>",
+        RemarkCase{"keys_naming_nobody", {"dDuZ9!@[c\"so\"" + kEscapeKey, "\r0"}, "<missing>",
                    Block("JANE DOE", {"so"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Five remarks make a full call: the letter typed after the fifth is the
 // trap offer's, and Al's file holds five blocks.
 TEST_F(Remarks, TheFifthRemarkEndsTheRemarksAndTheTrapOfferFollows) {
-  std::string keys, five;
+  std::vector<std::string> keys{""};
+  std::string five;
   for (int k = 1; k <= 5; ++k) {
-    keys.append("a").append(std::to_string(k)).append(kEscapeKey).append("\r");
+    keys.back().append("a").append(std::to_string(k)).append(kEscapeKey);
+    keys.push_back("\r");
     five += Block("JANE DOE", {std::to_string(k)});
   }
-  RemarkKeys(keys + "c");
+  keys.back() += "c";
+  RemarkKeys(keys);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(History(1), five);
   EXPECT_EQ(History(3), "<missing>");
   EXPECT_EQ(Stored()[2].TrapTarget, 3);
 }
 
+// A paste of twenty lines, as a line brings it (a line every 50 ms): the
+// first five are the remark, the other fifteen answer nothing, and the
+// confirmation waits for the caller's own key after the paste.
+TEST_F(Remarks, APasteOfTwentyLinesIsOneRemarkAndTheConfirmationWaitsForItsKey) {
+  RemarkKeys({""});
+  const double chosen = kCartoonSeconds + 1, pasted = chosen + 1, confirmed = pasted + 3;
+  Keys("a", chosen);
+  for (int k = 1; k <= 20; ++k) Keys("Yes Cy, 0 is line " + std::to_string(k) + "\r", pasted + 0.05 * k);
+  Keys("\r0" + kTrapForAl, confirmed);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  std::initializer_list<std::string> five = {"Yes Cy, 0 is line 1", "Yes Cy, 0 is line 2", "Yes Cy, 0 is line 3",
+                                             "Yes Cy, 0 is line 4", "Yes Cy, 0 is line 5"};
+  EXPECT_EQ(History(1), Block("JANE DOE", five));
+  EXPECT_EQ(History(3), "<missing>");
+  EXPECT_EQ(Stored()[2].TrapTarget, 1);
+  const std::string asked = "Press (Y) if you want to re-type message";
+  const size_t after = Caller().find(asked) + asked.size();
+  ASSERT_LT(after, Caller().size());
+  EXPECT_NEAR(env.caller().SentAt(after), confirmed, 1e-9) << "the confirmation took a key of the paste";
+}
+
 TEST_F(Remarks, TheCallersOwnLetterIsAccepted) {
-  RemarkKeys("bme" + kEscapeKey + "\r0" + kTrapForAl);
+  RemarkKeys({"bme" + kEscapeKey, "\r0" + kTrapForAl});
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(History(2), Block("JANE DOE", {"me"}));
 }
@@ -126,10 +167,11 @@ TEST_F(Remarks, ControlBytesAndLocalKeysNeverReachTheRemarkOrTheScreen) {
   // The line's keys at once; the local up-arrow while the editor waits,
   // then the code page's letters and drawing characters.
   const std::string controls = std::string("\x00\x01\x02\x07\x09\x0a\x0c\x1a", 8);
-  RemarkKeys("ah" + controls + "i");
-  env.keyboard().Press(kUpArrow, 2);
+  RemarkKeys({"ah" + controls + "i"});
+  env.keyboard().Press(kUpArrow, kCartoonSeconds + 2);
   const std::string high = "\x80\xB3\xC8\xFE\xFF";
-  env.caller().Type(high + "!" + kEscapeKey + "\r0" + kTrapForAl, 3);
+  env.caller().Type(high + "!" + kEscapeKey, kCartoonSeconds + 3);
+  env.caller().Type("\r0" + kTrapForAl, kCartoonSeconds + 4);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(History(1), Block("JANE DOE", {"hi" + high + "!"}));
   // Between the line prompt and the confirmation only the kept keys went
@@ -141,7 +183,7 @@ TEST_F(Remarks, ControlBytesAndLocalKeysNeverReachTheRemarkOrTheScreen) {
 }
 
 TEST_F(Remarks, WrapErasesTheCarriedWordAndRedrawsItOnTheNextLine) {
-  RemarkKeys("a" + k34 + " bcdefgh" + kEscapeKey + "\r0" + kTrapForAl);
+  RemarkKeys({"a" + k34 + " bcdefgh" + kEscapeKey, "\r0" + kTrapForAl});
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_TRUE(Sent("g" + [] {
     std::string erase;
@@ -155,7 +197,10 @@ TEST_F(PlayCall, AnOnlookersRemarkIsSignedWithTheNameTheCallerCameWith) {
   Roster({{1, "Al Pha"}, {3, "Cy Gamma"}});
   // Declines to join: no history review, no pies; any key leaves the trap
   // offer.
-  Keys(kTitleNo + "n" + kLeavePlay + "Yahello" + kEscapeKey + "\r0" + "0");
+  Keys(kTitleNo + "n" + kLeavePlay + "Yahello" + kEscapeKey);
+  // The confirmation after the pause of declining (three seconds) and the
+  // cartoon.
+  Keys("\r0" + std::string("0"), 3 + kCartoonSeconds + 1);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(History(1), Block("JANE DOE", {"hello"}));
 }
@@ -193,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Remarks, EditorRowsConfirmationPromptAndListOnScreen) {
-  RemarkKeys("a" + k34 + " bcdefgh" + kEscapeKey);
+  RemarkKeys({"a" + k34 + " bcdefgh" + kEscapeKey});
   env.caller().HangUp(kCartoonSeconds + 1);  // at the confirmation: the screen stays as it is
   EXPECT_EQ(Call(), ExitReason::kCarrierLost);
   VtScreen& s = ScreenBeforeGoodbye();
@@ -217,8 +262,8 @@ TEST_F(Remarks, EditorRowsConfirmationPromptAndListOnScreen) {
 }
 
 TEST_F(Remarks, SavingClearsTheEditorAndWaitsAfterThePrompt) {
-  RemarkKeys("ahi\rthere" + kEscapeKey + "\r");
-  env.caller().HangUp(kCartoonSeconds + 1);  // while choosing the next addressee
+  RemarkKeys({"ahi\rthere" + kEscapeKey, "\r"});
+  env.caller().HangUp(kCartoonSeconds + 2);  // while choosing the next addressee
   EXPECT_EQ(Call(), ExitReason::kCarrierLost);
   EXPECT_EQ(History(1), Block("JANE DOE", {"hi", "there"}));
   VtScreen& s = ScreenBeforeGoodbye();

@@ -62,6 +62,35 @@ TEST_F(WinnerScreenTest, WinnersCupWithTheNameOnRowEightAndTheTextsInTheirPlaces
   EXPECT_EQ(vt.Text(23, 1, 80), std::string(80, ' '));
 }
 
+// On a terminal whose own background is white (xterm's), every cell the
+// cup draws still stands on the background the drawing means: black, or
+// red under "Victory!" and "Hero". A half block's other half is a cell's
+// background too.
+TEST_F(WinnerScreenTest, CupShowsOnItsOwnBackgroundsOnAWhiteTerminal) {
+  PlayerRoster roster = RosterOf({{3, 500}});
+  env.caller().Type("x");
+  EXPECT_EQ(EndOf([&] { WinnerScreen(door, call, 3, roster); }), ExitReason::kReturned);
+  vt.LightTheme();
+  RenderBeforeLeaving();
+  int drawn = 0;
+  for (int row = 1; row <= 21; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      if (vt.Text(row, column, 1) == " ") continue;
+      ++drawn;
+      auto within = [&](int r, int from, size_t length) {
+        return row == r && column >= from && column < from + static_cast<int>(length);
+      };
+      const bool on_red = within(11, 15, 8) || within(11, 54, 8) || within(18, 37, 4);
+      const bool the_name = within(8, 34, roster[3].PlayerName.size());
+      EXPECT_EQ(vt.Back(row, column), the_name ? 4 : on_red ? 1 : 0)
+          << "row " << row << ", column " << column << ": " << Readable(vt.Text(row, column, 1));
+    }
+  }
+  EXPECT_GT(drawn, 300);
+  for (auto [row, column] : {std::pair{2, 32}, {4, 37}, {6, 35}}) EXPECT_EQ(vt.Fore(row, column), 3);
+  EXPECT_EQ(vt.Back(22, 25), 4);  // " Press any key" in pair 2
+}
+
 // The cup's bytes as the golden file holds them: one piece a line, in the
 // readable form (\e for ESC, <B2> for a byte above 126).
 TEST_F(WinnerScreenTest, CupBytesAreTheGoldenOnes) {

@@ -154,6 +154,13 @@ std::optional<std::string> FakeFiles::Read(const std::string& path, Links links)
   return std::nullopt;
 }
 
+std::optional<std::vector<std::string>> FakeFiles::ReadLines(const std::string& path, Links links,
+                                                              LineBounds bounds) {
+  std::optional<std::string> text = Read(path, links);
+  if (!text) return std::nullopt;
+  return BoundedLinesOf(*text, bounds);
+}
+
 std::optional<FileEnd> FakeFiles::ReadEnd(const std::string& path, long long max_bytes) {
   auto f = fail_read.find(path);
   if (f != fail_read.end()) throw FileError{f->second, path};

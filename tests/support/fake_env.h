@@ -131,6 +131,8 @@ class FakeRandom : public Random {
 class FakeFiles : public Files {
  public:
   std::optional<std::string> Read(const std::string& path, Links links = Links::kRefuse) override;
+  // Read's content, split as a file's lines are.
+  std::optional<std::vector<std::string>> ReadLines(const std::string& path, Links links, LineBounds bounds) override;
   std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) override;
   void Append(const std::string& path, std::string_view bytes) override;
   void Replace(const std::string& path, std::string_view bytes) override;

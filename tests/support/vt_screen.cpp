@@ -13,6 +13,14 @@ VtScreen::VtScreen(int rows, int cols, bool utf8) : cp437_(!utf8), rows_(rows), 
 
 VtScreen::~VtScreen() { vterm_free(vt_); }
 
+void VtScreen::LightTheme() {
+  VTermColor black, white;
+  vterm_color_rgb(&black, 0, 0, 0);
+  vterm_color_rgb(&white, 255, 255, 255);
+  vterm_state_set_default_colors(vterm_obtain_state(vt_), &black, &white);
+  vterm_screen_reset(screen_, 1);
+}
+
 void VtScreen::Feed(std::string_view bytes) {
   std::string text = cp437_ ? translator_.Translate(bytes) : std::string(bytes);
   // An ANSI terminal takes ESC "[s" and ESC "[u" as save and restore cursor;

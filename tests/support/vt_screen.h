@@ -22,6 +22,9 @@ class VtScreen {
   VtScreen(const VtScreen&) = delete;
   VtScreen& operator=(const VtScreen&) = delete;
 
+  // The terminal's own colours become black on white, as xterm's are: a
+  // text sent with no background then shows on white.
+  void LightTheme();
   void Feed(std::string_view bytes);
   // Text of `length` cells from (row, column), 1-based; blanks for empty cells.
   std::string Text(int row, int column, int length) const;

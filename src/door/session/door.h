@@ -59,6 +59,10 @@ class DoorFiles : public Files {
  public:
   DoorFiles(Door& door, Files& files) : door_(door), files_(files) {}
   std::optional<std::string> Read(const std::string& path, Links links) override { return files_.Read(path, links); }
+  std::optional<std::vector<std::string>> ReadLines(const std::string& path, Links links,
+                                                    LineBounds bounds) override {
+    return files_.ReadLines(path, links, bounds);
+  }
   std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) override {
     return files_.ReadEnd(path, max_bytes);
   }
@@ -122,6 +126,23 @@ class Door {
   std::string InputAt(int row, int column, std::string_view prompt);
   // Waits until more than `seconds` have passed, reading no keys.
   void Pause(double seconds);
+
+  // Keys typed where nothing reads them. Typing ahead is kept everywhere
+  // else: a caller who knows the prompts may answer them before they show.
+  // The keys waiting now (read ahead first), for DropTypedSince.
+  struct TypedAhead {
+    size_t local = 0;
+    size_t line = 0;
+  };
+  TypedAhead MarkTypedAhead();
+  // Drops the keys that came after `mark`, keeping those that were
+  // waiting then; no key may have been taken in between.
+  void DropTypedSince(const TypedAhead& mark);
+  // Drops the keys waiting and every key that follows them without a pause
+  // of `quiet` seconds: the rest of a paste that ran past its place. Runs
+  // the checks of every wait; gives up dropping after the input time-out's
+  // five minutes.
+  void DropTypingUntilQuiet(double quiet);
 
   // Session clock and status line.
   void StartSessionClock();

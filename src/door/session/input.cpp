@@ -189,6 +189,34 @@ void Door::Pause(double seconds) {
   }
 }
 
+Door::TypedAhead Door::MarkTypedAhead() {
+  ReadAhead();
+  return {local_keys_.size(), line_keys_.size()};
+}
+
+void Door::DropTypedSince(const TypedAhead& mark) {
+  ReadAhead();
+  if (local_keys_.size() > mark.local) local_keys_.resize(mark.local);
+  if (line_keys_.size() > mark.line) line_keys_.resize(mark.line);
+}
+
+void Door::DropTypingUntilQuiet(double quiet) {
+  const double give_up = env_.clock().Monotonic() + kInputTimeoutSeconds;
+  CheckCarrier();
+  ReadAhead();
+  double until = env_.clock().Monotonic() + quiet;
+  for (;;) {
+    if (!local_keys_.empty() || !line_keys_.empty()) {
+      local_keys_.clear();
+      line_keys_.clear();
+      until = std::min(env_.clock().Monotonic() + quiet, give_up);
+    }
+    if (env_.clock().Monotonic() >= until) return;
+    WaitUntil(until);
+    CheckCarrier();
+  }
+}
+
 void Door::InputTimeout() {
   // Like every exit, the time-out switches F10 and the time checks off, so
   // its message is not followed by a second ending.

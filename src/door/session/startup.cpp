@@ -61,12 +61,12 @@ void Door::StartUp(const CommandLine& command) {
     }
     DropFileFound drop = FindDropFile(files(), where);
     session_.DropFilePath = drop.tried.front();
-    if (!drop.text) {
+    if (!drop.lines) {
       const size_t slash = drop.tried.front().find_last_of('/');
       const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : drop.tried.front().substr(0, slash);
       MissingDropFileExit(drop.tried, !IsDirectory(dir));
     }
-    DropFileFacts facts = ReadDropFile(drop.kind, *drop.text);
+    DropFileFacts facts = ReadDropFile(drop.kind, std::move(*drop.lines));
     session_.CallerName = CallerNameOf(facts);
     session_.StatusName = session_.CallerName;
     session_.GraphicsMode = facts.GraphicsMode;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <utility>
 
 #include "door/base/door_error.h"
 #include "door/base/steps.h"
@@ -32,14 +33,13 @@ long PlainRate(std::string_view line) {
   return rate;
 }
 
-std::vector<std::string> Lines(std::string_view text, size_t count) {
-  std::vector<std::string> lines = SplitLines(text);
+std::vector<std::string> Lines(std::vector<std::string> lines, size_t count) {
   lines.resize(count);
   return lines;
 }
 
-DropFileFacts ReadDorinfo(std::string_view text) {
-  std::vector<std::string> d = Lines(text, 13);
+DropFileFacts ReadDorinfo(std::vector<std::string> text) {
+  std::vector<std::string> d = Lines(std::move(text), 13);
   DropFileFacts f;
   f.FirstName = d[6];
   f.LastName = d[7];
@@ -57,8 +57,8 @@ DropFileFacts ReadDorinfo(std::string_view text) {
   return f;
 }
 
-DropFileFacts ReadDoor32(std::string_view text) {
-  std::vector<std::string> d = Lines(text, 11);
+DropFileFacts ReadDoor32(std::vector<std::string> text) {
+  std::vector<std::string> d = Lines(std::move(text), 11);
   DropFileFacts f;
   SplitName(Trimmed(d[6]).empty() ? d[5] : d[6], f.FirstName, f.LastName);
   std::string emulation = Trimmed(d[9]);
@@ -88,8 +88,8 @@ DropFileFacts ReadDoor32(std::string_view text) {
   return f;
 }
 
-DropFileFacts ReadDoorSys(std::string_view text) {
-  std::vector<std::string> d = Lines(text, 20);
+DropFileFacts ReadDoorSys(std::vector<std::string> text) {
+  std::vector<std::string> d = Lines(std::move(text), 20);
   DropFileFacts f;
   std::string port = Trimmed(d[0]);
   if (!port.empty() && port.back() == ':') port.pop_back();
@@ -130,12 +130,16 @@ DropFileKind DropFileKindOf(std::string_view path) {
   return DropFileKind::kDorinfo;
 }
 
-DropFileFacts ReadDropFile(DropFileKind kind, std::string_view text) {
+DropFileFacts ReadDropFile(DropFileKind kind, std::vector<std::string> lines) {
   switch (kind) {
-    case DropFileKind::kDoor32: return ReadDoor32(text);
-    case DropFileKind::kDoorSys: return ReadDoorSys(text);
-    default: return ReadDorinfo(text);
+    case DropFileKind::kDoor32: return ReadDoor32(std::move(lines));
+    case DropFileKind::kDoorSys: return ReadDoorSys(std::move(lines));
+    default: return ReadDorinfo(std::move(lines));
   }
+}
+
+DropFileFacts ReadDropFile(DropFileKind kind, std::string_view text) {
+  return ReadDropFile(kind, BoundedLinesOf(text, kDropFileBounds));
 }
 
 void SplitName(std::string_view name, std::string& first, std::string& last) {
@@ -173,7 +177,7 @@ DropFileFound FindDropFile(Files& files, const std::string& where) {
     found.path = path;
     found.tried.push_back(path);
     try {
-      found.text = files.Read(path, Links::kFollow);
+      found.lines = files.ReadLines(path, Links::kFollow, kDropFileBounds);
     } catch (const FileError& e) {
       if (e.errno_value != ENOENT && e.errno_value != ENOTDIR) Fail(ErrorNumberForErrno(e.errno_value), kStepDropFileRead);
     }
@@ -194,7 +198,7 @@ DropFileFound FindDropFile(Files& files, const std::string& where) {
                             std::pair{"DOOR.SYS", DropFileKind::kDoorSys}}) {
     read(ConfiguredPath(files, where, name));
     found.kind = kind;
-    if (found.text) break;
+    if (found.lines) break;
   }
   return found;
 }

@@ -38,10 +38,19 @@ struct DropFileFacts {
   int Handle = -1;  // the descriptor the BBS left open, for a handle
 };
 
-// Reads a drop file of `kind` (not kNone). DORINFO1.DEF lines are taken as
-// the door always took them; the caller's rate then comes from line 5 when
-// the line is opened. Throws DoorError for a DOOR32.SYS whose connection
-// type or handle cannot be used.
+// How much of a drop file is read: no kind uses a line past the 20th, and
+// no field of a real one comes near 4 KiB. A longer line (a name of
+// megabytes) is cut there and the rest skipped unread into memory; a name
+// up to the bound is taken whole, so a player is found by it as ever.
+inline constexpr LineBounds kDropFileBounds{20, 4096};
+
+// Reads a drop file of `kind` (not kNone) from its lines as Files::ReadLines
+// gives them under kDropFileBounds. DORINFO1.DEF lines are taken as the door
+// always took them; the caller's rate then comes from line 5 when the line
+// is opened. Throws DoorError for a DOOR32.SYS whose connection type or
+// handle cannot be used.
+DropFileFacts ReadDropFile(DropFileKind kind, std::vector<std::string> lines);
+// The same from the file's text, split as the file is read.
 DropFileFacts ReadDropFile(DropFileKind kind, std::string_view text);
 
 // A name in one piece, split at its first blank into a first and a last
@@ -62,15 +71,15 @@ std::string ConfiguredPath(Files& files, std::string_view dir, std::string_view 
 // The drop file as start-up finds it: `where` (configuration line 2 or -D)
 // names the file itself, whose name gives its kind, or the directory that
 // holds it, where DORINFO1.DEF, DOOR32.SYS and DOOR.SYS are looked for in
-// this order. `text` is empty when none is there; `path` is what was read
-// (the last name looked for when none was found), `tried` every path
-// looked for, in order, as the door looked for it ("/" separated, the
-// directories as found). A file that is there but cannot be read is
-// DoorError at step 104.
+// this order. `lines` (under kDropFileBounds) is empty when none is there;
+// `path` is what was read (the last name looked for when none was found),
+// `tried` every path looked for, in order, as the door looked for it ("/"
+// separated, the directories as found). A file that is there but cannot be
+// read is DoorError at step 104.
 struct DropFileFound {
   DropFileKind kind = DropFileKind::kNone;
   std::string path;
-  std::optional<std::string> text;
+  std::optional<std::vector<std::string>> lines;
   std::vector<std::string> tried;
 };
 DropFileFound FindDropFile(Files& files, const std::string& where);
