@@ -16,7 +16,7 @@ namespace {
 // The slot's lock, held by every append and by the review's read and
 // removal.
 std::unique_ptr<FileLock> LockHistory(Files& files, int slot) {
-  if (slot < 1 || slot > kRosterSlots) Fail(kCannotContinue, kStepHistorySlot);
+  if (!IsRosterSlot(slot)) Fail(kCannotContinue, kStepHistorySlot);
   return TakeLock(files, HistoryLockName(slot), kStepHistoryLock, kStepHistoryLockWait);
 }
 

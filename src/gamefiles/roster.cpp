@@ -8,6 +8,7 @@
 #include "door/base/items.h"
 #include "door/base/text.h"
 #include "env/env.h"
+#include "gamefiles/roster_lock.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
 
@@ -15,26 +16,8 @@ namespace flan {
 
 namespace {
 
-// Whole numbers beyond this were never written by the game; they would
-// also stop adding up exactly.
-constexpr double kLargestNumber = 2147483647.0;
-
 // A trap target names a slot, or 0 for none.
 bool TrapTargetOk(double target) { return target >= 0 && target <= kRosterSlots; }
-
-double ReadWhole(ItemReader& reader, int step) {
-  double value = reader.ReadNumber();
-  if (value != std::floor(value) || std::fabs(value) > kLargestNumber) Fail(kBadData, step);
-  return value;
-}
-
-// A number as the file holds it: whole, and inside what ReadWhole accepts,
-// so that a save never writes a row that the next load refuses. A value
-// past the limit (a row near it after one more throw) is held at the limit.
-std::string Integer(double value) {
-  if (std::isnan(value)) value = 0;
-  return std::to_string(static_cast<long long>(std::clamp(std::trunc(value), -kLargestNumber, kLargestNumber)));
-}
 
 std::string StorableName(const std::string& name) {
   std::string out = QuotesAsApostrophes(name);
@@ -57,12 +40,12 @@ void KeepAsLoaded(const RosterRows& rows, PlayerRoster& roster) {
 }  // namespace
 
 PlayerRow& PlayerRoster::operator[](int slot) {
-  if (slot < 1 || slot > kRosterSlots) Fail(kCannotContinue, kStepRosterSlot);
+  if (!IsRosterSlot(slot)) Fail(kCannotContinue, kStepRosterSlot);
   return rows[slot];
 }
 
 const PlayerRow& PlayerRoster::operator[](int slot) const {
-  if (slot < 1 || slot > kRosterSlots) Fail(kCannotContinue, kStepRosterSlot);
+  if (!IsRosterSlot(slot)) Fail(kCannotContinue, kStepRosterSlot);
   return rows[slot];
 }
 
@@ -72,12 +55,12 @@ RosterRows ParseRoster(std::string_view text, int step) {
   for (int n = 1; n <= kRosterSlots; ++n) {
     PlayerRow& row = rows[n];
     row.PlayerName = reader.ReadText();
-    row.PlayerPoints = ReadWhole(reader, step);
-    row.PiesLeft = ReadWhole(reader, step);
-    row.LastPlayDay = ReadWhole(reader, step);
-    row.StealAttempted = ReadWhole(reader, step);
-    row.PieAdjustment = ReadWhole(reader, step);
-    row.TrapTarget = ReadWhole(reader, step);
+    row.PlayerPoints = reader.ReadWhole();
+    row.PiesLeft = reader.ReadWhole();
+    row.LastPlayDay = reader.ReadWhole();
+    row.StealAttempted = reader.ReadWhole();
+    row.PieAdjustment = reader.ReadWhole();
+    row.TrapTarget = reader.ReadWhole();
     // The play steps index the roster with it.
     if (!TrapTargetOk(row.TrapTarget)) Fail(kBadData, step);
   }
@@ -88,18 +71,11 @@ std::string FormatRoster(const RosterRows& rows) {
   std::string out;
   for (int n = 1; n <= kRosterSlots; ++n) {
     const PlayerRow& r = rows[n];
-    out += '"' + StorableName(r.PlayerName) + "\"," + Integer(r.PlayerPoints) + ',' + Integer(r.PiesLeft) +
-           ',' + Integer(r.LastPlayDay) + ',' + Integer(r.StealAttempted) + ',' +
-           Integer(r.PieAdjustment) + ',' + Integer(TrapTargetOk(r.TrapTarget) ? r.TrapTarget : 0) + "\r\n";
+    out += '"' + StorableName(r.PlayerName) + "\"," + WholeNumberText(r.PlayerPoints) + ',' + WholeNumberText(r.PiesLeft) +
+           ',' + WholeNumberText(r.LastPlayDay) + ',' + WholeNumberText(r.StealAttempted) + ',' +
+           WholeNumberText(r.PieAdjustment) + ',' + WholeNumberText(TrapTargetOk(r.TrapTarget) ? r.TrapTarget : 0) + "\r\n";
   }
   return out;
-}
-
-char SlotLetter(int slot) { return static_cast<char>('A' + slot - 1); }
-
-int SlotOfLetter(char letter) {
-  const int n = (letter >= 'a' && letter <= 'z' ? letter - 'a' : letter - 'A') + 1;
-  return n >= 1 && n <= kRosterSlots ? n : 0;
 }
 
 std::string EmptyRosterText() { return FormatRoster(RosterRows{}); }
@@ -125,33 +101,33 @@ LoadResult ApplyLoadedRoster(const RosterRows& rows, int today, std::string_view
   return found;
 }
 
-void CreateEmptyRoster(Files& files) {
-  GuardFileErrors(kStepRosterCreate, true, [&] { files.Replace(kRosterFile, EmptyRosterText()); });
+std::optional<RosterRows> ReadRosterRows(Files& files) {
+  std::optional<std::string> text =
+      GuardFileErrors(kStepRosterRead, false, [&] { return files.Read(kRosterFile); });
+  if (!text) return std::nullopt;
+  return ParseRoster(*text, kStepRosterParse);
 }
 
 LoadResult LoadRoster(Files& files, int today, std::string_view caller_name, PlayerRoster& roster) {
   auto read = [&] { return GuardFileErrors(kStepRosterRead, false, [&] { return files.Read(kRosterFile); }); };
-  // The identity read before and after the roster: when a writer changed
-  // it in between, both are read again under the writers' lock.
+  // The numbers read before and after the roster: when a writer changed
+  // them in between, both are read again under the writers' lock
+  // (roster_lock.h tells why that is enough).
   const RosterIdentity before = ReadRosterIdentity(files);
   std::optional<std::string> text = read();
   RosterIdentity identity;
   if (text) identity = ReadRosterIdentity(files);
   if (!text || identity != before) {
-    // Two lines may start a new game at once; under the save's lock only
-    // the first writes the empty roster, so neither wipes the other's save.
-    auto lock = TakeLock(files, kRosterLockFile, kStepRosterLock, kStepRosterLockWait);
-    text = read();
+    // Two lines may start a new game at once; under the lock only the
+    // first writes the empty roster, so neither wipes the other's save.
+    RosterLock lock(files);
+    text = lock.ReadRosterText(kStepRosterRead);
     if (!text) {
-      // A new game: its number first, so that no line reads the new
-      // roster with the old game's number; a call of the old game then
-      // never saves into this one.
-      StartNewGameIdentity(files);
-      files.RemoveTemporaries(kRosterFile);
-      CreateEmptyRoster(files);
+      lock.NewGameNumber();
+      lock.CreateEmptyRoster();
       text = EmptyRosterText();
     }
-    identity = ReadRosterIdentity(files);
+    identity = lock.ReadNumbers();
   }
   RosterRows rows = ParseRoster(*text, kStepRosterParse);
   LoadResult found = ApplyLoadedRoster(rows, today, caller_name, roster);
@@ -168,7 +144,7 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
   SaveResult result;
   for (int n = 1; n <= kRosterSlots; ++n)
     result.freed[n] = !roster.NameAtLoad[n].empty() && file_identity.slot[n] != roster.IdentityAtLoad.slot[n];
-  const int c = caller_slot >= 1 && caller_slot <= kRosterSlots && !result.freed[caller_slot] ? caller_slot : 0;
+  const int c = IsRosterSlot(caller_slot) && !result.freed[caller_slot] ? caller_slot : 0;
   RosterRows merged = file;
   std::array<double, kRosterSlots + 1> points_change{}, adjustment_change{};
   for (int n = 1; n <= kRosterSlots; ++n) {
@@ -180,7 +156,7 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
     merged[n].PieAdjustment += adjustment_change[n];
   }
 
-  result.caller_slot_before = caller_slot >= 1 && caller_slot <= kRosterSlots ? caller_slot : 0;
+  result.caller_slot_before = IsRosterSlot(caller_slot) ? caller_slot : 0;
   result.moved = c != result.caller_slot_before;
   if (c > 0) {
     const PlayerRow mine = roster.rows[c];
@@ -213,7 +189,7 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
       // A trap at a player who is no longer there would catch whoever
       // took the slot since.
       const int target = static_cast<int>(mine.TrapTarget);
-      if (target >= 1 && target <= kRosterSlots && result.freed[target]) row.TrapTarget = 0;
+      if (IsRosterSlot(target) && result.freed[target]) row.TrapTarget = 0;
       row.PiesLeft = pies_in_hand;
     }
     result.caller_slot = slot;
@@ -227,33 +203,27 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
 
 SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, double pies_in_hand) {
   PlayerRoster next = roster;
-  SaveResult result;
-  {
-    auto lock = TakeLock(files, kRosterLockFile, kStepRosterLock, kStepRosterLockWait);
-    // Every writer of the roster holds this lock, so a temporary file found
-    // now belongs to a save that was killed before its rename.
-    files.RemoveTemporaries(kRosterFile);
-    std::optional<std::string> text = GuardFileErrors(kStepRosterReread, false, [&] { return files.Read(kRosterFile); });
-    // The sysop removed the file during this call to start a new game: this
-    // call's rows belong to the old game and are not written into the new one.
-    if (!text) Fail(kFileNotFound, kStepRosterReread);
-    const RosterIdentity identity = ReadRosterIdentity(files);
-    // The same once another game has started since, and for a caller whom
-    // the sysop took off the roster during the call.
-    if (identity.game != roster.IdentityAtLoad.game) Fail(kFileNotFound, kStepRosterReread);
-    if (caller_slot >= 1 && caller_slot <= kRosterSlots && !roster.NameAtLoad[caller_slot].empty() &&
-        identity.slot[caller_slot] != roster.IdentityAtLoad.slot[caller_slot])
-      Fail(kFileNotFound, kStepRosterRemoved);
-    RosterRows file = ParseRoster(*text, kStepRosterMergeParse);
-    // Merge into a copy so that a failed write leaves this call's rows as
-    // they were before the save.
-    result = MergeRoster(file, identity, next, caller_slot, pies_in_hand);
-    GuardFileErrors(kStepRosterWrite, true, [&] { files.ReplaceUnflushed(kRosterFile, FormatRoster(next.rows)); });
-  }
+  RosterLock lock(files);
+  std::optional<std::string> text = lock.ReadRosterText(kStepRosterReread);
+  // The sysop removed the file during this call to start a new game: this
+  // call's rows belong to the old game and are not written into the new one.
+  if (!text) Fail(kFileNotFound, kStepRosterReread);
+  const RosterIdentity identity = lock.ReadNumbers();
+  // The same once another game has started since, and for a caller whom
+  // the sysop took off the roster during the call.
+  if (identity.game != roster.IdentityAtLoad.game) Fail(kFileNotFound, kStepRosterReread);
+  if (IsRosterSlot(caller_slot) && !roster.NameAtLoad[caller_slot].empty() &&
+      identity.slot[caller_slot] != roster.IdentityAtLoad.slot[caller_slot])
+    Fail(kFileNotFound, kStepRosterRemoved);
+  RosterRows file = ParseRoster(*text, kStepRosterMergeParse);
+  // Merge into a copy so that a failed write leaves this call's rows as
+  // they were before the save.
+  const SaveResult result = MergeRoster(file, identity, next, caller_slot, pies_in_hand);
+  lock.WriteRows(next.rows, kStepRosterWrite);
   // The next line's save reads the new file already; the flush that makes
   // the rename last through a crash of the system needs no lock, and the
   // save is done only after it.
-  GuardFileErrors(kStepRosterWrite, true, [&] { files.FlushDirectory(kRosterFile); });
+  lock.Finish();
   roster = next;
   return result;
 }

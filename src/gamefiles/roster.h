@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "gamefiles/roster_identity.h"
+#include "gamefiles/slots.h"
 
 namespace flan {
 
 class Files;
 
-inline constexpr int kRosterSlots = 20;
 inline constexpr char kRosterFile[] = "players.txt";
 // Never renamed or removed: every save holds it for its whole
 // re-read, merge and write.
@@ -26,12 +26,6 @@ inline constexpr double kWinningPoints = 500;
 inline constexpr double kNewcomerPoints = 100;
 // Pies of a new day, before the row's PieAdjustment is added.
 inline constexpr double kDailyPies = 15;
-
-// The letter that shows and chooses slot 1..20 everywhere: "A" to "T".
-char SlotLetter(int slot);
-// The slot a letter chooses, in either case ("c" and "C" are 3); 0 for any
-// other byte.
-int SlotOfLetter(char letter);
 
 struct PlayerRow {
   std::string PlayerName;  // empty: a free slot
@@ -93,6 +87,10 @@ struct LoadResult {
 // caller `caller_name`; `today` is the day of the month.
 LoadResult ApplyLoadedRoster(const RosterRows& rows, int today, std::string_view caller_name, PlayerRoster& roster);
 
+// The roster as the door reads it, reading only (flaninst's look at the
+// game); nullopt when there is none. Errors at steps 201 and 202.
+std::optional<RosterRows> ReadRosterRows(Files& files);
+
 // Reads "players.txt" into `roster` (see ApplyLoadedRoster). A missing file
 // is a new game: the empty roster is written first. Errors go to the error
 // trap with steps 201-203.
@@ -123,16 +121,13 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
 // The same with the identity unchanged since the load.
 SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, int caller_slot, double pies_in_hand);
 
-// The merging save under the roster lock: re-read, merge, write with
-// Files::ReplaceUnflushed; the directory is flushed after the lock is let
-// go, before the save returns. Updates `roster` as MergeRoster does. Errors go to the
+// The merging save under the roster lock (roster_lock.h): re-read, merge,
+// write; the directory is flushed after the lock is let go, before the save
+// returns. Updates `roster` as MergeRoster does. Errors go to the
 // error trap with steps 204-207 and 253-254; the file and `roster` are then
 // unchanged. A call of another game (the file removed, or a new game's
 // identity) is error 53 at step 205; a call whose own row the sysop
 // removed since the load is error 53 at step 209: nothing of it is saved.
 SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, double pies_in_hand);
-
-// Writes the empty roster of a new game, replacing any file there.
-void CreateEmptyRoster(Files& files);
 
 }  // namespace flan

@@ -6,12 +6,15 @@
 // numbers it loaded with the roster: its save then never writes into
 // another game, nor a removed player's row back into the freed slot, and
 // its history entries for a player who is no longer there land nowhere.
-// Only writers that hold the roster lock change the file.
+// Only writers that hold the roster lock change the file, in the order
+// explained in gamefiles/roster_lock.h.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "gamefiles/slots.h"
 
 namespace flan {
 
@@ -22,7 +25,7 @@ inline constexpr char kRosterIdentityFile[] = "players.id";
 struct RosterIdentity {
   double game = 0;
   // Slot n at index n; index 0 is unused.
-  std::array<double, 21> slot{};
+  std::array<double, kRosterSlots + 1> slot{};
 
   bool operator==(const RosterIdentity&) const = default;
 };
@@ -39,10 +42,8 @@ RosterIdentity ParseRosterIdentity(std::string_view text, int step);
 // trap with steps 253 and 254.
 RosterIdentity ReadRosterIdentity(Files& files);
 
-// Under the roster lock only: the next game's number, or a new number for
-// `slot` (1..20), written to the file and returned. Errors go to the error
-// trap with steps 253 to 255.
-RosterIdentity StartNewGameIdentity(Files& files);
-RosterIdentity FreeSlotIdentity(Files& files, int slot);
+// The next number after `value`: a new game's, or a slot's once its player
+// is gone. It wraps before it leaves what the file holds.
+double NextIdentityNumber(double value);
 
 }  // namespace flan

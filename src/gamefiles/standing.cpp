@@ -24,6 +24,13 @@ int LeaderSlot(const RosterRows& rows) {
   return leader;
 }
 
+std::optional<GameMaster> MasterOf(const RosterRows& rows) {
+  const int winner = WinnerSlot(rows);
+  const int slot = winner > 0 ? winner : LeaderSlot(rows);
+  if (slot == 0) return std::nullopt;
+  return GameMaster{rows[slot].PlayerName, rows[slot].PlayerPoints, winner > 0};
+}
+
 std::string LeaderName(const RosterRows& rows, int slot) {
   std::string name = slot == 0 ? std::string() : rows[slot].PlayerName;
   if (name.size() < 21) name.resize(21, ' ');

@@ -44,12 +44,22 @@ enum GameFileStep : int {
   kStepBulletinLockWait = 252,  // bulletin.lck
   kStepIdentityRead = 253,      // reading players.id
   kStepIdentityParse = 254,     // players.id is short or damaged
-  kStepIdentityWrite = 255,     // writing players.id for a new game
+  kStepIdentityWrite = 255,     // writing players.id: a new game, a removal
   // 256-259: kept for fault fixes (lock waits, refused files).
+
+  // The sysop's changes (sysop_changes.h), as flaninst reports them.
+  kStepFameWrite = 260,         // writing hiscores.txt for a new game
+  kStepRosterRemove = 261,      // removing players.txt for a new game
+  kStepHistoryRemove = 262,     // removing a history file: a removal, --clear-history
 };
 
+// Where the door finds a file the sysop provides (kolor.txt, hiscores.txt):
+// its name as written, else the same name in another case.
+inline std::string SysopFilePath(Files& files, const std::string& name) { return files.Resolve(name); }
+
 // The whole of a file the sysop provides and the game cannot do without
-// (kolor.txt, hiscores.txt), found without regard to case. A missing file is
+// (kolor.txt, hiscores.txt), found as SysopFilePath finds it (read as
+// written first, so that a name written right costs one look). A missing file is
 // error 53 at `step`; any other failure the file system's error at `step`.
 inline std::string ReadRequiredFile(Files& files, const std::string& name, int step) {
   std::optional<std::string> text = GuardFileErrors(step, false, [&] { return ReadAnyCase(files, name); });

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "env/paths.h"
 #include "platform/posix_io.h"
 #include "platform/posix_signals.h"
 
@@ -112,18 +113,6 @@ void SyncOrThrow(int fd, const std::string& path) {
   if (::fsync(fd) != 0) Throw(path);
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
@@ -181,8 +170,6 @@ std::string RandomSuffix() {
   for (unsigned char b : bytes) out += kDigits[b % (sizeof kDigits - 1)];
   return out;
 }
-
-constexpr char kTemporaryMark[] = ".tmp";
 
 class FlockLock : public FileLock {
  public:
@@ -370,12 +357,12 @@ void PosixFiles::FlushDirectory(const std::string& path) {
 
 void PosixFiles::RemoveTemporaries(const std::string& path) {
   const std::string dir = DirectoryOf(path);
-  const std::string prefix = NameOf(path) + kTemporaryMark;
+  const std::string name = NameOf(path);
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
   std::vector<std::string> found;
   while (dirent* e = ::readdir(d)) {
-    if (std::string_view(e->d_name).starts_with(prefix)) found.push_back(dir + "/" + e->d_name);
+    if (IsTemporaryOf(e->d_name, name)) found.push_back(dir + "/" + e->d_name);
   }
   ::closedir(d);
   for (const std::string& name : found) {

@@ -28,7 +28,7 @@ void RenumberThrowLog(CallState& call, const SaveResult& save) {
   std::vector<ThrowEntry> log;
   for (ThrowEntry e : call.ThrowLog) {
     // A throw at a player who was removed meanwhile lands nowhere.
-    if (e.victim >= 1 && e.victim <= kRosterSlots && save.freed[e.victim]) continue;
+    if (IsRosterSlot(e.victim) && save.freed[e.victim]) continue;
     if (e.victim == save.caller_slot_before) e.victim = save.caller_slot;
     if (e.victim != 0) log.push_back(e);
   }

@@ -14,7 +14,7 @@ const std::string kBlank65(65, ' ');
 
 void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster) {
   const int c = call.CallerSlot;
-  if (c < 1 || c > kRosterSlots) return;
+  if (!IsRosterSlot(c)) return;
   std::optional<ShownHistory> shown = ReadHistoryForReview(door.files(), c);
   if (!shown) {
     door.ClearScreen();

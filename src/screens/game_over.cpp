@@ -21,7 +21,7 @@ void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
 }
 
 void GameOver(Door& door, const PlayerRoster& roster) {
-  if (door.config().BulletinOption == "N" || door.config().BulletinOption == "n") door.ReturnToBbs();
+  if (BulletinSwitchedOff(door.config())) door.ReturnToBbs();
   const int leader = LeaderSlot(roster.rows);
   const std::string name = LeaderName(roster.rows, leader);
   const std::string score = LeaderScore(roster.rows, leader);

@@ -11,11 +11,13 @@
 
 #include "door/setup/config.h"
 #include "door/setup/drop_file.h"
+#include "door/base/error_log.h"
 #include "door/base/error_texts.h"
 #include "door/base/items.h"
 #include "door/base/text.h"
 #include "env/env.h"
 #include "env/file_view.h"
+#include "env/paths.h"
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/hero_bulletin.h"
@@ -51,37 +53,6 @@ class Report {
   int checks_ = 0;
   int faults_ = 0;
 };
-
-// "error 53 (file not found)" in the words of the README's table.
-std::string ErrorWords(int number) {
-  std::string words = "error " + std::to_string(number);
-  if (const ErrorText* e = FindErrorText(number)) words += std::string(" (") + e->failure + ")";
-  return words;
-}
-
-// "error 53 (file not found) at step 230 (reading hiscores.txt; ...)".
-std::string FailureWords(const DoorError& e) {
-  std::string words = ErrorWords(e.number) + " at step " + std::to_string(e.step);
-  if (const StepText* s = FindStepText(e.step)) words += std::string(" (") + s->what + ")";
-  return words;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string Octal(unsigned mode) {
   char text[8];
@@ -122,7 +93,7 @@ class NodeCheck {
     if (!text) {
       config_path_ = config_name;
       report_.Fix(Full(config_path_),
-                  "the door cannot open it and says \" There is no Flan.cfg file run the Flaninst program!\"",
+                  std::string("the door cannot open it and says \"") + kMissingConfigText + "\"",
                   "run flaninst in the game directory " + Full(".") +
                       std::string(config_name == "flan.cfg" ? "" : " with --config " + config_name));
       return;
@@ -248,9 +219,9 @@ class NodeCheck {
     const std::string graphics = facts.GraphicsMode == "COLOR"  ? "colour"
                                  : facts.GraphicsMode == "MONO" ? "mono"
                                                                 : "graphics not told";
-    // The session clock keeps one minute of the allowance back: with a
-    // minute or less (or no number at all) the first line ends the call.
-    if (std::floor(NumberValue(facts.MinutesText) * 60) - 60 < 1) {
+    // With a minute or less (or no number at all) the first line ends the
+    // call.
+    if (SecondsAllowed(facts.MinutesText) < 1) {
       report_.Fix("drop file " + Full(found.path),
                   "minutes left \"" + facts.MinutesText + "\": the door keeps one minute back, so a call with it "
                   "ends at once with \"TIME LIMIT EXCEEDED!\"",
@@ -308,6 +279,13 @@ class NodeCheck {
     return count(seconds, "second");
   }
 
+  // A game file's path as the door finds it: kolor.txt and hiscores.txt by
+  // their names or in another case, the files the game writes by their
+  // exact names.
+  std::string DoorPath(const std::string& name) {
+    return name == kColourFile || name == kHallOfFameFile ? SysopFilePath(files_, name) : name;
+  }
+
   // A directory the door writes in: the game directory, the bulletin's.
   void CheckWritable(const std::string& subject, const std::string& dir) {
     if (view_.Look(dir).kind == FileKind::kMissing) return;  // the settings' lines said so
@@ -336,7 +314,7 @@ class NodeCheck {
     // this user's, which every node's user must be able to write through.
     const unsigned mine = view_.UserGroup();
     for (const char* name : {".", kRosterFile, kColourFile, kHallOfFameFile}) {
-      const FileFacts facts = view_.Look(name == std::string(".") ? name : files_.Resolve(name));
+      const FileFacts facts = view_.Look(name == std::string(".") ? name : DoorPath(name));
       if (facts.kind != FileKind::kMissing && facts.group != mine) shared_group_ = true;
     }
     CheckWritable("game directory", ".");
@@ -346,14 +324,14 @@ class NodeCheck {
   // The bulletin's directory as the door finds it, when the bulletin is
   // written and the configuration could be read.
   std::optional<std::string> bulletin_dir() {
-    if (!config_ || config_->BulletinOption == "N" || config_->BulletinOption == "n") return std::nullopt;
+    if (!config_ || BulletinSwitchedOff(*config_)) return std::nullopt;
     return DirectoryOf(ConfiguredPath(files_, config_->BulletinDir, config_->BulletinFile));
   }
 
   // A file the door reads (and perhaps appends to). Returns its text when
   // it is there and the door could read it.
   std::optional<std::string> CheckFile(const std::string& name, int step, bool required, bool appended) {
-    const std::string path = files_.Resolve(name);
+    const std::string path = DoorPath(name);
     const FileFacts facts = view_.Look(path);
     const std::string refused = "the door refuses it: calls end with ";
     switch (facts.kind) {
@@ -414,7 +392,7 @@ class NodeCheck {
   void CheckParsed(const std::string& name, int step, bool required, const std::function<std::string(std::string_view)>& parse,
                    const std::string& missing_note = "",
                    const std::string& mend = "mend the file as docs/gamefiles.md describes it, or put the sample back") {
-    const std::string path = files_.Resolve(name);
+    const std::string path = DoorPath(name);
     std::optional<std::string> text = CheckFile(name, step, required, false);
     if (!text) {
       if (!required && view_.Look(path).kind == FileKind::kMissing) report_.Ok(Full(path), missing_note);
@@ -453,20 +431,20 @@ class NodeCheck {
         "none: the door reads the game's and the slots' numbers as zeros (the next new game writes it)",
         "remove it while no call is on (a missing one reads as zeros)");
     for (int slot = 1; slot <= kRosterSlots; ++slot) {
-      const std::string path = files_.Resolve(HistoryFileName(slot));
+      const std::string path = HistoryFileName(slot);
       if (view_.Look(path).kind == FileKind::kMissing) continue;
       if (CheckFile(HistoryFileName(slot), kStepHistoryRead, false, true))
         report_.Ok(Full(path), "readable and writable");
     }
     CheckLockFiles();
-    if (view_.Look(files_.Resolve("flan.err")).kind != FileKind::kMissing) CheckErrorLogFile();
+    if (view_.Look(kErrorLogFile).kind != FileKind::kMissing) CheckErrorLogFile();
   }
 
   // players.txt as the door reads it, then what a hand edit may have left
   // in it that the door reads without a failure, each named with its line:
   // the door writes one row per line, slot 1 on line 1.
   void CheckRoster() {
-    const std::string path = files_.Resolve(kRosterFile);
+    const std::string path = kRosterFile;
     std::optional<std::string> text = CheckFile(kRosterFile, kStepRosterRead, false, false);
     if (!text) {
       if (view_.Look(path).kind == FileKind::kMissing) report_.Ok(Full(path), "none yet: the next call starts a new game");
@@ -669,7 +647,7 @@ class NodeCheck {
   }
 
   void CheckErrorLogFile() {
-    const std::string path = files_.Resolve("flan.err");
+    const std::string path = kErrorLogFile;
     const FileFacts facts = view_.Look(path);
     if (facts.kind != FileKind::kRegular) {
       report_.Fix(Full(path), "no plain file: the door cannot add the failures to it", "replace it with a plain file");
@@ -681,10 +659,12 @@ class NodeCheck {
   }
 
   // What a program killed in the middle of rewriting a file leaves beside
-  // it: the file's name, ".tmp" and a random suffix.
+  // it (env/paths.h), looked for beside each file by the name it is written
+  // under.
   void CheckLeftovers() {
     std::vector<std::pair<std::string, std::vector<std::string>>> places;  // a directory and the files written there
-    std::vector<std::string> here = {kRosterFile, kRosterIdentityFile, kColourFile, kHallOfFameFile, NameOf(config_path_)};
+    std::vector<std::string> here = {kRosterFile, kRosterIdentityFile, NameOf(DoorPath(kColourFile)),
+                                     NameOf(DoorPath(kHallOfFameFile)), NameOf(config_path_)};
     for (int slot = 1; slot <= kRosterSlots; ++slot) here.push_back(HistoryFileName(slot));
     places.push_back({".", here});
     if (DirectoryOf(config_path_) != ".") places.push_back({DirectoryOf(config_path_), {NameOf(config_path_)}});
@@ -692,10 +672,8 @@ class NodeCheck {
     int found = 0;
     for (const auto& [dir, written] : places) {
       for (const std::string& name : view_.Names(dir)) {
-        const size_t mark = Lower(name).find(".tmp");
-        if (mark == std::string::npos) continue;
         for (const std::string& file : written) {
-          if (Lower(name.substr(0, mark)) != Lower(file)) continue;
+          if (!IsTemporaryOf(name, file)) continue;
           ++found;
           const std::string path = dir == "." ? name : dir + "/" + name;
           report_.Fix(Full(path), "left half-written by a program killed while it rewrote " + file,
@@ -708,7 +686,7 @@ class NodeCheck {
 
   // The last failures in flan.err, in words.
   void ExplainErrorLog() {
-    const std::string path = files_.Resolve("flan.err");
+    const std::string path = kErrorLogFile;
     if (view_.Look(path).kind != FileKind::kRegular || !view_.MayUse(path, false)) return;
     std::optional<std::string> text;
     try {
@@ -725,15 +703,12 @@ class NodeCheck {
     if (lines.empty()) return;
     io_.out << "The last " << (lines.size() - from) << " of " << lines.size() << " failures in " << Full(path) << ":\n";
     for (size_t i = from; i < lines.size(); ++i) {
-      int number = 0, step = 0;
-      char date[16] = "", time[16] = "";
-      const size_t at = lines[i].find("ERROR");
-      if (at == std::string::npos ||
-          std::sscanf(lines[i].c_str() + at, "ERROR %d at line %d on %15s at %15s", &number, &step, date, time) != 4) {
+      const std::optional<ErrorLogEntry> entry = ParseErrorLogLine(lines[i]);
+      if (!entry) {
         report_.Note(Full(path), "\"" + lines[i] + "\" is no failure line of the door");
         continue;
       }
-      report_.Note(std::string(date) + " " + time, FailureWords({number, step}));
+      report_.Note(entry->date + " " + entry->time, FailureWords(entry->error));
     }
   }
 

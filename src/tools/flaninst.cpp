@@ -10,10 +10,14 @@
 #include <ostream>
 
 #include "door/base/door_error.h"
+#include "door/base/error_texts.h"
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
+#include "gamefiles/roster_lock.h"
+#include "gamefiles/steps.h"
+#include "gamefiles/sysop_changes.h"
 #include "env/env.h"
 #include "env/file_view.h"
 #include "tools/check.h"
@@ -157,20 +161,13 @@ std::optional<std::string> ApplySettings(const Options& o, ConfigValues& values,
   return std::nullopt;
 }
 
-// Writes `name` in the game directory unless it is there.
-void WriteWhenMissing(ToolStreams io, Files& files, const std::string& name, std::string_view text,
+// Writes `name` in the game directory unless the door finds it there.
+void WriteWhenMissing(ToolStreams io, Files& files, RosterLock& lock, const std::string& name, std::string_view text,
                       const char* what) {
-  if (files.Read(files.Resolve(name))) return;
-  files.RemoveTemporaries(name);
-  files.Replace(name, text);
+  if (files.Read(SysopFilePath(files, name))) return;
+  lock.ReplaceSysopFile(name, text);
   io.out << "Wrote " << name << " (" << what << ").\n";
 }
-
-// flaninst writes the sysop's files (flan.cfg, kolor.txt, hiscores.txt)
-// under the roster lock, as --new-game does: every writer of them holds it,
-// so what a killed flaninst left half-written can be removed before the
-// next write without taking another's file from under it.
-std::unique_ptr<FileLock> LockForWriting(Files& files) { return files.Lock(kRosterLockFile); }
 
 // The file a write of the configuration at `path` goes to: the file itself,
 // or the one a symbolic link names (the door reads that one; the link,
@@ -183,12 +180,6 @@ std::optional<std::string> ConfigTarget(ToolStreams io, FileView& view, const st
     io.err << "flaninst: " << path << " is a symbolic link to a file that is not there; create that file"
            << " or remove the link.\nNothing was written.\n";
   return target;
-}
-
-std::string EmptyHallOfFame() {
-  std::string text;
-  for (int k = 0; k < kFameEntries; ++k) text += "\"\",\"\"\r\n";
-  return text;
 }
 
 int Install(const Options& o, ToolStreams io, Files& files, FileView& view, const DirectoryCheck& is_directory) {
@@ -227,25 +218,18 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
     }
   }
   // Taken only once the answers are in: calls' saves wait for it.
-  auto lock = LockForWriting(files);
+  RosterLock lock(files);
   if (!unchanged) {
-    files.RemoveTemporaries(*target);
-    files.Replace(*target, text);
+    lock.ReplaceSysopFile(*target, text);
     io.out << "Wrote " << path << (*target == path ? "" : " (the file its link names, " + *target + ")") << ".\n";
   }
-  WriteWhenMissing(io, files, kColourFile, DefaultColourScheme(), "the usual colour scheme");
-  WriteWhenMissing(io, files, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");
+  WriteWhenMissing(io, files, lock, kColourFile, DefaultColourScheme(), "the usual colour scheme");
+  WriteWhenMissing(io, files, lock, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");
   return kDone;
 }
 
-std::optional<RosterRows> ReadRoster(Files& files) {
-  std::optional<std::string> text = files.Read(files.Resolve(kRosterFile));
-  if (!text) return std::nullopt;
-  return ParseRoster(*text, 0);
-}
-
 int Show(ToolStreams io, Files& files) {
-  std::optional<RosterRows> rows = ReadRoster(files);
+  std::optional<RosterRows> rows = ReadRosterRows(files);
   if (!rows) {
     io.out << "No game yet: there is no " << kRosterFile << "; the next call starts one.\n";
     return kDone;
@@ -261,24 +245,23 @@ std::string DateToday(Clock& clock) {
   return date;
 }
 
-void ClearHistory(ToolStreams io, Files& files) {
-  for (int slot = 1; slot <= kRosterSlots; ++slot) {
-    auto lock = files.Lock(HistoryLockName(slot));
-    files.Remove(HistoryFileName(slot));
-  }
-  io.out << "Removed the history files FLAN1.HST to FLAN20.HST.\n";
-}
-
 std::string MasterText(const GameMaster& m) {
   return m.name + " (" + std::to_string(static_cast<long long>(m.points)) + " points, " +
          (m.won ? "the winner" : "the leader; nobody reached 500") + ")";
 }
 
 int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
-  std::optional<RosterRows> rows = ReadRoster(files);
+  NewGameRequest request{DateToday(clock), o.clear_history};
+  auto waiting = [&] {
+    io.out << "Waiting for calls that are saving the roster (" << kRosterLockFile << ")...\n" << std::flush;
+  };
+  std::optional<RosterRows> rows = ReadRosterRows(files);
   if (!rows) {
     io.out << "There is no " << kRosterFile << ": the next call starts a new game anyway.\n";
-    if (o.clear_history && Confirm(io, "Remove the history files?", o.yes)) ClearHistory(io, files);
+    if (o.clear_history && Confirm(io, "Remove the history files?", o.yes)) {
+      ClearHistories(files, waiting);
+      io.out << "Removed the history files FLAN1.HST to FLAN20.HST.\n";
+    }
     return kDone;
   }
   std::optional<GameMaster> master = MasterOf(*rows);
@@ -291,35 +274,13 @@ int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
     return kNotDone;
   }
 
-  {
-    // Under the lock every call's save either happened before (and is in
-    // the rows recorded here) or comes after and finds no roster: it then
-    // ends as the door documents, and the next call starts the new game.
-    std::unique_ptr<FileLock> lock = files.TryLock(kRosterLockFile);
-    if (!lock) {
-      io.out << "Waiting for calls that are saving the roster (" << kRosterLockFile << ")...\n" << std::flush;
-      lock = LockForWriting(files);
-    }
-    rows = ReadRoster(files);
-    if (!rows) {
-      io.out << kRosterFile << " was removed meanwhile: nothing to record.\n";
-    } else {
-      master = MasterOf(*rows);
-      if (master) {
-        const std::string fame_path = files.Resolve(kHallOfFameFile);
-        std::optional<std::string> fame = files.Read(fame_path);
-        files.RemoveTemporaries(fame_path);
-        files.Replace(fame_path, HallOfFameWith(fame.value_or(""), master->name, DateToday(clock)));
-        io.out << "Recorded " << MasterText(*master) << " on " << DateToday(clock) << " at the top of "
-               << kHallOfFameFile << ".\n";
-      }
-      files.Remove(files.Resolve(kRosterFile));
-      // A call of this game still running then never saves into the next.
-      StartNewGameIdentity(files);
-      io.out << "Removed " << kRosterFile << ": the next call starts a new game.\n";
-    }
-  }
-  if (o.clear_history) ClearHistory(io, files);
+  const NewGameDone done = StartNewGame(files, request, waiting);
+  if (!done.had_roster) io.out << kRosterFile << " was removed meanwhile: nothing to record.\n";
+  if (done.recorded)
+    io.out << "Recorded " << MasterText(*done.recorded) << " on " << request.date << " at the top of "
+           << kHallOfFameFile << ".\n";
+  if (done.started) io.out << "Removed " << kRosterFile << ": the next call starts a new game.\n";
+  if (done.histories_cleared) io.out << "Removed the history files FLAN1.HST to FLAN20.HST.\n";
   return kDone;
 }
 
@@ -392,8 +353,10 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
     else
       io.err << "flaninst: " << e.path << ": " << std::strerror(e.errno_value) << "\n";
   } catch (const DoorError& e) {
-    io.err << "flaninst: " << kRosterFile << " cannot be read (error " << e.number << " at step " << e.step
-           << "); look at it before starting a new game.\n";
+    // A game file the door would fail on too, with the door's words for it.
+    io.err << "flaninst: " << FailureWords(e);
+    if (e.number == kFileAlreadyOpen) io.err << "; a call is saving, or a stopped one holds the lock";
+    io.err << ". Nothing more was changed; look at it (flaninst --check) and run this again.\n";
   }
   return kNotDone;
 }

@@ -1,12 +1,7 @@
 #include "tools/game.h"
 
 #include <cstdio>
-#include <vector>
 
-#include "door/base/door_error.h"
-#include "door/base/items.h"
-#include "door/base/text.h"
-#include "gamefiles/hall_of_fame.h"
 #include "gamefiles/standing.h"
 
 namespace flan::tools {
@@ -14,11 +9,6 @@ namespace flan::tools {
 namespace {
 
 std::string Whole(double value) { return std::to_string(static_cast<long long>(value)); }
-
-// A text item of the hall of fame: quoted, with no quote inside.
-std::string Quoted(std::string_view text) {
-  return '"' + QuotesAsApostrophes(text) + '"';
-}
 
 }  // namespace
 
@@ -48,27 +38,6 @@ std::string RosterReport(const RosterRows& rows) {
     out += "The game is not won yet (" + Whole(kWinningPoints) + " points win).\n";
   }
   return out;
-}
-
-std::optional<GameMaster> MasterOf(const RosterRows& rows) {
-  const int winner = WinnerSlot(rows);
-  const int slot = winner > 0 ? winner : LeaderSlot(rows);
-  if (slot == 0) return std::nullopt;
-  return GameMaster{rows[slot].PlayerName, rows[slot].PlayerPoints, winner > 0};
-}
-
-std::string HallOfFameWith(std::string_view old_text, std::string_view name, std::string_view date) {
-  std::vector<std::string> items;
-  ItemReader reader(old_text, 0);
-  try {
-    while (items.size() < 2 * kFameEntries) items.push_back(reader.ReadText());
-  } catch (const DoorError&) {
-    // A short file: the entries it lacks stay empty.
-  }
-  items.resize(2 * kFameEntries);
-  std::string text = Quoted(name) + "," + Quoted(date) + "\r\n";
-  for (int k = 0; k < kFameEntries - 1; ++k) text += Quoted(items[2 * k]) + "," + Quoted(items[2 * k + 1]) + "\r\n";
-  return text;
 }
 
 }  // namespace flan::tools

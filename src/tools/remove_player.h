@@ -1,10 +1,9 @@
 // flaninst --remove-player: takes players off the roster of the running
 // game, as a sysop frees slots of players who stopped calling (twenty fill
-// a game) or takes out a troublesome one. Under the roster lock each slot's
-// row is emptied, every trap aimed at it cleared and the slot's number in
-// players.id changed; then its history file goes. A call of a removed
-// player that is still running never writes its row back, and what other
-// running calls aim at the slot lands nowhere (gamefiles/roster_identity.h).
+// a game) or takes out a troublesome one. It asks, then has the game files
+// do it (gamefiles/sysop_changes.h) and says what was done. A slot named
+// that is free already is taken for a removal to finish (a run killed
+// midway, or stopped by a held lock): its number and history file go too.
 #pragma once
 
 #include <functional>
@@ -26,8 +25,8 @@ std::optional<int> SlotOfLetter(const std::string& letter);
 
 // Removes the players of `slots` (each 1..20, from SlotOfLetter) after
 // `confirm` said yes to the question it is given. Returns an exit status:
-// kBadUsage with nothing written for a missing roster or a free slot,
-// kNotDone when the answer is no or a slot changed while it was asked.
+// kBadUsage with nothing written for a missing roster, kNotDone when the
+// answer is no or a slot changed while it was asked.
 int RemovePlayers(const std::vector<int>& slots, ToolStreams io, Files& files,
                   const std::function<bool(const std::string& question)>& confirm);
 

@@ -69,8 +69,7 @@ ConfigValues ValuesFromConfig(std::string_view text) {
   ConfigValues v;
   v.value[kBbsName] = config.BbsName;
   v.value[kDropDir] = config.DropFileDir;
-  const bool no_bulletin = config.BulletinOption == "N" || config.BulletinOption == "n";
-  v.value[kBulletin] = std::string(no_bulletin ? "N" : "Y");
+  v.value[kBulletin] = std::string(BulletinSwitchedOff(config) ? "N" : "Y");
   v.value[kBulletinDir] = config.BulletinDir;
   v.value[kBulletinFile] = config.BulletinFile;
   v.value[kLocalName] = config.LocalName;

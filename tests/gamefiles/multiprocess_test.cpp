@@ -94,7 +94,7 @@ TEST_F(ManyLines, TwentyLinesSavingTwoHundredTimesLoseNoPoints) {
 }
 
 TEST_F(ManyLines, SavesKilledAtRandomMomentsLeaveACompletedSave) {
-  CreateEmptyRoster(files);
+  files.Replace(kRosterFile, EmptyRosterText());
   std::mt19937 random(42);
   double last = 0;
   int progressed = 0;

@@ -6,6 +6,8 @@
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
+#include "gamefiles/roster_lock.h"
+#include "gamefiles/sysop_changes.h"
 #include "support/expect_error.h"
 #include "support/fake_env.h"
 
@@ -25,8 +27,11 @@ TEST(RosterIdentityFile, NumbersComeBackAndADamagedFileFails) {
 
   FakeEnv env;
   EXPECT_EQ(ReadRosterIdentity(env.disk()), RosterIdentity{});  // no file: a directory of before
-  EXPECT_EQ(StartNewGameIdentity(env.disk()).game, 1);
-  EXPECT_EQ(FreeSlotIdentity(env.disk(), 4).slot[4], 1);
+  {
+    RosterLock lock(env.disk());
+    EXPECT_EQ(lock.NewGameNumber().game, 1);
+    EXPECT_EQ(lock.NewSlotNumbers({4}).slot[4], 1);
+  }
   const RosterIdentity stored = ReadRosterIdentity(env.disk());
   EXPECT_EQ(stored.game, 1);
   EXPECT_EQ(stored.slot[4], 1);
@@ -48,15 +53,10 @@ class TwoGames : public ::testing::Test {
   int Load(PlayerRoster& roster, const std::string& name) {
     return LoadRoster(env.disk(), 15, name, roster).caller_slot;
   }
-  // What flaninst --remove-player does under the lock, for one slot.
+  // flaninst --remove-player of one slot's player.
   void RemoveFromRoster(int slot) {
-    RosterRows rows = ParseRoster(env.disk().Get(kRosterFile), 0);
-    rows[slot] = PlayerRow{};
-    for (int n = 1; n <= kRosterSlots; ++n)
-      if (rows[n].TrapTarget == slot) rows[n].TrapTarget = 0;
-    env.disk().Put(kRosterFile, FormatRoster(rows));
-    FreeSlotIdentity(env.disk(), slot);
-    env.disk().files.erase(HistoryFileName(slot));
+    const std::string name = ParseRoster(env.disk().Get(kRosterFile), 0)[slot].PlayerName;
+    ASSERT_EQ(RemovePlayers(env.disk(), {{slot, name}}).removed.size(), 1u);
   }
   // A newcomer's whole call: load, join the free slot, save.
   void NewcomerJoins(const std::string& name, double points) {
@@ -79,8 +79,10 @@ TEST_F(TwoGames, ACallOfTheOldGameNeverSavesIntoTheNewOne) {
     ann[2].PlayerPoints -= 5;  // a hit on Bob
     ann[1].PlayerPoints += 10;
     ann[1].TrapTarget = 2;
-    env.disk().files.erase(kRosterFile);
-    if (by_flaninst) StartNewGameIdentity(env.disk());
+    if (by_flaninst)
+      ASSERT_TRUE(StartNewGame(env.disk(), {"06-15-26"}).started);
+    else
+      env.disk().files.erase(kRosterFile);
     NewcomerJoins("New Comer", 120);
     const std::string new_game = env.disk().Get(kRosterFile);
     EXPECT_TRUE(FailsWith(kFileNotFound, 205, [&] { SaveRoster(env.disk(), ann, 1, 5); }));

@@ -2,19 +2,9 @@
 
 #include <algorithm>
 
-namespace flan::testing {
+#include "env/paths.h"
 
-namespace {
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-std::string NameOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-}  // namespace
+namespace flan::testing {
 
 FileFacts FakeFileView::Look(const std::string& path) {
   if (auto it = facts.find(path); it != facts.end()) return it->second;

@@ -278,6 +278,15 @@ TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   env.disk().Put("players.txt", Roster({Row("Ann", 500)}));
   ASSERT_EQ(Run({"--show"}), 0);
   EXPECT_NE(out.str().find("The game is won by Ann"), std::string::npos) << out.str();
+
+  // The door reads players.txt by its exact name: a PLAYERS.TXT beside no
+  // players.txt is no roster of a call, nor of flaninst's.
+  env.disk().files.erase("players.txt");
+  env.disk().Put("PLAYERS.TXT", Roster({Row("Ann", 500)}));
+  ASSERT_EQ(Run({"--show"}), 0);
+  EXPECT_NE(out.str().find("No game yet"), std::string::npos) << out.str();
+  EXPECT_EQ(Run({"--new-game", "--yes"}), 0);
+  EXPECT_EQ(env.disk().Get("PLAYERS.TXT"), Roster({Row("Ann", 500)}));
 }
 
 }  // namespace

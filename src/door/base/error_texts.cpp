@@ -45,9 +45,9 @@ constexpr StepText kStepTexts[] = {
     {StepTable::kGameFiles, 202, 202, "players.txt at the load is short, holds a non-number, a fraction, a number beyond 2147483647, or a trap target outside 0..20", "62, 13"},
     {StepTable::kGameFiles, 203, 203, "writing the empty roster of a new game", "61, 70, 76"},
     {StepTable::kGameFiles, 204, 204, "taking the roster lock players.lck (save, or the new-game check)", "70, 76"},
-    {StepTable::kGameFiles, 205, 205, "re-reading players.txt in the save; 53 when the sysop removed it or started a new game during the call: nothing of the call is saved", "53, 70"},
-    {StepTable::kGameFiles, 206, 206, "players.txt at the save is short or damaged", "62, 13"},
-    {StepTable::kGameFiles, 207, 207, "writing the merged roster", "61, 70"},
+    {StepTable::kGameFiles, 205, 205, "re-reading players.txt under the roster lock (a save, flaninst's changes); in a save, 53 when the sysop removed it or started a new game during the call: nothing of the call is saved", "53, 70"},
+    {StepTable::kGameFiles, 206, 206, "players.txt under the roster lock (a save, flaninst's changes) is short or damaged", "62, 13"},
+    {StepTable::kGameFiles, 207, 207, "writing players.txt: a call's merged roster, or the rows flaninst --remove-player empties", "61, 70"},
     {StepTable::kGameFiles, 208, 208, "a roster slot outside 1..20 was asked for (a fault of the caller's code)", "17"},
     {StepTable::kGameFiles, 209, 209, "the save of a call whose player the sysop removed during the call (flaninst --remove-player): nothing of the call is saved", "53"},
     {StepTable::kGameFiles, 210, 210, "taking a history lock FLAN<n>.LCK", "70, 76"},
@@ -65,8 +65,11 @@ constexpr StepText kStepTexts[] = {
     {StepTable::kGameFiles, 252, 252, "the bulletin lock bulletin.lck was held for more than 30 seconds (logged only, as 220)", "55"},
     {StepTable::kGameFiles, 253, 253, "reading players.id, the numbers of the game and of each slot's player", "54, 59, 70, 75"},
     {StepTable::kGameFiles, 254, 254, "players.id is short or holds something other than whole numbers", "62, 13"},
-    {StepTable::kGameFiles, 255, 255, "writing players.id when a call starts a new game", "61, 70"},
+    {StepTable::kGameFiles, 255, 255, "writing players.id: a new game (a call's or flaninst's), a removal by flaninst", "61, 70"},
     {StepTable::kGameFiles, 256, 259, "kept for fault fixes (lock waits, refused files)", ""},
+    {StepTable::kGameFiles, 260, 260, "writing hiscores.txt when flaninst --new-game records the game's master", "61, 70"},
+    {StepTable::kGameFiles, 261, 261, "removing players.txt when flaninst --new-game ends the game", "70"},
+    {StepTable::kGameFiles, 262, 262, "removing a history file: flaninst --remove-player, --new-game --clear-history", "70"},
     {StepTable::kStages, 301, 301, "set-up of the call: status line, outcome tables, re-seeding, colour scheme", ""},
     {StepTable::kStages, 302, 302, "the caller's name entry (LOCAL calls)", ""},
     {StepTable::kStages, 303, 303, "loading the roster", ""},
@@ -101,6 +104,18 @@ const StepText* FindStepText(int step) {
   for (const StepText& s : kStepTexts)
     if (s.first == step && s.last == step) return &s;
   return nullptr;
+}
+
+std::string ErrorWords(int number) {
+  std::string words = "error " + std::to_string(number);
+  if (const ErrorText* e = FindErrorText(number)) words += std::string(" (") + e->failure + ")";
+  return words;
+}
+
+std::string FailureWords(const DoorError& error) {
+  std::string words = ErrorWords(error.number) + " at step " + std::to_string(error.step);
+  if (const StepText* s = FindStepText(error.step)) words += std::string(" (") + s->what + ")";
+  return words;
 }
 
 }  // namespace flan

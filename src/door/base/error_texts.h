@@ -6,6 +6,9 @@
 #pragma once
 
 #include <span>
+#include <string>
+
+#include "door/base/door_error.h"
 
 namespace flan {
 
@@ -33,5 +36,11 @@ std::span<const StepText> StepTexts();
 // The row of `number` or `step`, or nullptr when the program has none.
 const ErrorText* FindErrorText(int number);
 const StepText* FindStepText(int step);
+
+// "error 53 (file not found)": the number and its words.
+std::string ErrorWords(int number);
+// "error 53 (file not found) at step 230 (reading hiscores.txt; ...)": a
+// failure as flaninst tells it.
+std::string FailureWords(const DoorError& error);
 
 }  // namespace flan

@@ -1,5 +1,6 @@
 #include "door/base/items.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "door/base/door_error.h"
@@ -28,6 +29,18 @@ void ItemReader::SkipDelimiter() {
   } else if (text_[pos_] == '\n') {
     ++pos_;
   }
+}
+
+std::string WholeNumberText(double value) {
+  if (std::isnan(value)) value = 0;
+  return std::to_string(
+      static_cast<long long>(std::clamp(std::trunc(value), -kLargestWholeNumber, kLargestWholeNumber)));
+}
+
+double ItemReader::ReadWhole() {
+  const double value = ReadNumber();
+  if (value != std::floor(value) || std::fabs(value) > kLargestWholeNumber) Fail(kBadData, step_);
+  return value;
 }
 
 bool ItemReader::AtEnd() {

@@ -13,6 +13,16 @@
 
 namespace flan {
 
+// The largest whole number a game file holds: the game never writes one
+// beyond it, and past it sums would stop adding up exactly.
+inline constexpr double kLargestWholeNumber = 2147483647.0;
+
+// A whole number as the game's files write it: decimal digits without
+// blanks, a minus sign when negative. A fraction is cut and a number beyond
+// kLargestWholeNumber held at it, so that a write never gives a file the
+// next ReadWhole refuses.
+std::string WholeNumberText(double value);
+
 class ItemReader {
  public:
   ItemReader(std::string_view text, int step) : text_(text), step_(step) {}
@@ -24,6 +34,9 @@ class ItemReader {
   // The next number item. Throws DoorError 62 past the end, 13 when the
   // item is not a decimal number.
   double ReadNumber();
+  // The next number item as a whole number within kLargestWholeNumber
+  // either way: 13 for a fraction or a larger number, as for a non-number.
+  double ReadWhole();
   // True when only blanks and line ends are left.
   bool AtEnd();
   // Bytes consumed so far.

@@ -22,10 +22,7 @@ int Door::Today() { return env_.clock().Now().day; }
 void Door::StartSessionClock() {
   session_.SessionStart = SecondsOfDay();
   mono_start_ = env_.clock().Monotonic();
-  // Minutes may carry a fraction; a number beyond any real allowance is
-  // held to a million minutes so that the deadline stays a number.
-  double minutes = std::clamp(NumberValue(session_.MinutesText), -1e6, 1e6);
-  session_.SessionDeadline = session_.SessionStart + static_cast<long>(std::floor(minutes * 60)) - 60;
+  session_.SessionDeadline = session_.SessionStart + SecondsAllowed(session_.MinutesText);
   clock_started_ = true;
 }
 

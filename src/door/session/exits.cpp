@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/session/door.h"
+#include "door/base/error_log.h"
 #include "door/base/steps.h"
 
 namespace flan {
@@ -101,14 +102,9 @@ void Door::CloseDoor(ExitReason reason) {
 }
 
 void Door::LogFailure(const DoorError& error) {
-  LocalTime t = env_.clock().Now();
-  char when[64];
-  std::snprintf(when, sizeof when, "on %02d-%02d-%04d at %02d:%02d:%02d", t.month, t.day, t.year, t.hour,
-                t.minute, t.second);
-  const std::string record =
-      session_.ProgramName + " ERROR" + NumberText(error.number) + " at line" + NumberText(error.step) + " " + when;
+  const std::string record = ErrorLogLine(session_.ProgramName, error, env_.clock().Now());
   try {
-    env_.files().Append("flan.err", record + "\r\n");
+    env_.files().Append(kErrorLogFile, record + "\r\n");
   } catch (...) {
     // A full disk, a log nobody may write or one that is no plain file:
     // the failure is kept where the system keeps a program's complaints,
@@ -133,7 +129,7 @@ void Door::CarrierLost() {
 void Door::MissingConfigExit(const std::string& path) {
   leaving_ = true;
   ClearScreen();
-  ShowAt(13, 5, " There is no Flan.cfg file run the Flaninst program!");
+  ShowAt(13, 5, kMissingConfigText);
   ShowAt(15, 5, " The path I have is :" + path);
   // A sysop who started the door at the console must still be able to read
   // this once the door has ended, and the BBS must learn that the door

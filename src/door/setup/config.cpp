@@ -35,6 +35,10 @@ DoorConfig ParseDoorConfig(std::string_view text) {
   return config;
 }
 
+bool BulletinSwitchedOff(const DoorConfig& config) {
+  return config.BulletinOption == "N" || config.BulletinOption == "n";
+}
+
 std::string ConfigPathForTail(std::string_view tail) {
   const std::string path = TrimmedLeft(tail);
   const std::string upper = Upper(path);

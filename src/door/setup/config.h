@@ -24,6 +24,13 @@ struct DoorConfig {
   std::string PortRate;        // item 12: speed, or "NO"/"no"
 };
 
+// Whether line 3 switches the hero bulletin off: "N" or "n"; anything else
+// writes it after each completed call.
+bool BulletinSwitchedOff(const DoorConfig& config);
+
+// What the door shows when it cannot open the configuration file.
+inline constexpr char kMissingConfigText[] = " There is no Flan.cfg file run the Flaninst program!";
+
 // flan.cfg's text read as start-up reads it: lines 1 to 9 whole, then
 // items 10 to 12. Throws DoorError 62 (step 101) for fewer than nine lines,
 // and the item reader's errors (step 102) for the items.

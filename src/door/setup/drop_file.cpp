@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 #include "door/base/door_error.h"
@@ -155,6 +156,11 @@ long DorinfoCallerRate(const std::string& rate_line) {
   if (s != "300") s = Chars(rate_line, 3, 4);
   double v = NumberValue(s);
   return v == 0 ? 2400 : v == 1 ? 300 : v == 2 ? 1200 : v == 3 ? 9600 : 0;
+}
+
+long SecondsAllowed(std::string_view minutes_text) {
+  const double minutes = std::clamp(NumberValue(minutes_text), -1e6, 1e6);
+  return static_cast<long>(std::floor(minutes * 60)) - 60;
 }
 
 std::string CallerNameOf(const DropFileFacts& facts) {

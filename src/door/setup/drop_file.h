@@ -60,6 +60,13 @@ void SplitName(std::string_view name, std::string& first, std::string& last);
 // The caller's rate from DORINFO1.DEF line 5 ("2400 BAUD,N,8,1"), or 0.
 long DorinfoCallerRate(const std::string& rate_line);
 
+// The seconds a call may last from its start, as the session clock counts
+// them: the drop file's minutes left (a fraction allowed, a number beyond
+// any real allowance held to a million minutes) less the one minute the
+// door keeps back. With 0 or less, the first line sent ends the call with
+// the time limit; flaninst --check warns of such a drop file by this rule.
+long SecondsAllowed(std::string_view minutes_text);
+
 // The caller's name as start-up sets it from the facts: each name cleaned
 // (SanitiseDropFileName), its trailing blanks removed, joined by a blank.
 std::string CallerNameOf(const DropFileFacts& facts);
