@@ -244,6 +244,16 @@ class Files {
   // The same lock when no one holds it now; nullptr, at once, when another
   // holder has it.
   virtual std::unique_ptr<FileLock> TryLock(const std::string& path) = 0;
+  // A hold on `path` for as long as the returned object lives: like
+  // TryLock, but one that another process can see without taking it
+  // (HeldNote), and that the kernel lets go however the holder ends, a
+  // SIGKILL included. `note` (what the holder is, since when) is written
+  // into the file. nullptr, at once, when another holder has it.
+  virtual std::unique_ptr<FileLock> TryHold(const std::string& path, std::string_view note) = 0;
+  // The note of the holder of `path` while someone holds it with TryHold;
+  // nullopt when nobody does (or the file is missing). Reads only: nothing
+  // is created, taken or changed.
+  virtual std::optional<std::string> HeldNote(const std::string& path) = 0;
   // The path as it exists on a case-sensitive file system: the name as
   // written, else each component matched without regard to case. Returns
   // the path unchanged when nothing matches.

@@ -455,6 +455,54 @@ std::unique_ptr<FileLock> PosixFiles::TryLock(const std::string& path) {
   return std::make_unique<FlockLock>(fd.Release());
 }
 
+namespace {
+
+// The whole file, as an open-file-description lock: tied to the one open
+// of the file that holds it, so that no other descriptor's close drops it,
+// and seen by F_OFD_GETLK from any process.
+struct flock WholeFile(short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 0;
+  return range;
+}
+
+}  // namespace
+
+std::unique_ptr<FileLock> PosixFiles::TryHold(const std::string& path, std::string_view note) {
+  Fd fd(OpenGameFile(path, O_RDWR | O_CREAT, Links::kRefuse));
+  if (fd.get() < 0) Throw(path);
+  struct flock range = WholeFile(F_WRLCK);
+  while (::fcntl(fd.get(), F_OFD_SETLK, &range) != 0) {
+    if (errno == EAGAIN || errno == EACCES) return nullptr;
+    if (errno != EINTR) Throw(path);
+  }
+  // The note is for the sysop's eyes only: a hold whose note could not be
+  // written still holds.
+  if (::ftruncate(fd.get(), 0) == 0) (void)!::pwrite(fd.get(), note.data(), note.size(), 0);
+  // Closing the descriptor lets go of the lock, as for a flock.
+  return std::make_unique<FlockLock>(fd.Release());
+}
+
+std::optional<std::string> PosixFiles::HeldNote(const std::string& path) {
+  Fd fd(OpenGameFile(path, O_RDONLY, Links::kRefuse));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    Throw(path);
+  }
+  struct flock range = WholeFile(F_WRLCK);
+  if (::fcntl(fd.get(), F_OFD_GETLK, &range) != 0) Throw(path);
+  if (range.l_type == F_UNLCK) return std::nullopt;
+  char buffer[256];
+  ssize_t n;
+  do {
+    n = ::pread(fd.get(), buffer, sizeof buffer, 0);
+  } while (n < 0 && errno == EINTR);
+  return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
 std::string PosixFiles::Resolve(const std::string& path) {
   if (path.empty() || Exists(path)) return path;
   std::vector<std::string> parts;

@@ -65,6 +65,11 @@ class PosixFiles : public Files {
   // the header says.
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
   std::unique_ptr<FileLock> TryLock(const std::string& path) override;
+  // An open-file-description lock (F_OFD_SETLK) of the whole file, which
+  // F_OFD_GETLK sees from any process without taking it; the file is
+  // created with 0666 less the umask, opened for writing (the note).
+  std::unique_ptr<FileLock> TryHold(const std::string& path, std::string_view note) override;
+  std::optional<std::string> HeldNote(const std::string& path) override;
   // The path as written if it exists, else the first case-insensitive match
   // of each component; from the first component that matches nothing on,
   // the rest stays as written (a file about to be created keeps its name).

@@ -3,6 +3,8 @@
 // every play step reads and changes it.
 #pragma once
 
+#include <memory>
+
 #include "door/session/door.h"
 #include "play/call_state.h"
 #include "gamefiles/roster.h"
@@ -14,6 +16,9 @@ struct Game {
   Door& door;
   CallState call;
   PlayerRoster roster;
+  // The hold of the caller's slot while the call runs (gamefiles/
+  // call_hold.h); none for an onlooker, a newcomer or a won game's caller.
+  std::unique_ptr<FileLock> CallHold;
 };
 
 }  // namespace flan

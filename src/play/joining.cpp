@@ -1,7 +1,9 @@
 #include "play/joining.h"
 
+#include <cstdio>
 #include <string>
 
+#include "gamefiles/call_hold.h"
 #include "play/call_roster.h"
 
 namespace flan {
@@ -18,6 +20,30 @@ void RosterFullScreen(Game& game) {
   door.Line(" * Check with sysop to see if he can kick some one off..hehe");
   door.ShowAt(13, 15, "Press ANY key to continue");
   door.GetKey();
+}
+
+// The caller plays on another line right now: this call changes nothing
+// and goes back to the BBS.
+[[noreturn]] void OnAnotherLine(Game& game) {
+  Door& door = game.door;
+  door.ClearScreen();
+  SelectColourPair(door, game.call, 2);
+  door.ShowAt(10, 10, "You are playing Flanbash on another line right now.");
+  door.ShowAt(12, 10, "One call at a time: finish that call, then come back.");
+  door.ShowAt(13, 10, "Nothing of this call is saved.");
+  door.ShowAt(16, 15, "Press ANY key to continue");
+  door.GetKey();
+  door.ReturnToBbs();
+}
+
+// Holds the caller's slot for the rest of the call, or turns the call away.
+void HoldCallersSlot(Game& game) {
+  const LocalTime t = game.door.env().clock().Now();
+  char since[32];
+  std::snprintf(since, sizeof since, "%02d-%02d-%04d %02d:%02d:%02d", t.month % 100, t.day % 100, t.year % 10000,
+                t.hour % 100, t.minute % 100, t.second % 100);
+  game.CallHold = HoldSlotForCall(game.door.files(), game.call.CallerSlot, since);
+  if (!game.CallHold) OnAnotherLine(game);
 }
 
 void Join(Game& game) {
@@ -49,6 +75,7 @@ void JoinStep(Game& game) {
   Door& door = game.door;
   CallState& call = game.call;
   if (call.CallerSlot != 0) {
+    HoldCallersSlot(game);
     // The load has already added the adjustment to a new day's ration; on a
     // second call of the day it lapses unused.
     PlayerRow& mine = game.roster[call.CallerSlot];

@@ -234,7 +234,7 @@ int Show(ToolStreams io, Files& files) {
     io.out << "No game yet: there is no " << kRosterFile << "; the next call starts one.\n";
     return kDone;
   }
-  io.out << RosterReport(*rows);
+  io.out << RosterReport(*rows, FindCallsOnNow(files));
   return kDone;
 }
 

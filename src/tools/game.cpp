@@ -12,7 +12,7 @@ std::string Whole(double value) { return std::to_string(static_cast<long long>(v
 
 }  // namespace
 
-std::string RosterReport(const RosterRows& rows) {
+std::string RosterReport(const RosterRows& rows, const CallsOnNow& calls) {
   std::string out = "Slot  Name                        Points   Pies  Day  Adjust  Trap\n";
   int players = 0;
   for (int n = 1; n <= kRosterSlots; ++n) {
@@ -37,6 +37,16 @@ std::string RosterReport(const RosterRows& rows) {
   } else {
     out += "The game is not won yet (" + Whole(kWinningPoints) + " points win).\n";
   }
+  int on = 0;
+  for (int n = 1; n <= kRosterSlots; ++n) {
+    if (!calls[n]) continue;
+    ++on;
+    const std::string who = rows[n].PlayerName.empty() ? "a player no longer on the roster"
+                                                        : rows[n].PlayerName;
+    out += "In a call now: " + who + " (slot " + std::string(1, SlotLetter(n)) + ")" +
+           (calls[n]->empty() ? std::string() : " since " + *calls[n]) + ".\n";
+  }
+  if (on == 0) out += "Nobody is in a call now.\n";
   return out;
 }
 

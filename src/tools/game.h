@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "gamefiles/call_hold.h"
 #include "gamefiles/roster.h"
 
 namespace flan::tools {
 
 // The roster as a table (slot, name, points, pies left, last day,
-// adjustment, trap), then the leader and whether the game is won.
-std::string RosterReport(const RosterRows& rows);
+// adjustment, trap), then the leader, whether the game is won, and who is
+// in a call now and since when.
+std::string RosterReport(const RosterRows& rows, const CallsOnNow& calls);
 
 }  // namespace flan::tools

@@ -292,11 +292,12 @@ TEST(BadFiles, NoCrashNoHangAndNothingElseChanges) {
       EXPECT_EQ(log, "<missing>");
     }
 
-    // What the call may write: the log, the lock files, the bulletin and,
-    // once it left the board, its save (made before the hall of fame is
-    // read for the bulletin).
+    // What the call may write: the log, the lock files and the hold of the
+    // caller's slot, the bulletin and, once it left the board, its save
+    // (made before the hall of fame is read for the bulletin).
     auto after = TakeSnapshot(c->dir.path());
-    for (const char* name : {"flan.err", "players.lck", "bulletin.lck", "FLAN2.LCK", "FLAN1.LCK", "HEROS.ANS"}) {
+    for (const char* name : {"flan.err", "players.lck", "bulletin.lck", "FLAN2.LCK", "FLAN1.LCK", "CALL1.LCK", "CALL2.LCK",
+                             "HEROS.ANS"}) {
       c->before.erase(name);
       after.erase(name);
     }

@@ -4,6 +4,8 @@
 // calls end. None of them may write into what the newcomer's call left.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <ctime>
 #include <memory>
 #include <string>
@@ -88,6 +90,12 @@ class SysopDuringCalls : public ::testing::Test {
   std::unique_ptr<PtyProcess> Door() {
     return std::make_unique<PtyProcess>(FLANBASH_BIN, std::vector<std::string>{"LOCAL"}, dir_.path());
   }
+  // What flaninst --show prints now.
+  std::string Show() {
+    PtyProcess inst(FLANINST_BIN, {"--show"}, dir_.path());
+    EXPECT_EQ(inst.WaitExit(20), 0) << inst.Output();
+    return inst.Output();
+  }
   int Flaninst(const std::vector<std::string>& args) {
     PtyProcess inst(FLANINST_BIN, args, dir_.path());
     const int status = inst.WaitExit(20);
@@ -153,6 +161,55 @@ TEST_F(SysopDuringCalls, ARemovedPlayersCallAndWhatOthersAimedAtHimNeverReachThe
   EXPECT_EQ(dir_.Read("players.txt"), want);
   EXPECT_EQ(dir_.Read("FLAN2.HST"), newcomer_history);
   EXPECT_EQ(dir_.Read("FLAN1.HST"), "<missing>");
+}
+
+// Mary calls on two lines at once. The second call is turned away in words
+// while the first waits at its trap offer; the first then plays on and
+// saves, and her pies add up. A call of hers killed with SIGKILL holds
+// nothing: her next call plays at once. flaninst --show lists the call
+// while it runs, and not after.
+TEST_F(SysopDuringCalls, OnePlayerPlaysOnOneLineAtATime) {
+  std::unique_ptr<PtyProcess> first = Door();
+  ASSERT_NO_FATAL_FAILURE(Play(*first, ToTheTrapOffer("mary", "smith", false, "b")));
+  EXPECT_NE(Show().find("In a call now: Mary Smith (slot A) since "), std::string::npos) << Show();
+
+  std::unique_ptr<PtyProcess> second = Door();
+  ASSERT_NO_FATAL_FAILURE(Play(*second, {{"Please type your First name : ", "mary\r"},
+                                         {"Now type you last name please : ", "smith\r"},
+                                         {"Do I have it right (y/n) ", "y\r"},
+                                         {"Do you want color : ", "n\r"},
+                                         {"Do You Need Instructions (Y/N)? :", "n"},
+                                         {"You are playing Flanbash on another line right now.", ""},
+                                         {"Press ANY key to continue", " "}}));
+  EXPECT_EQ(second->WaitExit(20), 0) << second->Output();
+  EXPECT_EQ(dir_.Read("players.txt"), StartRoster());
+  EXPECT_EQ(dir_.Read("FLAN2.HST"), "<missing>");
+
+  first->Type("b");
+  ASSERT_EQ(first->WaitExit(20), 0) << first->Output();
+  // One pie thrown of the day's fifteen.
+  EXPECT_TRUE(dir_.Read("players.txt").starts_with("\"Mary Smith\",130,14," + Today() + ",0,0,2\r\n"))
+      << dir_.Read("players.txt");
+  EXPECT_NE(Show().find("Nobody is in a call now."), std::string::npos) << Show();
+
+  std::unique_ptr<PtyProcess> killed = Door();
+  ASSERT_NO_FATAL_FAILURE(Play(*killed, {{"Please type your First name : ", "mary\r"},
+                                         {"Now type you last name please : ", "smith\r"},
+                                         {"Do I have it right (y/n) ", "y\r"},
+                                         {"Do you want color : ", "n\r"},
+                                         {"Do You Need Instructions (Y/N)? :", "n"},
+                                         {"Hit any key", ""}}));
+  ::kill(killed->pid(), SIGKILL);
+  killed->WaitExit(5);
+  EXPECT_NE(Show().find("Nobody is in a call now."), std::string::npos) << Show();
+  std::unique_ptr<PtyProcess> next = Door();
+  ASSERT_NO_FATAL_FAILURE(Play(*next, {{"Please type your First name : ", "mary\r"},
+                                       {"Now type you last name please : ", "smith\r"},
+                                       {"Do I have it right (y/n) ", "y\r"},
+                                       {"Do you want color : ", "n\r"},
+                                       {"Do You Need Instructions (Y/N)? :", "n"},
+                                       {"Hit any key", " "}}));
+  EXPECT_EQ(next->Output().find("on another line"), std::string::npos) << next->Output();
 }
 
 }  // namespace

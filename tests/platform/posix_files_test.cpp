@@ -127,6 +127,45 @@ TEST_F(PosixFilesTest, LockExcludesAnotherProcessUntilReleased) {
   EXPECT_TRUE(fs::exists("game.lck"));
 }
 
+// A call's hold: another process sees it, with its note, without taking
+// it, cannot take it while it lasts, and gets it the moment the holder is
+// gone, a SIGKILL included.
+TEST_F(PosixFilesTest, AHoldIsSeenWithoutBeingTakenAndEndsWithItsHolder) {
+  EXPECT_EQ(files.HeldNote("CALL1.LCK"), std::nullopt);
+  EXPECT_FALSE(fs::exists("CALL1.LCK")) << "looking created the hold file";
+  auto hold = files.TryHold("CALL1.LCK", "06-15-2026 12:00:03");
+  ASSERT_NE(hold, nullptr);
+  // Another descriptor of the file, opened and closed here, keeps it.
+  ::close(::open("CALL1.LCK", O_RDONLY));
+  PosixFiles other;
+  EXPECT_EQ(other.HeldNote("CALL1.LCK"), "06-15-2026 12:00:03");
+  EXPECT_EQ(other.TryHold("CALL1.LCK", "later"), nullptr);
+  hold.reset();
+  EXPECT_EQ(other.HeldNote("CALL1.LCK"), std::nullopt);
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    PosixFiles mine;
+    auto held = mine.TryHold("CALL1.LCK", "the child's");
+    (void)!::write(ready[1], held ? "y" : "n", 1);
+    for (;;) pause();
+  }
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  EXPECT_EQ(answer, 'y');
+  EXPECT_EQ(files.HeldNote("CALL1.LCK"), "the child's");
+  EXPECT_EQ(files.TryHold("CALL1.LCK", "mine"), nullptr);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(files.HeldNote("CALL1.LCK"), std::nullopt);
+  EXPECT_NE(files.TryHold("CALL1.LCK", "mine"), nullptr) << "the killed holder kept the hold";
+}
+
 // What a call meets where a game file belongs: a FIFO used to block the
 // open until a writer came, deaf to every signal. Each case must fail at
 // once; the alarm ends the test binary if one blocks.

@@ -3,6 +3,8 @@
 // with too few players and the won game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "play_fixture.h"
 
 namespace flan::testing {
@@ -145,6 +147,60 @@ TEST_F(PlayCall, WonGameShowsEveryCallerTheWinnersCupAndStoresNothing) {
   EXPECT_FALSE(Sent("Throwers & points"));
   EXPECT_EQ(env.disk().Get("players.txt"), before);
   EXPECT_EQ(env.disk().Get("C:/BULL/HERO.ANS"), "<missing>");
+}
+
+// Jane is in a call on another line (its hold of her slot is taken): this
+// call tells her so and goes back to the BBS, changing nothing. Only a
+// player of a running game is held.
+TEST_F(PlayCall, APlayerAlreadyInACallIsTurnedAwayAndNothingChanges) {
+  Roster({{1, "Al Pha"}, {2, "JANE DOE", 120, 7, 14, -5}});
+  env.disk().Put("FLAN2.HST", "Al  hit you right on the face. Hahahahaha....\r\n");
+  env.disk().busy_holds["CALL2.LCK"] = "06-15-2026 11:58:00";
+  const auto before = env.disk().files;
+  Keys(kTitleNo + kAnyKey);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  VtScreen& s = ScreenBeforeLeaving();
+  EXPECT_EQ(s.Text(10, 11, 51), "You are playing Flanbash on another line right now.");
+  EXPECT_EQ(s.Text(12, 11, 53), "One call at a time: finish that call, then come back.");
+  EXPECT_EQ(s.Text(13, 11, 30), "Nothing of this call is saved.");
+  EXPECT_TRUE(Sent(kLeavingScreen));
+  EXPECT_FALSE(Sent("target for some"));
+  EXPECT_TRUE(env.disk().files == before) << "the roster or a history file changed";
+
+  struct {
+    const char* name;
+    std::vector<Player> roster;
+    std::string keys;
+    const char* shown;
+  } not_held[] = {
+      {"a newcomer", {{1, "Al Pha"}, {2, "Bo Beta"}}, kTitleNo + "n" + "A0" + kNoRemarks + "x",
+       "register to Play"},
+      {"the caller of a won game", {{1, "Al Pha", 500}, {2, "JANE DOE"}}, kTitleNo + "x", kLeavingScreen.c_str()},
+  };
+  for (const auto& c : not_held) {
+    SCOPED_TRACE(c.name);
+    env.caller().output.clear();
+    Roster(c.roster);
+    env.disk().busy_holds = {{"CALL1.LCK", "x"}, {"CALL2.LCK", "x"}};
+    Keys(c.keys);
+    EXPECT_EQ(Call(), ExitReason::kReturned);
+    EXPECT_TRUE(Sent(c.shown));
+    EXPECT_FALSE(Sent("on another line"));
+  }
+}
+
+TEST_F(PlayCall, APlayersCallHoldsItsSlotUntilItEndsNotingWhenItBegan) {
+  Roster({{1, "Al Pha"}, {2, "JANE DOE"}});
+  Keys(kTitleNo + kAnyKey + "0" + kNoRemarks + kTrapForAl);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  const std::vector<std::string>& e = env.disk().events;
+  const auto hold = std::find(e.begin(), e.end(), "hold CALL2.LCK 06-15-2026 12:00:17");
+  const auto save = std::find(e.begin(), e.end(), "unflushed players.txt");
+  const auto end = std::find(e.begin(), e.end(), "unhold CALL2.LCK");
+  ASSERT_NE(hold, e.end());
+  EXPECT_LT(hold, save);
+  EXPECT_LT(save, end) << "the hold ended before the call's save";
+  EXPECT_TRUE(env.disk().holds.empty());
 }
 
 }  // namespace

@@ -224,6 +224,37 @@ std::unique_ptr<FileLock> FakeFiles::TryLock(const std::string& path) {
   return Lock(path);
 }
 
+namespace {
+struct FakeHold : FileLock {
+  FakeHold(FakeFiles& files, std::string path) : files_(files), path_(std::move(path)) {}
+  ~FakeHold() override {
+    files_.holds.erase(path_);
+    files_.events.push_back("unhold " + path_);
+  }
+  FakeFiles& files_;
+  std::string path_;
+};
+}  // namespace
+
+std::unique_ptr<FileLock> FakeFiles::TryHold(const std::string& path, std::string_view note) {
+  auto f = fail_lock.find(path);
+  if (f != fail_lock.end()) {
+    int e = f->second;
+    fail_lock.erase(f);
+    throw FileError{e, path};
+  }
+  if (busy_holds.count(path) || holds.count(path)) return nullptr;
+  holds[path] = std::string(note);
+  events.push_back("hold " + path + " " + std::string(note));
+  return std::make_unique<FakeHold>(*this, path);
+}
+
+std::optional<std::string> FakeFiles::HeldNote(const std::string& path) {
+  if (auto it = busy_holds.find(path); it != busy_holds.end()) return it->second;
+  if (auto it = holds.find(path); it != holds.end()) return it->second;
+  return std::nullopt;
+}
+
 std::string FakeFiles::Resolve(const std::string& path) {
   if (files.count(path)) return path;
   auto lower = [](std::string s) {

@@ -142,6 +142,8 @@ class FakeFiles : public Files {
   void Remove(const std::string& path) override;
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
   std::unique_ptr<FileLock> TryLock(const std::string& path) override;
+  std::unique_ptr<FileLock> TryHold(const std::string& path, std::string_view note) override;
+  std::optional<std::string> HeldNote(const std::string& path) override;
   std::string Resolve(const std::string& path) override;
 
   // The content of a file, or "<missing>".
@@ -159,12 +161,17 @@ class FakeFiles : public Files {
   // Lock files another line holds now: TryLock finds them taken, and Lock
   // waits until the holder is done.
   std::set<std::string> busy_locks;
+  // Holds (TryHold) and their notes: those of this process while they
+  // last, and those another line's call has now.
+  std::map<std::string, std::string> holds;
+  std::map<std::string, std::string> busy_holds;
   // Paths that are symbolic links: a read that refuses links fails there,
   // and so does an append.
   std::set<std::string> symlinks;
   std::set<std::string> temporaries_removed;
   // What locks and writes did, in order: "lock <path>", "unlock <path>",
-  // "replace <path>" (flushed whole), "unflushed <path>", "flush <path>".
+  // "replace <path>" (flushed whole), "unflushed <path>", "flush <path>",
+  // "hold <path> <note>", "unhold <path>".
   std::vector<std::string> events;
 
  private:

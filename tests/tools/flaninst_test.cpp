@@ -274,6 +274,18 @@ TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   EXPECT_NE(s.find("3 of 20 slots taken."), std::string::npos) << s;
   EXPECT_NE(s.find("Leader: Bo Peep with 450 points."), std::string::npos) << s;
   EXPECT_NE(s.find("The game is not won yet"), std::string::npos) << s;
+  EXPECT_NE(s.find("Nobody is in a call now.\n"), std::string::npos) << s;
+
+  // Bo's call on another line holds his slot; one of a player removed
+  // since holds slot C.
+  env.disk().busy_holds = {{"CALL2.LCK", "06-15-2026 11:58:00"}, {"CALL3.LCK", "06-15-2026 11:59:30"}};
+  ASSERT_EQ(Run({"--show"}), 0) << err.str();
+  EXPECT_NE(out.str().find("In a call now: Bo Peep (slot B) since 06-15-2026 11:58:00.\n"
+                           "In a call now: a player no longer on the roster (slot C) since 06-15-2026 11:59:30.\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find("Nobody is in a call"), std::string::npos) << out.str();
+  env.disk().busy_holds.clear();
 
   env.disk().Put("players.txt", Roster({Row("Ann", 500)}));
   ASSERT_EQ(Run({"--show"}), 0);

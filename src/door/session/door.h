@@ -76,6 +76,10 @@ class DoorFiles : public Files {
   void Remove(const std::string& path) override { files_.Remove(path); }
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
   std::unique_ptr<FileLock> TryLock(const std::string& path) override { return files_.TryLock(path); }
+  std::unique_ptr<FileLock> TryHold(const std::string& path, std::string_view note) override {
+    return files_.TryHold(path, note);
+  }
+  std::optional<std::string> HeldNote(const std::string& path) override { return files_.HeldNote(path); }
   std::string Resolve(const std::string& path) override { return files_.Resolve(path); }
 
  private:
