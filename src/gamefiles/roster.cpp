@@ -161,10 +161,14 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
   if (c > 0) {
     const PlayerRow mine = roster.rows[c];
     int slot = c;
-    if (roster.NameAtLoad[c].empty() && file[c].PlayerName == mine.PlayerName && !mine.PlayerName.empty()) {
+    const bool newcomer = roster.NameAtLoad[c].empty() && !mine.PlayerName.empty();
+    bool stored_before = false;
+    if (newcomer && file[c].PlayerName == mine.PlayerName) {
       // The same caller joined into this slot on another line and saved
-      // first: that row already holds the joining points.
+      // first: that row already holds the joining points, and the history
+      // file is the caller's own since.
       merged[c].PlayerPoints -= kNewcomerPoints;
+      stored_before = true;
     }
     if (!file[c].PlayerName.empty() && file[c].PlayerName != mine.PlayerName) {
       // Another line's newcomer took this slot first. Their row stays as
@@ -194,6 +198,7 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
     }
     result.caller_slot = slot;
     result.moved = slot != c;
+    if (newcomer && !stored_before && slot > 0) result.joined_slot = slot;
   }
 
   KeepAsLoaded(merged, roster);
@@ -219,6 +224,9 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, doubl
   // Merge into a copy so that a failed write leaves this call's rows as
   // they were before the save.
   const SaveResult result = MergeRoster(file, identity, next, caller_slot, pies_in_hand);
+  // Remarks and thefts written to the slot's last player are not the
+  // newcomer's to read.
+  if (result.joined_slot > 0) lock.RemoveHistory(result.joined_slot, kStepHistoryOfNewcomer);
   lock.WriteRows(next.rows, kStepRosterWrite);
   // The next line's save reads the new file already; the flush that makes
   // the rename last through a crash of the system needs no lock, and the

@@ -107,6 +107,9 @@ struct SaveResult {
   // Slots whose player of the load the sysop has removed since: what this
   // call did to them was dropped.
   std::array<bool, kRosterSlots + 1> freed{};
+  // The slot a newcomer of this call is stored in for the first time: what
+  // its history file held was written to someone else, and goes. 0: none.
+  int joined_slot = 0;
 };
 
 // The merge, pure: `file` as read at save time with its identity
@@ -123,7 +126,7 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, int caller_
 
 // The merging save under the roster lock (roster_lock.h): re-read, merge,
 // write; the directory is flushed after the lock is let go, before the save
-// returns. Updates `roster` as MergeRoster does. Errors go to the
+// returns. A newcomer's slot first loses its old history file (step 215). Updates `roster` as MergeRoster does. Errors go to the
 // error trap with steps 204-207 and 253-254; the file and `roster` are then
 // unchanged. A call of another game (the file removed, or a new game's
 // identity) is error 53 at step 205; a call whose own row the sysop

@@ -9,9 +9,13 @@
 //      the last writer left, never from what was read before the lock: a
 //      call's load, the sysop's question.
 //   3. Change players.txt: the merged rows, rows emptied, or the file gone.
+//      A newcomer's slot first loses what its history file held for the
+//      slot's last player (under the file's own lock): no call can have
+//      read the row that names the newcomer yet, so nothing written for the
+//      newcomer can go with it.
 //   4. Then change the numbers of players.id: a new game's number, a
 //      removed player's slot's number.
-//   5. Then the history files, each under its own lock.
+//   5. Then the other history files, each under its own lock.
 //
 // Why in this order. A call loads the roster without the lock: it reads the
 // numbers, the rows and the numbers again, and takes the rows as the

@@ -29,6 +29,7 @@ enum GameFileStep : int {
   kStepHistoryRead = 212,      // reading the caller's history for the review
   kStepHistoryDelete = 213,    // removing what the review showed
   kStepHistorySlot = 214,      // a history file for a slot outside 1..20
+  kStepHistoryOfNewcomer = 215,  // removing a newcomer's slot's old history at the save
   kStepCallHold = 216,         // taking the hold of the caller's slot CALL<n>.LCK
 
   kStepBulletinWrite = 220,    // writing the hero bulletin (logged; the call ends normally)

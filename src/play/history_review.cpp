@@ -15,7 +15,10 @@ const std::string kBlank65(65, ' ');
 void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster) {
   const int c = call.CallerSlot;
   if (!IsRosterSlot(c)) return;
-  std::optional<ShownHistory> shown = ReadHistoryForReview(door.files(), c);
+  // A newcomer who joined in this call has no history yet: what the slot's
+  // file still holds was written to its last player, and goes at the save.
+  std::optional<ShownHistory> shown;
+  if (!roster.NameAtLoad[c].empty()) shown = ReadHistoryForReview(door.files(), c);
   if (!shown) {
     door.ClearScreen();
     SelectColourPair(door, call, 3);

@@ -157,11 +157,17 @@ TEST_F(RosterCall, NewcomerWhoseSlotAnotherLineTookMovesToTheLowestFreeSlot) {
   call.ThrowLog = {{1, kStraightHit}, {2, kMissed}};
   call.ThrowCount = 2;
   call.PiesInHand = 13;
-  // Another line's newcomer took slot 2 and saved first.
+  // Another line's newcomer took slot 2 and saved first, and was hit
+  // since; slot 3 still holds what was written to its last player.
   env.disk().Put(kRosterFile, Roster({Row("Bob Roe", "100,5,15,0,0,0"), Row("Ann Poe", "100,15,15,0,0,0")}));
+  env.disk().Put("FLAN2.HST", "Bob  hit you right on the face. Hahahahaha....\r\n");
+  env.disk().Put("FLAN3.HST", "for the last player of slot 3\r\n");
   SaveResult result = SaveCallRoster(env.disk(), roster, call);
   EXPECT_EQ(result.caller_slot, 3);
   EXPECT_TRUE(result.moved);
+  EXPECT_EQ(result.joined_slot, 3);
+  EXPECT_EQ(env.disk().Get("FLAN3.HST"), "<missing>");
+  EXPECT_EQ(env.disk().Get("FLAN2.HST"), "Bob  hit you right on the face. Hahahahaha....\r\n");
   EXPECT_EQ(File(), Roster({Row("Bob Roe", "95,5,15,0,0,0"), Row("Ann Poe", "100,15,15,0,0,0"),
                             Row("Jane Doe", "110,13,15,0,0,3")}));
   EXPECT_EQ(call.CallerSlot, 3);
@@ -178,12 +184,16 @@ TEST_F(RosterCall, SameNewcomerJoiningOnTwoLinesIsCountedOnce) {
   call.CallerSlot = 2;
   roster[2] = {"Jane Doe", kNewcomerPoints, 15, 15, 0, 0, 0};
   roster[2].PlayerPoints += 10;
-  // Her other line joined her into slot 2 too and lost 5 there.
+  // Her other line joined her into slot 2 too and lost 5 there: the slot's
+  // history file is hers since that save.
   env.disk().Put(kRosterFile, Roster({Row("Bob Roe", "100,5,15,0,0,0"), Row("Jane Doe", "95,14,15,0,0,0")}));
+  env.disk().Put("FLAN2.HST", "Bob  hit you right on the face. Hahahahaha....\r\n");
   SaveResult result = SaveCallRoster(env.disk(), roster, call);
   EXPECT_EQ(result.caller_slot, 2);
   EXPECT_FALSE(result.moved);
+  EXPECT_EQ(result.joined_slot, 0);
   EXPECT_EQ(FileRows()[2].PlayerPoints, 105);
+  EXPECT_EQ(env.disk().Get("FLAN2.HST"), "Bob  hit you right on the face. Hahahahaha....\r\n");
 }
 
 TEST_F(RosterCall, NewcomerIsNotStoredWhenNoSlotIsLeft) {
@@ -196,8 +206,11 @@ TEST_F(RosterCall, NewcomerIsNotStoredWhenNoSlotIsLeft) {
   std::vector<std::string> full(20, Row("X", "100,0,0,0,0,0"));
   full[19] = Row("Late Comer", "100,15,15,0,0,0");
   env.disk().Put(kRosterFile, Roster(full));
+  env.disk().Put("FLAN20.HST", "the late comer's\r\n");
   SaveResult result = SaveCallRoster(env.disk(), roster, call);
   EXPECT_EQ(result.caller_slot, 0);
+  EXPECT_EQ(result.joined_slot, 0);
+  EXPECT_EQ(env.disk().Get("FLAN20.HST"), "the late comer's\r\n");
   EXPECT_EQ(File(), Roster(full));
   EXPECT_EQ(call.CallerSlot, 0);
   ASSERT_EQ(call.ThrowLog.size(), 1u);

@@ -39,6 +39,7 @@ class Review : public ::testing::Test {
   Review() {
     call.CallerSlot = 2;
     roster[2] = {"Jane Doe", 135, 0, 15, 0, 0, 0};
+    roster.NameAtLoad[2] = "Jane Doe";  // on the roster since before this call
   }
   void Put(const std::string& text) { env.files_.Put("FLAN2.HST", text); }
   std::string File() { return env.files_.Get("FLAN2.HST"); }

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#include <functional>
+
+#include "gamefiles/history.h"
+#include "gamefiles/sysop_changes.h"
 #include "play_fixture.h"
 
 namespace flan::testing {
@@ -201,6 +205,37 @@ TEST_F(PlayCall, APlayersCallHoldsItsSlotUntilItEndsNotingWhenItBegan) {
   EXPECT_LT(hold, save);
   EXPECT_LT(save, end) << "the hold ended before the call's save";
   EXPECT_TRUE(env.disk().holds.empty());
+}
+
+// The slot a newcomer takes may still hold its last player's history: a
+// new game started without --clear-history, a roster deleted by hand, a
+// removal. The newcomer reads none of it, and the first save removes it.
+TEST_F(PlayCall, ANewcomerReadsNothingWrittenToTheSlotsLastPlayer) {
+  Settings(4, 1);
+  const std::string old_entry = EntryBytes(RemarkBlock("Al Pha", {"for Bo's eyes only"}));
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&)> end_old_player;
+    int slot;  // the newcomer's
+  } ways[] = {
+      {"flaninst --new-game", [](FakeFiles& disk) { ASSERT_TRUE(StartNewGame(disk, {"06-14-26"}).started); }, 1},
+      {"players.txt deleted", [](FakeFiles& disk) { disk.files.erase("players.txt"); }, 1},
+      {"flaninst --remove-player", [](FakeFiles& disk) { RemovePlayers(disk, {{2, "Bo Beta"}}); }, 2},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    env.caller().output.clear();
+    Roster({{1, "Al Pha"}, {2, "Bo Beta"}});
+    env.disk().Put("FLAN1.HST", old_entry);
+    env.disk().Put("FLAN2.HST", old_entry);
+    way.end_old_player(env.disk());
+    Keys(kTitleNo + "Y" + kEmptyHistoryKey + kNoTheft + "0" + kNoRemarks + kTrapForAl);
+    EXPECT_EQ(Call(), ExitReason::kReturned);
+    EXPECT_TRUE(Sent("Looks like your lucky day"));
+    EXPECT_FALSE(Sent("eyes only"));
+    ASSERT_EQ(Stored()[way.slot].PlayerName, "JANE DOE");
+    EXPECT_EQ(History(way.slot), "<missing>");
+  }
 }
 
 }  // namespace

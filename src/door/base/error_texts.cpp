@@ -55,6 +55,7 @@ constexpr StepText kStepTexts[] = {
     {StepTable::kGameFiles, 212, 212, "reading the caller's history file for the review", "70"},
     {StepTable::kGameFiles, 213, 213, "removing what the review showed", "61, 70"},
     {StepTable::kGameFiles, 214, 214, "a history file for a slot outside 1..20 was asked for", "17"},
+    {StepTable::kGameFiles, 215, 215, "removing what a newcomer's slot's history file held for its last player, at the newcomer's first save", "61, 70"},
     {StepTable::kGameFiles, 216, 216, "taking the hold CALL<n>.LCK that keeps a player to one call at a time", "54, 70, 76"},
     {StepTable::kGameFiles, 220, 220, "writing the hero bulletin, under bulletin.lck (logged only; the call still returns to the BBS normally)", "61, 70, 76"},
     {StepTable::kGameFiles, 230, 230, "reading hiscores.txt; 53 when it is missing", "53, 70"},
