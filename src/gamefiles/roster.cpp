@@ -212,14 +212,15 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, doubl
   std::optional<std::string> text = lock.ReadRosterText(kStepRosterReread);
   // The sysop removed the file during this call to start a new game: this
   // call's rows belong to the old game and are not written into the new one.
-  if (!text) Fail(kFileNotFound, kStepRosterReread);
+  const CallNotSaved ended{{kFileNotFound, kStepRosterReread}, CallNotSaved::Why::kGameEnded};
+  if (!text) throw ended;
   const RosterIdentity identity = lock.ReadNumbers();
   // The same once another game has started since, and for a caller whom
   // the sysop took off the roster during the call.
-  if (identity.game != roster.IdentityAtLoad.game) Fail(kFileNotFound, kStepRosterReread);
+  if (identity.game != roster.IdentityAtLoad.game) throw ended;
   if (IsRosterSlot(caller_slot) && !roster.NameAtLoad[caller_slot].empty() &&
       identity.slot[caller_slot] != roster.IdentityAtLoad.slot[caller_slot])
-    Fail(kFileNotFound, kStepRosterRemoved);
+    throw CallNotSaved{{kFileNotFound, kStepRosterRemoved}, CallNotSaved::Why::kPlayerRemoved};
   RosterRows file = ParseRoster(*text, kStepRosterMergeParse);
   // Merge into a copy so that a failed write leaves this call's rows as
   // they were before the save.

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/base/door_error.h"
 #include "gamefiles/roster_identity.h"
 #include "gamefiles/slots.h"
 
@@ -96,6 +97,14 @@ std::optional<RosterRows> ReadRosterRows(Files& files);
 // trap with steps 201-203.
 LoadResult LoadRoster(Files& files, int today, std::string_view caller_name, PlayerRoster& roster);
 
+// A save the sysop's change refused: the call's game ended (a new game, by
+// flaninst or by a deleted roster) or its player was taken off the roster
+// during the call. Nothing of the call was saved. It is the DoorError it is
+// logged as (53 at step 205, or at 209 for the removal).
+struct CallNotSaved : DoorError {
+  enum class Why { kGameEnded, kPlayerRemoved } why;
+};
+
 // What a save did with the caller.
 struct SaveResult {
   int caller_slot_before = 0;  // the caller's slot the save was given; 0: none
@@ -126,7 +135,9 @@ SaveResult MergeRoster(const RosterRows& file, PlayerRoster& roster, int caller_
 
 // The merging save under the roster lock (roster_lock.h): re-read, merge,
 // write; the directory is flushed after the lock is let go, before the save
-// returns. A newcomer's slot first loses its old history file (step 215). Updates `roster` as MergeRoster does. Errors go to the
+// returns. A newcomer's slot first loses its old history file (step 215).
+// A call of an ended game, or of a player removed since the load, throws
+// CallNotSaved. Updates `roster` as MergeRoster does. Errors go to the
 // error trap with steps 204-207 and 253-254; the file and `roster` are then
 // unchanged. A call of another game (the file removed, or a new game's
 // identity) is error 53 at step 205; a call whose own row the sysop

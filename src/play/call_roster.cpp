@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "screens/colours.h"
+
 namespace flan {
 
 void LoadCallRoster(Files& files, int today, CallState& call, PlayerRoster& roster) {
@@ -18,6 +20,36 @@ SaveResult SaveCallRoster(Files& files, PlayerRoster& roster, CallState& call) {
   const SaveResult saved = SaveRoster(files, roster, call.CallerSlot, call.PiesInHand);
   RenumberThrowLog(call, saved);
   return saved;
+}
+
+namespace {
+
+[[noreturn]] void NotSaved(Game& game, const CallNotSaved& refused) {
+  Door& door = game.door;
+  door.LogFailure(refused);
+  door.ClearScreen();
+  SelectColourPair(door, game.call, 2);
+  if (refused.why == CallNotSaved::Why::kGameEnded) {
+    door.ShowAt(10, 10, "The sysop started a new game while you played.");
+    door.ShowAt(12, 10, "This call belongs to the game that ended: it is not saved.");
+    door.ShowAt(13, 10, "Call again to join the new game.");
+  } else {
+    door.ShowAt(10, 10, "The sysop took you off the roster while you played.");
+    door.ShowAt(12, 10, "This call is not saved.");
+  }
+  door.ShowAt(16, 15, "Press ANY key to continue");
+  door.GetKey();
+  door.ReturnToBbs();
+}
+
+}  // namespace
+
+SaveResult SaveTheCall(Game& game) {
+  try {
+    return SaveCallRoster(game.door.files(), game.roster, game.call);
+  } catch (const CallNotSaved& refused) {
+    NotSaved(game, refused);
+  }
 }
 
 void RenumberThrowLog(CallState& call, const SaveResult& save) {

@@ -6,6 +6,7 @@
 #include "env/env.h"
 #include "gamefiles/roster.h"
 #include "play/call_state.h"
+#include "play/game.h"
 
 namespace flan {
 
@@ -18,6 +19,14 @@ void LoadCallRoster(Files& files, int today, CallState& call, PlayerRoster& rost
 // follows the caller and the throw log is renumbered (RenumberThrowLog).
 // A failed save changes neither `roster` nor `call`.
 SaveResult SaveCallRoster(Files& files, PlayerRoster& roster, CallState& call);
+
+// The save at the end of a call (EndTurn, TooFewPlayers): SaveCallRoster
+// with the game's call. A call whose game the sysop ended meanwhile, or
+// whose player the sysop took off the roster, is no failure of the door:
+// the caller is told so in plain words and that this call is not saved,
+// flan.err gets the save's line all the same, and the call goes back to
+// the BBS (exit status 0).
+SaveResult SaveTheCall(Game& game);
 
 // After a save that moved the caller: throws logged against the caller's old
 // slot follow the caller, and throws whose victim is no slot (a caller who

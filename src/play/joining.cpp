@@ -117,7 +117,7 @@ void TooFewPlayers(Game& game) {
   door.ShowAt(12, 5, blank71);
   door.GetKey();
   if (call.CallerSlot != 0) game.roster[call.CallerSlot].LastPlayDay = 0;
-  SaveCallRoster(door.files(), game.roster, call);
+  SaveTheCall(game);
   call.PiesInHand = 0;
   door.ReturnToBbs();
 }

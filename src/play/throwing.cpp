@@ -100,7 +100,7 @@ void EndTurn(Game& game) {
   Door& door = game.door;
   CallState& call = game.call;
   if (call.CallerSlot != 0) game.roster[call.CallerSlot].LastPlayDay = door.Today();
-  SaveCallRoster(door.files(), game.roster, call);
+  SaveTheCall(game);
   // The throw lines go out before anything is sent again: a caller who
   // hangs up now has had their points saved, and the victims must hear of
   // every throw that earned them.

@@ -115,7 +115,8 @@ class SysopDuringCalls : public ::testing::Test {
 
 // Mary's call waits at its trap offer while the sysop starts a new game
 // and a newcomer plays its first call; then Mary leaves. Her call belongs
-// to the old game: it ends in the error trap and writes nothing.
+// to the old game: she is told so, it writes nothing but its flan.err line,
+// and goes back to the BBS.
 TEST_F(SysopDuringCalls, ACallOfTheOldGameNeverSavesIntoTheNewGame) {
   std::unique_ptr<PtyProcess> mary = Door();
   ASSERT_NO_FATAL_FAILURE(Play(*mary, ToTheTrapOffer("mary", "smith", false, "b")));
@@ -125,8 +126,11 @@ TEST_F(SysopDuringCalls, ACallOfTheOldGameNeverSavesIntoTheNewGame) {
   ASSERT_TRUE(new_game.starts_with("\"New Comer\",105,14," + Today() + ",0,0,1\r\n")) << new_game;
 
   mary->Type("b");
-  EXPECT_EQ(mary->WaitExit(20), 1) << mary->Output();
-  EXPECT_NE(mary->Output().find("Error  53 in line  205"), std::string::npos) << mary->Output();
+  ASSERT_TRUE(mary->WaitFor("The sysop started a new game while you played.", 20)) << mary->Output();
+  ASSERT_TRUE(mary->WaitFor("Press ANY key to continue")) << mary->Output();
+  mary->Type(" ");
+  EXPECT_EQ(mary->WaitExit(20), 0) << mary->Output();
+  EXPECT_EQ(mary->Output().find("Pgm failure"), std::string::npos) << mary->Output();
   EXPECT_NE(dir_.Read("flan.err").find("ERROR 53 at line 205"), std::string::npos) << dir_.Read("flan.err");
   EXPECT_EQ(dir_.Read("players.txt"), new_game);
   EXPECT_EQ(dir_.Read("FLAN2.HST"), "<missing>");
@@ -134,7 +138,7 @@ TEST_F(SysopDuringCalls, ACallOfTheOldGameNeverSavesIntoTheNewGame) {
 
 // Joe's and Mary's calls wait at their trap offers, each having hit the
 // other, while the sysop removes Joe; a newcomer takes Joe's slot and hits
-// himself. Joe's call ends in the error trap; Mary's saves her own row, but
+// himself. Joe's call is told it is not saved; Mary's saves her own row, but
 // her hit on Joe and her trap for him land nowhere.
 TEST_F(SysopDuringCalls, ARemovedPlayersCallAndWhatOthersAimedAtHimNeverReachTheNewcomer) {
   std::unique_ptr<PtyProcess> mary = Door(), joe = Door();
@@ -150,7 +154,10 @@ TEST_F(SysopDuringCalls, ARemovedPlayersCallAndWhatOthersAimedAtHimNeverReachThe
   ASSERT_EQ(newcomer_history, "New  hit you right on the face. Hahahahaha....\r\n");
 
   joe->Type("a");
-  EXPECT_EQ(joe->WaitExit(20), 1) << joe->Output();
+  ASSERT_TRUE(joe->WaitFor("The sysop took you off the roster while you played.", 20)) << joe->Output();
+  ASSERT_TRUE(joe->WaitFor("Press ANY key to continue")) << joe->Output();
+  joe->Type(" ");
+  EXPECT_EQ(joe->WaitExit(20), 0) << joe->Output();
   EXPECT_NE(dir_.Read("flan.err").find("ERROR 53 at line 209"), std::string::npos) << dir_.Read("flan.err");
   EXPECT_EQ(dir_.Read("players.txt"), after_newcomer);
 

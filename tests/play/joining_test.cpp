@@ -238,5 +238,46 @@ TEST_F(PlayCall, ANewcomerReadsNothingWrittenToTheSlotsLastPlayer) {
   }
 }
 
+// While Jane plays, the sysop starts a new game or takes her off the
+// roster. Her save is refused: she is told in plain words, flan.err keeps
+// the line, and the call goes back to the BBS with nothing saved.
+TEST_F(PlayCall, ACallTheSysopEndedIsToldSoAndSavesNothing) {
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&)> sysop;
+    const char* first, *second;
+    const char* logged;
+  } cases[] = {
+      {"a new game", [](FakeFiles& disk) { StartNewGame(disk, {"06-15-26"}); },
+       "The sysop started a new game while you played.",
+       "This call belongs to the game that ended: it is not saved.", "ERROR 53 at line 205 "},
+      {"a removal", [](FakeFiles& disk) { RemovePlayers(disk, {{2, "JANE DOE"}}); },
+       "The sysop took you off the roster while you played.", "This call is not saved.", "ERROR 53 at line 209 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.caller().output.clear();
+    env.disk().files.erase("flan.err");
+    Roster({{1, "Al Pha"}, {2, "JANE DOE", 120, 5}});
+    env.disk().before_lock["players.lck"] = [&] { c.sysop(env.disk()); };
+    const std::string sysops_roster = [&] {
+      FakeFiles copy = env.disk();
+      copy.before_lock.clear();
+      c.sysop(copy);
+      return copy.Get("players.txt");
+    }();
+    Draws({0.9});  // a hit on Al
+    Keys(kTitleNo + kAnyKey + kNoTheft + "a0" + kNoRemarks + kTrapForAl + kAnyKey);
+    EXPECT_EQ(Call(), ExitReason::kReturned);
+    VtScreen& s = ScreenBeforeGoodbye();
+    EXPECT_EQ(s.Text(10, 11, std::string(c.first).size()), c.first);
+    EXPECT_EQ(s.Text(12, 11, std::string(c.second).size()), c.second);
+    EXPECT_FALSE(Sent("Pgm failure"));
+    EXPECT_NE(env.disk().Get("flan.err").find(c.logged), std::string::npos) << env.disk().Get("flan.err");
+    EXPECT_EQ(env.disk().Get("players.txt"), sysops_roster);
+    EXPECT_EQ(History(1), "<missing>") << "the throw at Al was written";
+  }
+}
+
 }  // namespace
 }  // namespace flan::testing

@@ -208,6 +208,11 @@ struct FakeLock : FileLock {
 }  // namespace
 
 std::unique_ptr<FileLock> FakeFiles::Lock(const std::string& path) {
+  if (auto hook = before_lock.find(path); hook != before_lock.end()) {
+    const std::function<void()> action = hook->second;
+    before_lock.erase(hook);
+    action();
+  }
   auto f = fail_lock.find(path);
   if (f != fail_lock.end()) {
     int e = f->second;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -158,6 +159,9 @@ class FakeFiles : public Files {
   // Lock files whose next lock fails with an errno (ETIMEDOUT: held too
   // long by another line); EINTR: a termination signal ends the wait.
   std::map<std::string, int> fail_lock;
+  // What another process does just before this one next takes a lock file
+  // (the sysop's flaninst before a call's save, say); run once.
+  std::map<std::string, std::function<void()>> before_lock;
   // Lock files another line holds now: TryLock finds them taken, and Lock
   // waits until the holder is done.
   std::set<std::string> busy_locks;
