@@ -42,11 +42,6 @@ int RemovePlayers(const std::vector<int>& slots, ToolStreams io, Files& files,
   std::vector<std::string> players, free;
   for (int s : slots) {
     const PlayerRow& row = (*rows)[s];
-    if (row.PlayerName.empty()) {
-      io.err << "flaninst: slot " << Letter(s) << " is free: nobody to remove (flaninst --show lists the players)."
-             << "\nNothing was written.\n";
-      return kBadUsage;
-    }
     removals.push_back({s, row.PlayerName});
     if (row.PlayerName.empty())
       free.push_back("slot " + Letter(s));
@@ -55,16 +50,17 @@ int RemovePlayers(const std::vector<int>& slots, ToolStreams io, Files& files,
   }
   std::string question;
   if (!players.empty())
-    question = "Remove " + Listed(players) + " from the game, with their history files and the traps set for them?";
+    question = "Remove " + Listed(players) + " from the game, with their history files and the traps set for them";
   if (!free.empty()) {
     // A removal that did not finish leaves the slot free; what it left
     // undone (the slot's number, its history file) is finished now.
-    if (!question.empty()) question += " ";
-    question += Listed(free) + (free.size() == 1 ? " is" : " are") +
-                " free already; finish freeing " + (free.size() == 1 ? "it" : "them") +
-                " (a new number, so that a call of a player removed from it saves nothing, and the history file"
-                " and any trap set for it go)?";
+    const bool one = free.size() == 1;
+    question += std::string(question.empty() ? "Finish" : ", and finish") + " freeing " + Listed(free) +
+                (one ? ", which is free already (it gets" : ", which are free already (each gets") +
+                " a new number, so that a call of a player removed from it saves nothing, and" +
+                (one ? " its history file" : " their history files") + " and any trap set for it go)";
   }
+  question += "?";
   if (!confirm(question)) {
     io.out << "Nothing was changed.\n";
     return kNotDone;

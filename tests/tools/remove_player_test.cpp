@@ -1,12 +1,17 @@
 // flaninst --remove-player in-process on the fake game directory: what it
 // frees (the rows, their history files, the traps set for them, the slots'
-// numbers) and what it refuses with status 2 and nothing written.
+// numbers), a removal killed or stopped midway and finished by a second
+// run, and what it refuses with status 2 and nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <sstream>
 
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
+#include "support/expect_error.h"
 #include "support/fake_env.h"
 #include "support/fake_file_view.h"
 #include "support/roster_text.h"
@@ -50,6 +55,10 @@ TEST_F(RemovePlayer, FreesTheSlotsTheirHistoryAndTheTrapsSetForThem) {
   EXPECT_EQ(env.disk().Get("FLAN4.HST"), "kept\r\n");
   EXPECT_TRUE(env.disk().locks_taken.count("players.lck"));
   EXPECT_TRUE(env.disk().locks_taken.count("FLAN2.LCK"));
+  // One write of players.id for both slots, after the rows.
+  const auto& e = env.disk().events;
+  EXPECT_EQ(std::count(e.begin(), e.end(), "replace players.id"), 1);
+  EXPECT_LT(std::find(e.begin(), e.end(), "unflushed players.txt"), std::find(e.begin(), e.end(), "replace players.id"));
   const RosterIdentity identity = ReadRosterIdentity(env.disk());
   EXPECT_EQ(identity.slot[2], 1);
   EXPECT_EQ(identity.slot[3], 1);
@@ -63,7 +72,60 @@ TEST_F(RemovePlayer, FreesTheSlotsTheirHistoryAndTheTrapsSetForThem) {
       << out.str();
 }
 
-TEST_F(RemovePlayer, BadLettersAFreeSlotAndAMissingRosterWriteNothing) {
+// Bo's call runs while the sysop removes him. The first run dies at each
+// of its writes in turn (the roster, players.id, the history file), or a
+// history lock held past the wait stops it; the same command run again
+// finishes: the slot is free, its number changed, its history gone, the
+// traps at it cleared, and Bo's running call saves nothing.
+TEST_F(RemovePlayer, ARunKilledOrStoppedMidwayIsFinishedByTheNextRun) {
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&)> stop;
+  } cases[] = {
+      {"killed at the roster's write", [](FakeFiles& disk) { disk.fail_write["players.txt"] = EIO; }},
+      {"killed at the write of players.id", [](FakeFiles& disk) { disk.fail_write["players.id"] = EIO; }},
+      {"killed at the history file", [](FakeFiles& disk) { disk.fail_write["FLAN2.HST"] = EIO; }},
+      {"stopped by a held history lock", [](FakeFiles& disk) { disk.fail_lock["FLAN2.LCK"] = ETIMEDOUT; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().files.clear();
+    env.disk().Put("players.txt", kStart);
+    env.disk().Put("FLAN2.HST", "Ann  hit you right on the face. Hahahahaha....\r\n");
+    PlayerRoster bo;
+    ASSERT_EQ(LoadRoster(env.disk(), 21, "Bo Peep", bo).caller_slot, 2);
+    bo[2].PlayerPoints += 10;
+    c.stop(env.disk());
+    EXPECT_EQ(Run({"--remove-player", "B", "--yes"}), 1);
+    EXPECT_NE(err.str().find("run this again"), std::string::npos) << err.str();
+
+    ASSERT_EQ(Run({"--remove-player", "B", "--yes"}), 0) << err.str();
+    const RosterRows rows = ParseRoster(env.disk().Get("players.txt"), 0);
+    EXPECT_EQ(rows[2], PlayerRow{});
+    EXPECT_EQ(rows[1].TrapTarget, 0);
+    EXPECT_EQ(rows[4].TrapTarget, 0);
+    EXPECT_GE(ReadRosterIdentity(env.disk()).slot[2], 1);
+    EXPECT_EQ(env.disk().Get("FLAN2.HST"), "<missing>");
+    const std::string after = env.disk().Get("players.txt");
+    EXPECT_TRUE(FailsWith(kFileNotFound, 209, [&] { SaveRoster(env.disk(), bo, 2, 7); }));
+    EXPECT_EQ(env.disk().Get("players.txt"), after);
+  }
+  // A slot the first run freed is asked about as such, and says what it
+  // finished.
+  EXPECT_NE(out.str().find("Finished freeing slot B: a new number, the history file FLAN2.HST removed."),
+            std::string::npos)
+      << out.str();
+}
+
+TEST_F(RemovePlayer, ALetterGivenTwiceRemovesOnce) {
+  ASSERT_EQ(Run({"--remove-player", "b", "B", "--yes"}), 0) << err.str();
+  EXPECT_EQ(ReadRosterIdentity(env.disk()).slot[2], 1);
+  const std::string said = out.str();
+  EXPECT_EQ(said.find("Removed Bo Peep"), said.rfind("Removed Bo Peep")) << said;
+  EXPECT_EQ(said.find("slot B, 450 points"), std::string::npos) << "asked with --yes: " << said;
+}
+
+TEST_F(RemovePlayer, BadLettersAndAMissingRosterWriteNothing) {
   struct {
     const char* name;
     std::vector<std::string> args;
@@ -76,7 +138,6 @@ TEST_F(RemovePlayer, BadLettersAFreeSlotAndAMissingRosterWriteNothing) {
       {"a digit", {"--remove-player", "2"}, true, "slot letters A to T"},
       {"two letters in one", {"--remove-player", "AB"}, true, "slot letters A to T"},
       {"with --show", {"--remove-player", "A", "--show"}, true, "goes without --show"},
-      {"a free slot", {"--remove-player", "A", "E", "--yes"}, true, "slot E is free: nobody to remove"},
       {"no roster", {"--remove-player", "A", "--yes"}, false, "there is no players.txt"},
   };
   for (const auto& c : cases) {
