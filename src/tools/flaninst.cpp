@@ -16,6 +16,7 @@
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_lock.h"
+#include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
 #include "gamefiles/sysop_changes.h"
 #include "env/env.h"
@@ -33,6 +34,7 @@ struct Options {
   std::array<std::optional<std::string>, kSettingCount> set;
   std::string config = "flan.cfg";
   bool yes = false, show = false, new_game = false, clear_history = false, help = false, check = false;
+  bool if_won = false;  // --if-won: a new game only when the current one is won
   std::optional<std::vector<int>> remove;  // --remove-player: the slots named
 
   bool AnySetting() const {
@@ -84,6 +86,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.remove = RemovalSlots(args, i);
     } else if (a == "--clear-history") {
       o.clear_history = true;
+    } else if (a == "--if-won") {
+      o.if_won = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--config") {
@@ -104,6 +108,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (o.show && o.new_game) throw UsageError{"--show and --new-game go one at a time"};
   if ((o.show || o.new_game) && o.AnySetting()) throw UsageError{"settings go without --show and --new-game"};
   if (o.clear_history && !o.new_game) throw UsageError{"--clear-history goes with --new-game"};
+  if (o.if_won && !o.new_game) throw UsageError{"--if-won goes with --new-game"};
   if (o.check && (o.show || o.new_game || o.yes || o.AnySetting()))
     throw UsageError{"--check goes alone (with --config at most)"};
   return o;
@@ -251,11 +256,17 @@ std::string MasterText(const GameMaster& m) {
 }
 
 int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
-  NewGameRequest request{DateToday(clock), o.clear_history};
+  NewGameRequest request{DateToday(clock), o.clear_history, o.if_won};
   auto waiting = [&] {
     io.out << "Waiting for calls that are saving the roster (" << kRosterLockFile << ")...\n" << std::flush;
   };
+  auto not_won = [&] {
+    io.out << "The game is not won: nothing was done (--if-won).\n";
+    return kNotWon;
+  };
   std::optional<RosterRows> rows = ReadRosterRows(files);
+  // A cron job's question: a game only ends once someone has won it.
+  if (o.if_won && (!rows || WinnerSlot(*rows) == 0)) return not_won();
   if (!rows) {
     io.out << "There is no " << kRosterFile << ": the next call starts a new game anyway.\n";
     if (o.clear_history && Confirm(io, "Remove the history files?", o.yes)) {
@@ -275,6 +286,8 @@ int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
   }
 
   const NewGameDone done = StartNewGame(files, request, waiting);
+  // Under the lock the roster may have gone meanwhile (another new game).
+  if (o.if_won && !done.started) return not_won();
   if (!done.had_roster) io.out << kRosterFile << " was removed meanwhile: nothing to record.\n";
   if (done.recorded)
     io.out << "Recorded " << MasterText(*done.recorded) << " on " << request.date << " at the top of "
@@ -291,7 +304,7 @@ std::string UsageText() {
       "usage: flaninst [--config PATH] [settings] [--yes]   write flan.cfg\n"
       "       flaninst --show                              the current game\n"
       "       flaninst --check [--config PATH]             look the node over, change nothing\n"
-      "       flaninst --new-game [--clear-history] [--yes]\n"
+      "       flaninst --new-game [--clear-history] [--if-won] [--yes]\n"
       "                                                    record the game's master, start a new game\n"
       "       flaninst --remove-player LETTER... [--yes]   free the slots of these players\n"
       "Run it in the game directory. Without settings it asks for each one, showing the\n"
@@ -315,11 +328,14 @@ std::string UsageText() {
       "                   mending (each line says how); nothing is created, locked or changed\n"
       "  --new-game       record the winner (or the leader) in hiscores.txt, remove players.txt\n"
       "  --clear-history  with --new-game: remove the history files FLAN1.HST to FLAN20.HST too\n"
+      "  --if-won         with --new-game: only when the game is won (exit status 3 when it is not,\n"
+      "                   with nothing done), for a cron job\n"
       "  --remove-player LETTER...\n"
       "                   take the players of these slots (the letters --show prints) off the\n"
       "                   roster, with their history files and the traps set for them\n"
       "  --help           this text\n"
-      "Exit status: 0 done, 1 not done (the answer was no, or a file failed), 2 a bad option or value.\n";
+      "Exit status: 0 done, 1 not done (the answer was no, or a file failed), 2 a bad option or value,\n"
+      "3 --new-game --if-won of a game that is not won (nothing was done).\n";
   return text;
 }
 

@@ -22,6 +22,7 @@ namespace flan::tools {
 inline constexpr int kDone = 0;
 inline constexpr int kNotDone = 1;   // the sysop said no, or a file failed
 inline constexpr int kBadUsage = 2;  // a bad option or value: nothing written
+inline constexpr int kNotWon = 3;    // --new-game --if-won of a game not won: nothing done
 
 struct ToolStreams {
   std::istream& in;

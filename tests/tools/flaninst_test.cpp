@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -205,6 +206,48 @@ TEST_F(Flaninst, NewGameAsksFirstAndKeepsTheHistoryUnlessTold) {
   EXPECT_EQ(Run({"--new-game", "--yes", "--clear-history"}), 0) << err.str();
   EXPECT_EQ(env.disk().Get("FLAN1.HST"), "<missing>");
   EXPECT_TRUE(env.disk().locks_taken.count("FLAN1.LCK"));
+}
+
+// A cron job's new game: only a won game ends, and the status says which.
+TEST_F(Flaninst, NewGameIfWonEndsOnlyAWonGameAndSaysSoInItsStatus) {
+  struct {
+    const char* name;
+    std::optional<std::string> roster;
+    std::function<void(FakeFiles&)> meanwhile;  // before flaninst takes the lock
+    int status;
+  } cases[] = {
+      {"won", Roster({Row("Ann", 300), Row("Bo", 505)}), {}, 0},
+      {"running", Roster({Row("Ann", 300), Row("Bo", 499)}), {}, 3},
+      {"no roster", std::nullopt, {}, 3},
+      {"won, but started anew meanwhile", Roster({Row("Bo", 505)}),
+       [](FakeFiles& disk) { disk.files.erase("players.txt"); }, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().files.clear();
+    env.fake_clock().Set(9, 0, 0, 22, 12, 2026);
+    env.disk().Put("hiscores.txt", TenGames());
+    env.disk().Put("FLAN1.HST", "entry\r\n");
+    if (c.roster) env.disk().Put("players.txt", *c.roster);
+    if (c.meanwhile) env.disk().before_lock["players.lck"] = [&] { c.meanwhile(env.disk()); };
+    const auto before = env.disk().files;
+    EXPECT_EQ(Run({"--new-game", "--if-won", "--clear-history", "--yes"}), c.status) << err.str();
+    if (c.status == 0) {
+      EXPECT_EQ(env.disk().Get("players.txt"), "<missing>");
+      EXPECT_EQ(SplitLines(env.disk().Get("hiscores.txt")).front(), "\"Bo\",\"12-22-26\"");
+      EXPECT_EQ(env.disk().Get("FLAN1.HST"), "<missing>");
+      EXPECT_EQ(ReadRosterIdentity(env.disk()).game, 1);
+    } else {
+      EXPECT_NE(out.str().find("The game is not won: nothing was done"), std::string::npos) << out.str();
+      if (!c.meanwhile) {
+        EXPECT_TRUE(env.disk().files == before) << "something was written";
+      }
+      EXPECT_EQ(env.disk().Get("FLAN1.HST"), "entry\r\n");
+      EXPECT_EQ(env.disk().Get("hiscores.txt"), TenGames());
+    }
+  }
+  EXPECT_EQ(Run({"--if-won"}), 2);
+  EXPECT_NE(err.str().find("--if-won goes with --new-game"), std::string::npos) << err.str();
 }
 
 TEST_F(Flaninst, NewGameSaysItWaitsOnlyWhenACallHoldsTheRosterLock) {
