@@ -214,10 +214,11 @@ class Soak : public ::testing::Test {
 
   std::optional<std::vector<Row>> Roster() const { return ParseRoster(dir_.Read("players.txt")); }
 
-  // Files that must not be in the game directory once every call is over.
+  // Files that must not be in the game directory once every call is over
+  // (the lock files and the calls' holds stay, as every call creates them).
   std::vector<std::string> StrayFiles() const {
     static const std::regex expected(
-        R"(players\.txt|players\.lck|bulletin\.lck|FLAN([1-9]|1[0-9]|20)\.(HST|LCK)|HEROS\.ANS|kolor\.txt|hiscores\.txt|line[1-8]\.cfg|drop[1-8])");
+        R"(players\.txt|players\.lck|bulletin\.lck|FLAN([1-9]|1[0-9]|20)\.(HST|LCK)|CALL([1-9]|1[0-9]|20)\.LCK|HEROS\.ANS|kolor\.txt|hiscores\.txt|line[1-8]\.cfg|drop[1-8])");
     std::vector<std::string> stray;
     for (const auto& e : fs::directory_iterator(dir_.path())) {
       std::string name = e.path().filename().string();
