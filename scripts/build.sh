@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 sanitize=no
 tests=ON
 # What the programs need, and what only the tests need.
-packages="cmake make g++"
+packages="cmake make g++ libsodium-dev"
 test_packages="pkg-config libgtest-dev libvterm-dev telnet tmux putty-tools"
 if [ "$1" = "--demo" ]; then
   tests=AUTO

@@ -224,6 +224,10 @@ class Files {
   // never a mix (temporary file, flush, rename, flush the directory). The
   // new file keeps the old one's permissions (and group, where allowed).
   virtual void Replace(const std::string& path, std::string_view bytes) = 0;
+  // Replace for a file of secrets: the new file may be read and written by
+  // its owner and its group alone (0660), whatever the old one allowed or
+  // the umask would give.
+  virtual void ReplaceGroupOnly(const std::string& path, std::string_view bytes) = 0;
   // Replace without the last step: the new content is on the disk and
   // every reader sees it, but only FlushDirectory of `path` makes the
   // rename itself survive a crash of the system (until then a crash may

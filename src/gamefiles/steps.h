@@ -53,6 +53,14 @@ enum GameFileStep : int {
   kStepFameWrite = 260,         // writing hiscores.txt for a new game
   kStepRosterRemove = 261,      // removing players.txt for a new game
   kStepHistoryRemove = 262,     // removing a history file: a removal, --clear-history
+
+  // The telnet port's passwords (passwords.h).
+  kStepPasswordRead = 270,      // reading passwords.txt
+  kStepPasswordParse = 271,     // passwords.txt is damaged
+  kStepPasswordLock = 272,      // taking passwords.lck to add a password
+  kStepPasswordWrite = 273,     // writing passwords.txt
+  kStepPasswordLockWait = 274,  // passwords.lck held too long
+  kStepPasswordHash = 275,      // hashing a password (memory, the hashing library)
 };
 
 // Where the door finds a file the sysop provides (kolor.txt, hiscores.txt):

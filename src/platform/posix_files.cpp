@@ -316,7 +316,14 @@ void PosixFiles::Replace(const std::string& path, std::string_view bytes) {
   FlushDirectory(path);
 }
 
-void PosixFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) {
+void PosixFiles::ReplaceGroupOnly(const std::string& path, std::string_view bytes) {
+  Write(path, bytes, 0660);
+  FlushDirectory(path);
+}
+
+void PosixFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) { Write(path, bytes, std::nullopt); }
+
+void PosixFiles::Write(const std::string& path, std::string_view bytes, std::optional<mode_t> mode) {
   // Lines running as other users share the files: the new file takes the
   // old one's permissions, owner and group as far as this user may set
   // them, instead of this process's umask and user.
@@ -326,17 +333,20 @@ void PosixFiles::ReplaceUnflushed(const std::string& path, std::string_view byte
   int raw = -1;
   for (int attempt = 0; raw < 0; ++attempt) {
     temp = path + kTemporaryMark + RandomSuffix();
-    raw = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    raw = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode ? 0600 : 0666);
     if (raw < 0 && (errno != EEXIST || attempt == 99)) Throw(path);
   }
   Fd fd(raw);
   try {
     if (keep) {
       if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) (void)!::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
-      if (::fchmod(fd.get(), old.st_mode & 0777) != 0) Throw(path);
+      if (!mode && ::fchmod(fd.get(), old.st_mode & 0777) != 0) Throw(path);
     } else {
       ShareWithDirectoryGroup(fd.get(), path);
     }
+    // A secret is never readable by others, not even for the moment
+    // between the create and the chmod: it starts as 0600.
+    if (mode && ::fchmod(fd.get(), *mode) != 0) Throw(path);
     WriteAll(fd.get(), bytes, path);
     SyncOrThrow(fd.get(), path);
     if (fd.Close() != 0) Throw(path);

@@ -14,6 +14,8 @@
 // gets mode 0666 less the umask.
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +51,9 @@ class PosixFiles : public Files {
   // The temporary file is "<path>.tmp" and a random suffix, created
   // exclusively (another name is drawn when one exists).
   void Replace(const std::string& path, std::string_view bytes) override;
+  // Replace with the new file made 0660 before a byte is written; the
+  // owner and group kept as Replace keeps them.
+  void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
   // fsync of the directory that holds `path`.
   void FlushDirectory(const std::string& path) override;
@@ -80,6 +85,9 @@ class PosixFiles : public Files {
   // The wait for a lock that the first try found taken, on the lock file's
   // descriptor `fd` (handed over).
   std::unique_ptr<FileLock> WaitForLock(const std::string& path, int fd);
+  // ReplaceUnflushed with the new file's permission bits `mode`, or the
+  // old file's when nullopt.
+  void Write(const std::string& path, std::string_view bytes, std::optional<mode_t> mode);
   double Monotonic();
 
   double lock_wait_seconds_;

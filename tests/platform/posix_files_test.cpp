@@ -372,6 +372,27 @@ TEST_F(PosixFilesTest, FilesCreatedInASetgidDirectoryAreTheGroups) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// A file of secrets is 0660 from its first byte whatever the umask, and a
+// rewrite takes back what a sysop's chmod gave everyone else; the owner and
+// group stay as Replace keeps them.
+TEST_F(PosixFilesTest, GroupOnlyFilesAreNeverReadableByOthers) {
+  struct stat st;
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    ::umask(mask);
+    ::unlink("secrets");
+    files.ReplaceGroupOnly("secrets", "one");
+    ASSERT_EQ(::stat("secrets", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+  }
+  ::umask(022);
+  ASSERT_EQ(::chmod("secrets", 0644), 0);
+  files.ReplaceGroupOnly("secrets", "two");
+  ASSERT_EQ(::stat("secrets", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+  EXPECT_EQ(files.Read("secrets"), "two");
+}
+
 // Temporary names once came from the process id and a counter, so a killed
 // save's leftover could stop every save of a later process with the same id.
 TEST_F(PosixFilesTest, LeftoverTemporariesBlockNoSaveAndAreRemovedOnRequest) {

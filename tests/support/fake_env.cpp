@@ -183,6 +183,12 @@ void FakeFiles::Replace(const std::string& path, std::string_view bytes) {
   events.push_back("replace " + path);
 }
 
+void FakeFiles::ReplaceGroupOnly(const std::string& path, std::string_view bytes) {
+  MaybeFail(fail_write, path);
+  files[path] = std::string(bytes);
+  events.push_back("group-only " + path);
+}
+
 void FakeFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) {
   MaybeFail(fail_write, path);
   files[path] = std::string(bytes);

@@ -137,6 +137,7 @@ class FakeFiles : public Files {
   std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) override;
   void Append(const std::string& path, std::string_view bytes) override;
   void Replace(const std::string& path, std::string_view bytes) override;
+  void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
   void FlushDirectory(const std::string& path) override;
   void RemoveTemporaries(const std::string& path) override { temporaries_removed.insert(path); }
@@ -174,8 +175,9 @@ class FakeFiles : public Files {
   std::set<std::string> symlinks;
   std::set<std::string> temporaries_removed;
   // What locks and writes did, in order: "lock <path>", "unlock <path>",
-  // "replace <path>" (flushed whole), "unflushed <path>", "flush <path>",
-  // "hold <path> <note>", "unhold <path>".
+  // "replace <path>" (flushed whole), "group-only <path>" (flushed whole,
+  // mode 0660), "unflushed <path>", "flush <path>", "hold <path> <note>",
+  // "unhold <path>".
   std::vector<std::string> events;
 
  private:

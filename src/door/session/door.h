@@ -68,6 +68,9 @@ class DoorFiles : public Files {
   }
   void Append(const std::string& path, std::string_view bytes) override { files_.Append(path, bytes); }
   void Replace(const std::string& path, std::string_view bytes) override { files_.Replace(path, bytes); }
+  void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override {
+    files_.ReplaceGroupOnly(path, bytes);
+  }
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override {
     files_.ReplaceUnflushed(path, bytes);
   }
