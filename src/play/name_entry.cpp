@@ -1,5 +1,7 @@
 #include "play/name_entry.h"
 
+#include "play/port_login.h"
+
 namespace flan {
 
 namespace {
@@ -28,6 +30,8 @@ std::string Capitalise(std::string_view name) {
 void EnterCallerName(Game& game) {
   Door& door = game.door;
   std::string first, last;
+  // A caller on the line proves the name with its password (port_login.h);
+  // the console's player is the sysop's own.
   for (bool confirmed = false; !confirmed;) {
     first = AskName(door, "Please type your First name : ");
     last = AskName(door, " Now type you last name please : ");
@@ -36,7 +40,7 @@ void EnterCallerName(Game& game) {
       const std::string answer = Upper(door.InputAt(6, 10, first + " " + last + " " + " < Do I have it right (y/n) "));
       if (answer == "N") break;
       if (answer == "Y") {
-        confirmed = true;
+        confirmed = door.session().LocalSession || PortLogin(door, first + " " + last);
         break;
       }
     }

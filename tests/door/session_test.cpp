@@ -215,6 +215,10 @@ TEST_F(Session, DropFileDetails) {
       {"mono", "A", "B", "0", "A B", "MONO"},
       {"control bytes and a quote", "A\x1b[2J", "O\"NEIL", "1", "A [2J O'NEIL", "MONO"},
       {"control byte at the end of a name", "JANE\t", "DOE\x7f", "2", "JANE DOE", "COLOR"},
+      // Nobody named (a port of the door's own): the caller is asked.
+      {"no caller", "", "", "2", "", "COLOR"},
+      {"blanks and control bytes only", "  ", "\x1b", "2", "", "COLOR"},
+      {"a last name alone", "", "DOE", "2", " DOE", "COLOR"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

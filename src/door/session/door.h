@@ -131,6 +131,10 @@ class Door {
   std::string InputLine(std::string_view prompt = {});
   // InputLine with `prompt` shown from (row, column) as ShowAt places it.
   std::string InputAt(int row, int column, std::string_view prompt);
+  // InputAt for a secret: each character typed shows as "*" on both
+  // screens, ";" is a character like any other and answers typed ahead
+  // into an earlier prompt are dropped, not taken as the secret.
+  std::string InputSecretAt(int row, int column, std::string_view prompt);
   // Waits until more than `seconds` have passed, reading no keys.
   void Pause(double seconds);
 
@@ -237,6 +241,9 @@ class Door {
   std::optional<std::string> TakeLocalKey();
   std::optional<std::string> TakeLineKey();
   [[noreturn]] void InputTimeout();
+  // The line typed after `prompt`, as InputLine or, `secret`, as
+  // InputSecretAt reads it.
+  std::string ReadTypedLine(std::string_view prompt, bool secret);
   // Sends what both screens' buffers hold now.
   void FlushScreens();
   friend class DoorFiles;

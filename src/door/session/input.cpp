@@ -117,7 +117,14 @@ std::string Door::AskYesNo() {
   }
 }
 
-std::string Door::InputLine(std::string_view prompt) {
+std::string Door::InputLine(std::string_view prompt) { return ReadTypedLine(prompt, false); }
+
+std::string Door::InputSecretAt(int row, int column, std::string_view prompt) {
+  type_ahead_.clear();
+  return ReadTypedLine(CursorCode(row, column) + std::string(prompt), true);
+}
+
+std::string Door::ReadTypedLine(std::string_view prompt, bool secret) {
   pending_text_ = prompt;
   SendWithChecks("", "");
   std::string typed;
@@ -157,12 +164,12 @@ std::string Door::InputLine(std::string_view prompt) {
     }
     if (key.empty() || first < 32) continue;
     if (typed.size() >= 255) continue;
-    WriteLocal(key);
-    WriteLine(key);
+    WriteLocal(secret ? "*" : key);
+    WriteLine(secret ? "*" : key);
     typed += key;
     CheckCarrier();
   }
-  size_t p = typed.find(';');
+  size_t p = secret ? std::string::npos : typed.find(';');
   if (p != std::string::npos) {
     std::string rest = typed.substr(p + 1);
     for (char& c : rest)

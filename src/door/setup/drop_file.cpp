@@ -166,7 +166,12 @@ long SecondsAllowed(std::string_view minutes_text) {
 std::string CallerNameOf(const DropFileFacts& facts) {
   // Names are cleaned before their trailing blanks go, so a control byte
   // at the end of a name leaves no second blank before the last name.
-  return TrimmedRight(SanitiseDropFileName(facts.FirstName)) + " " + TrimmedRight(SanitiseDropFileName(facts.LastName));
+  const std::string first = TrimmedRight(SanitiseDropFileName(facts.FirstName));
+  const std::string last = TrimmedRight(SanitiseDropFileName(facts.LastName));
+  // A drop file that names nobody (a port of the door's own, where each
+  // caller says who they are) must not make every caller the player " ".
+  if (first.empty() && last.empty()) return "";
+  return first + " " + last;
 }
 
 std::string ConfiguredPath(Files& files, std::string_view dir, std::string_view name) {

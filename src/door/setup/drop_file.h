@@ -69,6 +69,7 @@ long SecondsAllowed(std::string_view minutes_text);
 
 // The caller's name as start-up sets it from the facts: each name cleaned
 // (SanitiseDropFileName), its trailing blanks removed, joined by a blank.
+// Empty when both names are: the caller is then asked for a name.
 std::string CallerNameOf(const DropFileFacts& facts);
 
 // Path of `name` in a configured directory: "\" separates like "/", and

@@ -1,0 +1,92 @@
+#include "play/port_login.h"
+
+#include "door/steps.h"
+#include "door/text.h"
+#include "gamefiles/passwords.h"
+#include "gamefiles/roster.h"
+#include "gamefiles/steps.h"
+
+namespace flan {
+
+namespace {
+
+// A wrong password costs the caller this long, beside the hash's own time,
+// so that a line cannot try many in a minute.
+constexpr double kWrongPasswordPause = 2;
+constexpr double kReadingPause = 3;
+
+// Whether the roster holds `name`, without regard to case: a BBS caller's
+// "JANE DOE" is not to be met by a port's "Jane Doe" either.
+bool OnTheRoster(Files& files, const std::string& name) {
+  std::optional<std::string> text = GuardFileErrors(kStepRosterRead, false, [&] { return files.Read(kRosterFile); });
+  if (!text) return false;
+  const RosterRows rows = ParseRoster(*text, kStepRosterParse);
+  const std::string wanted = Upper(name);
+  for (int slot = 1; slot <= kRosterSlots; ++slot)
+    if (!rows[slot].PlayerName.empty() && Upper(rows[slot].PlayerName) == wanted) return true;
+  return false;
+}
+
+void Tell(Door& door, int row, const std::string& text, double pause) {
+  door.ShowAt(row, 10, text);
+  door.Pause(pause);
+}
+
+[[noreturn]] void EndCall(Door& door, const std::string& why) {
+  door.ClearScreen();
+  door.ShowAt(6, 10, why);
+  door.Line();
+  door.ReturnToBbs();
+}
+
+void GivePassword(Door& door, const std::string& name, const std::string& hash) {
+  for (int attempt = 1;; ++attempt) {
+    door.ClearScreen();
+    const std::string typed = door.InputSecretAt(6, 10, "Password for " + name + " : ");
+    if (PasswordMatches(hash, typed)) return;
+    if (attempt == kPasswordTries) EndCall(door, "Three wrong passwords. Goodbye.");
+    Tell(door, 8, "That is not the password of " + name + ".", kWrongPasswordPause);
+  }
+}
+
+// False when another line's caller chose a password for the name first.
+bool ChoosePassword(Door& door, const std::string& name) {
+  for (int attempt = 1;; ++attempt) {
+    door.ClearScreen();
+    door.ShowAt(4, 10, name + " is a new name here: choose a password for it.");
+    door.ShowAt(5, 10, "You will be asked for it at every call.");
+    const std::string first =
+        door.InputSecretAt(7, 10, "Password (" + std::to_string(kShortestPassword) + " characters or more) : ");
+    std::string problem;
+    if (first.size() < kShortestPassword) {
+      problem = "That password is too short.";
+    } else if (door.InputSecretAt(9, 10, "The same password again : ") != first) {
+      problem = "The two passwords were not the same.";
+    } else {
+      if (!AddPassword(door.files(), name, HashPassword(first))) {
+        Tell(door, 11, "Another caller has just taken that name.", kReadingPause);
+        return false;
+      }
+      return true;
+    }
+    if (attempt == kPasswordTries) EndCall(door, "No password was chosen. Goodbye.");
+    Tell(door, 11, problem, kWrongPasswordPause);
+  }
+}
+
+}  // namespace
+
+bool PortLogin(Door& door, const std::string& name) {
+  if (std::optional<std::string> hash = FindPassword(door.files(), name)) {
+    GivePassword(door, name, *hash);
+    return true;
+  }
+  if (OnTheRoster(door.files(), name)) {
+    door.ClearScreen();
+    Tell(door, 6, name + " plays through the board: choose another name.", kReadingPause);
+    return false;
+  }
+  return ChoosePassword(door, name);
+}
+
+}  // namespace flan
