@@ -3,7 +3,7 @@
 # /usr/local/share/doc/flanbash for the documents), and an install anywhere
 # else gets its own paths in their place. Run by `cmake --install` after the
 # variables of the CODE step before it (flan_manual_sources, flan_manual_work,
-# flan_datadir, flan_docdir, flan_mandir).
+# flan_demodir, flan_docdir, flan_mandir).
 function(flan_full_path relative out)
   if(IS_ABSOLUTE "${relative}")
     set(${out} "${relative}" PARENT_SCOPE)
@@ -11,7 +11,7 @@ function(flan_full_path relative out)
     set(${out} "${CMAKE_INSTALL_PREFIX}/${relative}" PARENT_SCOPE)
   endif()
 endfunction()
-flan_full_path("${flan_datadir}/flanbash" samples)
+flan_full_path("${flan_demodir}" samples)
 flan_full_path("${flan_docdir}" documents)
 flan_full_path("${flan_mandir}/man6" pages)
 file(MAKE_DIRECTORY "${flan_manual_work}")

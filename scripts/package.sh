@@ -1,0 +1,124 @@
+#!/bin/sh
+# scripts/package.sh ARCH: builds the Debian package of Flanbash for ARCH
+# (amd64, arm64 or armhf) from this tree and prints the path of the .deb.
+# A machine of another architecture builds with Debian's cross compiler
+# (g++-aarch64-linux-gnu, g++-arm-linux-gnueabihf) and ARCH's libsodium-dev;
+# what is missing is installed with apt-get (through sudo when not root).
+# The build is build-package/ARCH; the package tree is packaging/.
+set -e
+cd "$(dirname "$0")/.."
+top=$(pwd)
+
+arch=$1
+case "$arch" in
+  amd64) triplet=x86_64-linux-gnu; cross="" ;;
+  arm64) triplet=aarch64-linux-gnu; cross=g++-aarch64-linux-gnu ;;
+  armhf) triplet=arm-linux-gnueabihf; cross=g++-arm-linux-gnueabihf ;;
+  *)
+    echo "usage: scripts/package.sh amd64|arm64|armhf" >&2
+    exit 2
+    ;;
+esac
+host=$(dpkg --print-architecture)
+if [ "$arch" != "$host" ] && [ ! -f "cmake/toolchain-$arch.cmake" ]; then
+  echo "package.sh: $arch is built on an $arch machine only (no cross tool chain file for it)" >&2
+  exit 2
+fi
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+
+# What the build needs, for the build machine and for ARCH.
+need=""
+update=no
+if [ "$arch" = "$host" ]; then
+  compilers="g++"
+  toolchain=""
+  strip=strip
+  cxx_dev="libstdc++-12-dev:$arch"
+  libc_dev="libc6-dev:$arch"
+else
+  compilers="$cross"
+  toolchain="-DCMAKE_TOOLCHAIN_FILE=$top/cmake/toolchain-$arch.cmake"
+  strip=$triplet-strip
+  cxx_dev="libstdc++-12-dev-$arch-cross"
+  libc_dev="libc6-dev-$arch-cross"
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    $sudo dpkg --add-architecture "$arch"
+    update=yes
+  fi
+fi
+for pkg in cmake make dpkg-dev $compilers "libsodium-dev:$arch"; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
+done
+if [ -n "$need" ] || [ "$update" = yes ]; then
+  $sudo apt-get update -qq
+fi
+if [ -n "$need" ]; then
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $need >/dev/null
+fi
+
+# The version: the game's own 2.00, then the commit count of this tree, so
+# that each later build is an upgrade of the one before.
+if commits=$(git rev-list --count HEAD 2>/dev/null); then
+  version="2.00+$commits"
+  commit=$(git rev-parse --short HEAD)
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+else
+  version="2.00"
+  commit="unknown"
+  SOURCE_DATE_EPOCH=$(date +%s)
+fi
+export SOURCE_DATE_EPOCH
+date=$(date -R -u -d "@$SOURCE_DATE_EPOCH")
+
+# Debian's flags for ARCH, hardening included; the programs are linked whole
+# (the build's own choice: a static PIE, or a plain static link on armhf).
+export DEB_HOST_ARCH="$arch" DEB_BUILD_MAINT_OPTIONS="hardening=+all"
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+
+build="$top/build-package/$arch"
+stage="$build/root"
+cmake -S . -B "$build" $toolchain -DCMAKE_BUILD_TYPE=None -DFLAN_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+  -DFLAN_INSTALL_DEMODIR=share/doc/flanbash/examples/demo >/dev/null
+nice cmake --build "$build" -j"${FLAN_JOBS:-6}" --target flanbash flaninst >/dev/null
+rm -rf "$stage"
+DESTDIR="$stage" cmake --install "$build" >/dev/null
+
+umask 022
+doc="$stage/usr/share/doc/flanbash"
+for program in flanbash flaninst; do
+  $strip --remove-section=.comment --remove-section=.note "$stage/usr/games/$program"
+done
+gzip -9n "$stage"/usr/share/man/man6/*.6
+install -m 0644 packaging/copyright "$doc/copyright"
+sed -e "s/@VERSION@/$version/" -e "s/@COMMIT@/$commit/" -e "s/@DATE@/$date/" packaging/changelog.in |
+  gzip -9n >"$doc/changelog.gz"
+install -D -m 0644 packaging/flanbash.socket "$stage/lib/systemd/system/flanbash.socket"
+install -D -m 0644 packaging/flanbash@.service "$stage/lib/systemd/system/flanbash@.service"
+install -D -m 0644 packaging/port-DORINFO1.DEF "$stage/etc/flanbash/port/DORINFO1.DEF"
+install -D -m 0644 packaging/lintian-overrides "$stage/usr/share/lintian/overrides/flanbash"
+# The game directory; its group and mode come from dpkg-statoverride.
+install -d -m 0755 "$stage/var/games/flanbash"
+
+# The sources of what is linked in, for Debian's record of static links.
+source_of() { dpkg-query -W -f='${source:Package} (= ${source:Version})' "$1"; }
+built_using="$(source_of "$libc_dev"), $(source_of "$cxx_dev"), $(source_of "libsodium-dev:$arch")"
+
+mkdir -p "$stage/DEBIAN"
+for script in postinst prerm postrm; do
+  install -m 0755 "packaging/$script" "$stage/DEBIAN/$script"
+done
+echo /etc/flanbash/port/DORINFO1.DEF >"$stage/DEBIAN/conffiles"
+size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
+sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" -e "s/@BUILT_USING@/$built_using/" \
+  packaging/control.in >"$stage/DEBIAN/control"
+(cd "$stage" && find . -path ./DEBIAN -prune -o -type f -print | sed 's|^\./||' | LC_ALL=C sort |
+  xargs md5sum >DEBIAN/md5sums)
+chmod -R u+rwX,go+rX,go-w "$stage"
+find "$stage" -newermt "@$SOURCE_DATE_EPOCH" -exec touch --no-dereference -d "@$SOURCE_DATE_EPOCH" {} +
+
+deb="$top/build-package/flanbash_${version}_$arch.deb"
+dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
+echo "$deb"
