@@ -22,10 +22,23 @@ namespace {
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+// The door and flaninst of another build may take the place of this
+// build's: FLAN_TEST_PROGRAMS names a directory holding both (a package's
+// extracted usr/games, or scripts that start another machine's programs
+// under qemu-user), so that the same scripted calls play on them.
+std::string ProgramToRun(const std::string& program) {
+  const char* dir = std::getenv("FLAN_TEST_PROGRAMS");
+  if (dir == nullptr || *dir == '\0') return program;
+  const std::string name = std::filesystem::path(program).filename().string();
+  if (name != "flanbash" && name != "flaninst") return program;
+  return std::string(dir) + "/" + name;
+}
 }  // namespace
 
-PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string>& args,
+PtyProcess::PtyProcess(const std::string& program_asked, const std::vector<std::string>& args,
                        const std::string& dir, const std::vector<std::string>& env, int streams, int err) {
+  const std::string program = ProgramToRun(program_asked);
   struct winsize ws {};
   ws.ws_row = 25;
   ws.ws_col = 80;

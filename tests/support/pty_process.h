@@ -20,6 +20,8 @@ class PtyProcess {
   // say) standard input and output are that descriptor instead, as inetd
   // starts a server; the terminal stays the controlling one and stderr.
   // With `err`, standard error is that descriptor instead of the terminal.
+  // FLAN_TEST_PROGRAMS=DIR runs DIR/flanbash and DIR/flaninst in place of
+  // the build's programs of those names.
   PtyProcess(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
              const std::vector<std::string>& env = {}, int streams = -1, int err = -1);
   ~PtyProcess();
