@@ -10,6 +10,7 @@
 
 #include "support/pty_process.h"
 #include "support/vt_screen.h"
+#include "two_players.h"
 
 namespace flan::testing {
 namespace {
@@ -126,6 +127,31 @@ TEST(DoorEndToEnd, LocalCallShowsTheStatusLineAndF10ReturnsToTheBbs) {
   door.Type("\x1b[21~");  // F10
   ASSERT_EQ(door.WaitExit(10), 0) << door.Output();
   EXPECT_NE(door.Output().find("Returning to"), std::string::npos);
+}
+
+// What reads the game directory's listing: the drop file's name matched
+// without regard to case, and the save's clean-up of what a save killed
+// before its rename left. A 32-bit build without 64-bit file offsets found
+// neither on ext4 under a 64-bit kernel or qemu-user (readdir: EOVERFLOW).
+using DirectoryListing = TwoPlayerGame;
+
+TEST_F(DirectoryListing, CallFindsTheDropFileInAnyCaseAndItsSaveRemovesAKilledSavesLeftover) {
+  dir_.Write("dorinfo1.def",
+             "DUX BBS\r\nThe\r\nSysop\r\nCOM0\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  dir_.Write("players.txt.tmpK1LL3D", "half a roster");
+  PtyProcess door(FLANBASH_BIN, {}, dir_.path());
+  const struct {
+    const char* sees;
+    const char* then_type;
+  } steps[] = {{"Do You Need Instructions (Y/N)?", "N"}, {"Hit any key", "x"}, {"Steal any Pies:", "N0"},
+               {"to any of the players ? (Y/N) ", "N"}, {"Get the last laugh!", "A"}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(door.WaitFor(step.sees, 30)) << door.Output();
+    door.Type(step.then_type);
+  }
+  EXPECT_EQ(door.WaitExit(20), 0) << door.Output();
+  EXPECT_NE(dir_.Read("players.txt").find("\"JOE CALLER\",100,15,"), std::string::npos) << dir_.Read("players.txt");
+  EXPECT_FALSE(std::ifstream(dir_.path() + "/players.txt.tmpK1LL3D").good()) << "the leftover is still there";
 }
 
 }  // namespace
