@@ -1,0 +1,174 @@
+#!/bin/sh
+# scripts/check-package.sh DEB [PROGRAMS]: checks a package that
+# scripts/package.sh made, then plays the end-to-end tests' scripted calls
+# with its programs:
+#   - its fields, and every file in Debian's places for a game;
+#   - its two programs: of the package's architecture, linked whole (no
+#     loader, no shared library), stripped;
+#   - its units (systemd-analyze verify, which must say nothing), conffile
+#     and maintainer scripts, the manual pages naming the package's places;
+#   - lintian: no error or warning that the package does not override;
+#   - a LOCAL call, a telnet call and the port's callers (build/'s e2e_tests
+#     with FLAN_TEST_PROGRAMS), with the extracted programs, or with those
+#     of the directory PROGRAMS (scripts/boards.sh hands over scripts that
+#     start them under qemu-user).
+# Prints one line per check and "N passed, N failed" at the end; exits 1
+# when a check failed. Installs lintian, binutils and systemd when missing.
+set -e
+cd "$(dirname "$0")/.."
+top=$(pwd)
+deb=$1
+programs=$2
+if [ ! -f "$deb" ]; then
+  echo "usage: scripts/check-package.sh DEB [PROGRAMS]" >&2
+  exit 2
+fi
+need=""
+for pkg in lintian binutils systemd; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
+done
+if [ -n "$need" ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $need >/dev/null
+fi
+
+passed=0
+failed=0
+check() {
+  name=$1
+  shift
+  if out=$("$@" 2>&1); then
+    passed=$((passed + 1))
+    echo "ok: $name"
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name"
+    [ -n "$out" ] && echo "$out" | sed 's/^/    /'
+  fi
+  return 0
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tree="$work/tree"
+dpkg-deb -x "$deb" "$tree"
+dpkg-deb -e "$deb" "$work/DEBIAN"
+arch=$(dpkg-deb -f "$deb" Architecture)
+
+fields() {
+  [ "$(dpkg-deb -f "$deb" Package)" = flanbash ] || { echo "Package is not flanbash"; return 1; }
+  [ "$(dpkg-deb -f "$deb" Section)" = games ] || { echo "Section is not games"; return 1; }
+  case "$deb" in *"_$arch.deb") ;; *) echo "Architecture $arch is not the file's"; return 1 ;; esac
+  dpkg-deb -f "$deb" Built-Using | grep -q libsodium || { echo "Built-Using names no libsodium"; return 1; }
+}
+check "fields of $(basename "$deb")" fields
+
+# Every path the package may hold: Debian's places for a game, its units,
+# its configuration and its documents.
+places() {
+  dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./||; s|/$||' | grep -v '^$' | while read -r path; do
+    case "$path" in
+      etc | etc/flanbash | etc/flanbash/port | etc/flanbash/port/DORINFO1.DEF) ;;
+      lib | lib/systemd | lib/systemd/system | lib/systemd/system/flanbash.socket) ;;
+      lib/systemd/system/flanbash@.service) ;;
+      usr | usr/games | usr/games/flanbash | usr/games/flaninst) ;;
+      usr/share | usr/share/doc | usr/share/doc/flanbash | usr/share/doc/flanbash/*) ;;
+      usr/share/man | usr/share/man/man6 | usr/share/man/man6/flanbash.6.gz | usr/share/man/man6/flaninst.6.gz) ;;
+      usr/share/lintian | usr/share/lintian/overrides | usr/share/lintian/overrides/flanbash) ;;
+      var | var/games | var/games/flanbash) ;;
+      *) echo "outside the game's places: $path"; return 1 ;;
+    esac
+  done
+  for path in usr/games/flanbash usr/games/flaninst var/games/flanbash lib/systemd/system/flanbash.socket \
+    lib/systemd/system/flanbash@.service etc/flanbash/port/DORINFO1.DEF usr/share/doc/flanbash/copyright \
+    usr/share/doc/flanbash/changelog.gz usr/share/doc/flanbash/sysop-setup.md usr/share/doc/flanbash/README.md \
+    usr/share/doc/flanbash/examples/demo/flan.cfg; do
+    [ -e "$tree/$path" ] || { echo "missing: $path"; return 1; }
+  done
+  [ -z "$(ls -A "$tree/var/games/flanbash")" ] || { echo "the game directory is not empty in the package"; return 1; }
+}
+check "every file in Debian's places for a game" places
+
+case "$arch" in
+  amd64) machine="X86-64" ;;
+  arm64) machine="AArch64" ;;
+  armhf) machine="ARM" ;;
+  *) machine="?" ;;
+esac
+programs_whole() {
+  for program in flanbash flaninst; do
+    file="$tree/usr/games/$program"
+    readelf -h "$file" | grep -q "Machine: .*$machine\$" || { echo "$program: not for $arch"; readelf -h "$file" | grep Machine; return 1; }
+    if readelf -lW "$file" | grep -q 'Requesting program interpreter'; then echo "$program: needs a loader"; return 1; fi
+    if readelf -dW "$file" | grep -q '(NEEDED)'; then echo "$program: needs shared libraries"; return 1; fi
+    if readelf -SW "$file" | grep -Eq '\.symtab|\.debug_'; then echo "$program: not stripped"; return 1; fi
+  done
+}
+check "programs for $arch ($machine), linked whole, stripped" programs_whole
+
+units() {
+  grep -qx 'Accept=yes' "$tree/lib/systemd/system/flanbash.socket" || { echo "no Accept=yes"; return 1; }
+  grep -qx 'ListenStream=2323' "$tree/lib/systemd/system/flanbash.socket" || { echo "not on port 2323"; return 1; }
+  for line in User=flanbash Group=flanbash UMask=0002 WorkingDirectory=/var/games/flanbash StandardError=journal \
+    StandardInput=socket "ExecStart=/usr/games/flanbash -D /etc/flanbash/port/DORINFO1.DEF"; do
+    grep -qx "$line" "$tree/lib/systemd/system/flanbash@.service" || { echo "flanbash@.service lacks $line"; return 1; }
+  done
+  # The units as an installed system reads them: a root of the host's own
+  # units and the package's.
+  root="$work/root"
+  mkdir -p "$root/lib/systemd/system"
+  cp -r "$tree/." "$root/"
+  cp -rn /lib/systemd/system/. "$root/lib/systemd/system/"
+  said=$(systemd-analyze verify --man=no --root="$root" /lib/systemd/system/flanbash.socket \
+    /lib/systemd/system/flanbash@.service 2>&1) || { echo "$said"; return 1; }
+  [ -z "$said" ] || { echo "$said"; return 1; }
+}
+check "units: port 2323, Accept=yes, the port's user, umask, directory; systemd-analyze verify" units
+
+scripts_and_conffile() {
+  grep -qx /etc/flanbash/port/DORINFO1.DEF "$work/DEBIAN/conffiles" || { echo "the port's drop file is no conffile"; return 1; }
+  cmp "$tree/etc/flanbash/port/DORINFO1.DEF" packaging/port/DORINFO1.DEF
+  for script in postinst prerm postrm; do
+    [ -x "$work/DEBIAN/$script" ] || { echo "$script is missing"; return 1; }
+    sh -n "$work/DEBIAN/$script"
+  done
+}
+check "conffile and maintainer scripts" scripts_and_conffile
+
+manuals() {
+  page=$(zcat "$tree/usr/share/man/man6/flanbash.6.gz")
+  for place in /usr/share/doc/flanbash/examples/demo /usr/share/doc/flanbash/steps.md /var/games/flanbash \
+    /etc/flanbash/port/DORINFO1.DEF flanbash.socket passwords.txt; do
+    echo "$page" | grep -qF "$place" || { echo "flanbash(6) does not name $place"; return 1; }
+  done
+  if echo "$page" | grep -q /usr/local; then echo "flanbash(6) names /usr/local"; return 1; fi
+}
+check "manual pages name the package's places" manuals
+
+check "lintian: nothing that is not overridden" lintian --fail-on error,warning "$deb"
+
+# The scripted calls, with this package's programs.
+e2e="$top/build/tests/e2e/e2e_tests"
+if [ -z "$programs" ]; then programs="$tree/usr/games"; fi
+# One test of e2e_tests with these programs; a filter that names no test
+# fails.
+play() {
+  out=$(FLAN_TEST_PROGRAMS="$programs" "$e2e" --gtest_filter="$1" 2>&1) || { echo "$out"; return 1; }
+  echo "$out" | grep -Eq '^\[  PASSED  \] [1-9][0-9]* test' || { echo "$out"; echo "no such test"; return 1; }
+}
+if [ -x "$e2e" ]; then
+  for test in PlayEndToEnd.LocalCallWithNameEntryJoinAndThreeDucks \
+    SocketCall.RealTelnetClientOnTheStandardStreamsAnswersWithOneKey \
+    SocketCall.Door32SocketCallerPlaysThroughNegotiationAndTheBbsKeepsTheConnection \
+    DirectoryListing.CallFindsTheDropFileInAnyCaseAndItsSaveRemovesAKilledSavesLeftover \
+    'PortCall.*'; do
+    check "call: $test" play "$test"
+  done
+else
+  failed=$((failed + 1))
+  echo "FAILED: calls: $e2e is not built (scripts/build.sh builds it)"
+fi
+
+echo "package $(basename "$deb"): $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
