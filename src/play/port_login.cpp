@@ -55,8 +55,10 @@ bool ChoosePassword(Door& door, const std::string& name) {
     door.ClearScreen();
     door.ShowAt(4, 10, name + " is a new name here: choose a password for it.");
     door.ShowAt(5, 10, "You will be asked for it at every call.");
-    const std::string first =
-        door.InputSecretAt(7, 10, "Password (" + std::to_string(kShortestPassword) + " characters or more) : ");
+    std::string prompt = "Password (";
+    prompt += std::to_string(kShortestPassword);
+    prompt += " characters or more) : ";
+    const std::string first = door.InputSecretAt(7, 10, prompt);
     std::string problem;
     if (first.size() < kShortestPassword) {
       problem = "That password is too short.";
