@@ -68,6 +68,18 @@ bool AddPassword(Files& files, std::string_view name, std::string_view hash) {
   return true;
 }
 
+bool RemovePassword(Files& files, std::string_view name) {
+  auto lock = TakeLock(files, kPasswordLockFile, kStepPasswordLock, kStepPasswordLockWait);
+  std::vector<PasswordRow> rows = ReadPasswords(files);
+  const auto removed = std::erase_if(rows, [&](const PasswordRow& row) { return row.PlayerName == name; });
+  if (removed == 0) return false;
+  GuardFileErrors(kStepPasswordWrite, true, [&] {
+    files.RemoveTemporaries(kPasswordFile);
+    files.ReplaceGroupOnly(kPasswordFile, FormatPasswords(rows));
+  });
+  return true;
+}
+
 std::string HashPassword(std::string_view password) {
   InitialiseSodium();
   char hash[crypto_pwhash_STRBYTES];

@@ -40,6 +40,11 @@ std::optional<std::string> FindPassword(Files& files, std::string_view name);
 // and nothing is written. Errors: steps 262 to 264.
 bool AddPassword(Files& files, std::string_view name, std::string_view hash);
 
+// Removes the row of `name` under the lock, so that the name's next call on
+// the port chooses a new password; false when there was none. Errors:
+// steps 262 to 264.
+bool RemovePassword(Files& files, std::string_view name);
+
 // A salted Argon2id hash of `password` at libsodium's interactive costs
 // (64 MiB, two passes). Out of memory is DoorError 7 at step 265.
 std::string HashPassword(std::string_view password);

@@ -14,6 +14,7 @@
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/history.h"
+#include "gamefiles/passwords.h"
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_lock.h"
 #include "gamefiles/standing.h"
@@ -36,6 +37,7 @@ struct Options {
   bool yes = false, show = false, new_game = false, clear_history = false, help = false, check = false;
   bool if_won = false;  // --if-won: a new game only when the current one is won
   std::optional<std::vector<int>> remove;  // --remove-player: the slots named
+  std::optional<std::string> forget;        // --forget-password: the player's name
 
   bool AnySetting() const {
     for (const auto& s : set)
@@ -84,6 +86,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.check = true;
     } else if (a == "--remove-player") {
       o.remove = RemovalSlots(args, i);
+    } else if (a == "--forget-password") {
+      o.forget = value();
     } else if (a == "--clear-history") {
       o.clear_history = true;
     } else if (a == "--if-won") {
@@ -105,6 +109,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.remove && (o.show || o.new_game || o.check || o.AnySetting()))
     throw UsageError{"--remove-player goes without --show, --new-game, --check and settings"};
+  if (o.forget && (o.remove || o.show || o.new_game || o.check || o.AnySetting()))
+    throw UsageError{"--forget-password goes alone (with --yes at most)"};
   if (o.show && o.new_game) throw UsageError{"--show and --new-game go one at a time"};
   if ((o.show || o.new_game) && o.AnySetting()) throw UsageError{"settings go without --show and --new-game"};
   if (o.clear_history && !o.new_game) throw UsageError{"--clear-history goes with --new-game"};
@@ -297,6 +303,24 @@ int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
   return kDone;
 }
 
+int ForgetPassword(const std::string& name, ToolStreams io, Files& files, bool yes) try {
+  if (!FindPassword(files, name)) {
+    io.out << "\"" << name << "\" has no password of the port in " << kPasswordFile << "; nothing to do.\n";
+    return kDone;
+  }
+  if (!Confirm(io, "Forget the password of \"" + name + "\"?", yes)) {
+    io.out << "Nothing was changed.\n";
+    return kNotDone;
+  }
+  RemovePassword(files, name);
+  io.out << "Forgot the password of \"" << name << "\": the next call of that name on the port chooses one.\n";
+  return kDone;
+} catch (const DoorError& e) {
+  io.err << "flaninst: " << kPasswordFile << " cannot be read or written (error " << e.number << " at step " << e.step
+         << "); nothing was changed.\n";
+  return kNotDone;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -307,6 +331,7 @@ std::string UsageText() {
       "       flaninst --new-game [--clear-history] [--if-won] [--yes]\n"
       "                                                    record the game's master, start a new game\n"
       "       flaninst --remove-player LETTER... [--yes]   free the slots of these players\n"
+      "       flaninst --forget-password NAME [--yes]      let NAME choose a new password on the port\n"
       "Run it in the game directory. Without settings it asks for each one, showing the\n"
       "current value in brackets; with settings (or --yes) it asks nothing about them.\n"
       "It also writes kolor.txt and hiscores.txt when they are missing.\n\n"
@@ -333,6 +358,9 @@ std::string UsageText() {
       "  --remove-player LETTER...\n"
       "                   take the players of these slots (the letters --show prints) off the\n"
       "                   roster, with their history files and the traps set for them\n"
+      "  --forget-password NAME\n"
+      "                   remove the telnet port's password of the player NAME (as --show prints\n"
+      "                   it), so that the next call of NAME on the port chooses a new one\n"
       "  --help           this text\n"
       "Exit status: 0 done, 1 not done (the answer was no, or a file failed), 2 a bad option or value,\n"
       "3 --new-game --if-won of a game that is not won (nothing was done).\n";
@@ -357,6 +385,7 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
     if (o.show) return Show(io, files);
     if (o.remove)
       return RemovePlayers(*o.remove, io, files, [&](const std::string& question) { return Confirm(io, question, o.yes); });
+    if (o.forget) return ForgetPassword(*o.forget, io, files, o.yes);
     if (o.new_game) return NewGame(o, io, files, clock);
     return Install(o, io, files, view, is_directory);
   } catch (const NoAnswer&) {

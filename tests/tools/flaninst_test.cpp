@@ -12,6 +12,7 @@
 #include "door/base/items.h"
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
+#include "gamefiles/passwords.h"
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
 #include "support/fake_env.h"
@@ -248,6 +249,26 @@ TEST_F(Flaninst, NewGameIfWonEndsOnlyAWonGameAndSaysSoInItsStatus) {
   }
   EXPECT_EQ(Run({"--if-won"}), 2);
   EXPECT_NE(err.str().find("--if-won goes with --new-game"), std::string::npos) << err.str();
+}
+
+// A port player who forgot the password: the sysop removes it, asked first,
+// and the name's next call on the port chooses one; other names keep theirs.
+TEST_F(Flaninst, ForgetPasswordRemovesOnlyThatNamesPasswordAfterAsking) {
+  const std::string both = FormatPasswords({{"Ann Able", "$h1"}, {"Bob Baker", "$h2"}});
+  env.disk().Put("passwords.txt", both);
+  EXPECT_EQ(Run({"--forget-password", "Ann Able"}, "n\n"), 1);
+  EXPECT_EQ(env.disk().Get("passwords.txt"), both);
+  EXPECT_EQ(Run({"--forget-password", "Ann Able"}, "y\n"), 0) << err.str();
+  EXPECT_EQ(env.disk().Get("passwords.txt"), FormatPasswords({{"Bob Baker", "$h2"}}));
+  EXPECT_TRUE(env.disk().locks_taken.count("passwords.lck"));
+  EXPECT_EQ(Run({"--forget-password", "Ann Able", "--yes"}), 0);
+  EXPECT_NE(out.str().find("\"Ann Able\" has no password of the port"), std::string::npos) << out.str();
+  EXPECT_EQ(Run({"--forget-password", "Bob Baker", "--show"}), 2);
+  EXPECT_EQ(Run({"--forget-password"}), 2);
+  env.disk().Put("passwords.txt", "\"Bob Baker\"");
+  EXPECT_EQ(Run({"--forget-password", "Bob Baker", "--yes"}), 1);
+  EXPECT_NE(err.str().find("passwords.txt cannot be read or written (error 62 at step 261)"), std::string::npos)
+      << err.str();
 }
 
 TEST_F(Flaninst, NewGameSaysItWaitsOnlyWhenACallHoldsTheRosterLock) {
