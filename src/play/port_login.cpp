@@ -33,9 +33,9 @@ void Tell(Door& door, int row, const std::string& text, double pause) {
 }
 
 [[noreturn]] void EndCall(Door& door, const std::string& why) {
+  // The leaving screen clears this one: the caller gets time to read why.
   door.ClearScreen();
-  door.ShowAt(6, 10, why);
-  door.Line();
+  Tell(door, 6, why, kReadingPause);
   door.ReturnToBbs();
 }
 

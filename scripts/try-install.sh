@@ -1,0 +1,229 @@
+#!/bin/sh
+# scripts/try-install.sh [DEB]: tries the amd64 package on this Debian
+# machine as a sysop would, as root, and says what each step found:
+#   1. dpkg -i (the package scripts/package.sh builds, or DEB): the group and
+#      the user, the game directory and its new game;
+#   2. flaninst --check and a LOCAL call in the game directory as a member of
+#      the group (a test user, flantest, made here) with umask 002;
+#   3. the telnet port through the shipped units' command line: the socket
+#      unit's port and the service's ExecStart, User, Group, UMask and
+#      WorkingDirectory, run by systemd-socket-activate (one door per
+#      connection, as Accept=yes): two real telnet clients at once choose
+#      their passwords and play as two players, a wrong password three times
+#      ends a call, the LOCAL player's name is refused on the port;
+#   4. systemd-analyze verify of the installed units;
+#   5. dpkg -r, then dpkg --purge, and what each left.
+# At the end it removes the test user, the package's user and group and what
+# the purge left, so that the machine is as it was. It stops at once if
+# flanbash is installed already. Installs systemd, telnet and tmux.
+set -e
+cd "$(dirname "$0")/.."
+top=$(pwd)
+if [ "$(id -u)" -ne 0 ]; then
+  echo "try-install.sh: run it as root (it installs and removes a package)" >&2
+  exit 2
+fi
+if dpkg -s flanbash >/dev/null 2>&1 && [ "$(dpkg-query -W -f='${db:Status-Status}' flanbash)" != not-installed ]; then
+  echo "try-install.sh: flanbash is installed here already; it is for a machine without it" >&2
+  exit 2
+fi
+need=""
+for pkg in systemd telnet tmux adduser; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
+done
+if [ -n "$need" ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $need >/dev/null
+fi
+deb=${1:-$(scripts/package.sh amd64)}
+
+game=/var/games/flanbash
+work=$(mktemp -d)
+chmod 755 "$work"
+passed=0
+failed=0
+say() { echo "try-install: $*"; }
+ok() {
+  passed=$((passed + 1))
+  say "ok: $*"
+}
+bad() {
+  failed=$((failed + 1))
+  say "FAILED: $*"
+}
+expect() {
+  what=$1
+  shift
+  if "$@"; then ok "$what"; else bad "$what"; fi
+}
+listener=""
+cleanup() {
+  [ -n "$listener" ] && kill "$listener" 2>/dev/null || true
+  tmux -S "$work/tmux" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- tmux: terminals a person would type into ---------------------------
+tmux_() { tmux -S "$work/tmux" "$@"; }
+tmux_ -f /dev/null new-session -d -x 80 -y 25 -s try 'sleep 100000'
+tmux_ set-option -g remain-on-exit on
+# open NAME COMMAND: a window of its own running COMMAND.
+open() { tmux_ new-window -d -t try -n "$1" "env LANG=C.UTF-8 TERM=xterm $2"; }
+screen() { tmux_ capture-pane -p -t "try:$1"; }
+# sees NAME TEXT [SECONDS]: waits until window NAME shows TEXT.
+sees() {
+  n=0
+  limit=$((${3:-30} * 10))
+  until screen "$1" | grep -qF -- "$2"; do
+    n=$((n + 1))
+    if [ "$n" -gt "$limit" ]; then
+      say "window $1 never showed \"$2\"; it shows:"
+      screen "$1" | sed 's/^/    | /'
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+# at NAME TEXT TYPED [KEY]: waits for TEXT, then types TYPED as it is and
+# KEY by tmux's name (Enter).
+at() {
+  sees "$1" "$2" || return 1
+  tmux_ send-keys -t "try:$1" -l "$3"
+  [ -z "$4" ] || tmux_ send-keys -t "try:$1" "$4"
+}
+names() { at "$1" "Please type your First name" "$2" Enter && at "$1" "Now type you last name" "$3" Enter &&
+  at "$1" "Do I have it right" y Enter; }
+password_twice() { at "$1" "Password (6 characters or more)" "$2" Enter && at "$1" "The same password again" "$2" Enter; }
+to_the_end() {
+  at "$1" "Do you want color" y Enter && at "$1" "Do You Need Instructions" N && at "$1" "register to Play" Y &&
+    at "$1" "Hit any key" x && at "$1" "Steal any Pies" N0 && at "$1" "to any of the players" N &&
+    at "$1" "Get the last laugh" A &&
+    sees "$1" "Leaving Flanbash"
+}
+mode() { stat -c '%a %U:%G' "$1"; }
+# show NAME: what window NAME shows now, without its blank rows.
+show() { screen "$1" | sed '/^ *$/d; s/^/    | /'; }
+
+# --- 1. install ------------------------------------------------------------
+say "1. dpkg -i $deb"
+dpkg -i "$deb" 2>&1 | sed 's/^/    | /'
+getent group flanbash >/dev/null && getent passwd flanbash >/dev/null && ok "the group flanbash and the user flanbash exist" ||
+  bad "the group or the user flanbash is missing"
+[ "$(id -gn flanbash)" = flanbash ] && ok "the user flanbash is in the group flanbash" || bad "the user's group is $(id -gn flanbash)"
+[ "$(mode "$game")" = "2775 root:flanbash" ] && ok "$game is $(mode "$game")" || bad "$game is $(mode "$game")"
+for f in flan.cfg kolor.txt hiscores.txt; do
+  [ "$(mode "$game/$f")" = "664 root:flanbash" ] && ok "$f is $(mode "$game/$f")" || bad "$f is $(mode "$game/$f")"
+done
+[ ! -e "$game/players.txt" ] && ok "no players yet" || bad "the new game has players"
+say "    the game directory holds: $(ls -A "$game" | tr '\n' ' ')"
+
+# --- 2. a node's user: flaninst --check and a LOCAL call -------------------
+say "2. a member of the group flanbash (flantest) in $game, umask 002"
+useradd --system --no-create-home --shell /bin/sh --gid flanbash flantest
+as_node() { runuser -u flantest -- sh -c "umask 002 && cd $game && $*"; }
+as_node /usr/games/flaninst --check >"$work/check.out" 2>&1 && status=0 || status=$?
+sed 's/^/    | /' "$work/check.out"
+say "    flaninst --check: exit status $status"
+grep -q 'cannot write\|permission' "$work/check.out" && bad "--check finds a permission the node lacks" ||
+  ok "--check names no permission the node lacks"
+open local "runuser -u flantest -- sh -c 'umask 002 && cd $game && exec /usr/games/flanbash LOCAL'"
+if names local sally sysop && at local "Do you want color" n Enter && at local "Do You Need Instructions" N &&
+  at local "register to Play" Y && at local "Hit any key to continue" x && sees local "Leaving Flanbash"; then
+  ok "a LOCAL call as flantest: Sally Sysop joined and the call ended (two players needed to play)"
+else
+  bad "the LOCAL call"
+fi
+sleep 1
+grep -q '"Sally Sysop"' "$game/players.txt" && ok "players.txt holds Sally Sysop" || bad "players.txt lacks Sally Sysop"
+[ "$(mode "$game/players.txt")" = "664 flantest:flanbash" ] && ok "players.txt is $(mode "$game/players.txt")" ||
+  bad "players.txt is $(mode "$game/players.txt")"
+
+# --- 3. the port, through the units' own command line ----------------------
+unit=/lib/systemd/system/flanbash@.service
+key() { sed -n "s/^$2=//p" "$1" | tail -1; }
+exec_start=$(key "$unit" ExecStart)
+user=$(key "$unit" User)
+group=$(key "$unit" Group)
+umask_=$(key "$unit" UMask)
+dir=$(key "$unit" WorkingDirectory)
+port=$(key /lib/systemd/system/flanbash.socket ListenStream)
+say "3. the port: systemd-socket-activate -l 127.0.0.1:$port --accept --inetd $exec_start"
+say "    as $user:$group, umask $umask_, in $dir"
+(cd "$dir" && exec setpriv --reuid="$user" --regid="$group" --init-groups sh -c \
+  "umask $umask_ && exec systemd-socket-activate -l 127.0.0.1:$port --accept --inetd $exec_start") \
+  >"$work/port.log" 2>&1 &
+listener=$!
+sleep 1
+open ann "telnet 127.0.0.1 $port"
+open bob "telnet 127.0.0.1 $port"
+if names ann ann able && names bob bob baker && password_twice ann "custard-1" &&
+  at bob "Password (6 characters or more)" "meringue-2" Enter && sees bob "The same password again" &&
+  { say "    what Bob sees as he chooses his:"; show bob; } && at bob "The same password again" "meringue-2" Enter; then
+  ok "two callers at once were asked their names and chose their passwords"
+else
+  bad "the two callers' names and passwords"
+fi
+if to_the_end ann && to_the_end bob; then ok "both played to the end"; else bad "the two calls"; fi
+sleep 1
+for name in "Ann Able" "Bob Baker" "Sally Sysop"; do
+  grep -q "\"$name\",1" "$game/players.txt" && ok "players.txt holds $name" || bad "players.txt lacks $name"
+done
+[ "$(mode "$game/passwords.txt")" = "660 flanbash:flanbash" ] && ok "passwords.txt is $(mode "$game/passwords.txt")" ||
+  bad "passwords.txt is $(mode "$game/passwords.txt")"
+grep -q 'custard\|meringue' "$game/passwords.txt" && bad "a password in passwords.txt" || ok "no password in passwords.txt"
+open guess "telnet 127.0.0.1 $port"
+# wrong NAME PASSWORD: a wrong password, and the pause before the next try.
+wrong() { at "$1" "Password for Ann Able" "$2" Enter && sees "$1" "That is not the password of Ann Able" && sleep 2.5; }
+if names guess ann able && at guess "Password for Ann Able" "custard-2" Enter &&
+  sees guess "That is not the password of Ann Able" && { say "    what a wrong password shows:"; show guess; } &&
+  sleep 2.5 && wrong guess "CUSTARD-1" &&
+  at guess "Password for Ann Able" "custard" Enter && sees guess "Three wrong passwords. Goodbye." &&
+  { show guess; } && sees guess "Connection closed by foreign host"; then
+  ok "three wrong passwords ended the call"
+else
+  bad "three wrong passwords"
+fi
+open sally "telnet 127.0.0.1 $port"
+if names sally sally sysop && sees sally "Sally Sysop plays through the board: choose another name." &&
+  sees sally "Please type your First name"; then
+  ok "the LOCAL player's name, which has no password, was refused on the port"
+else
+  bad "the refusal of a name without a password"
+fi
+tmux_ kill-window -t try:sally
+sleep 1
+grep -q 'custard\|meringue' "$work/port.log" && bad "a password in the doors' standard error" ||
+  ok "no password in the doors' standard error ($(wc -c <"$work/port.log") bytes)"
+kill "$listener"
+listener=""
+
+# --- 4. the units ------------------------------------------------------------
+said=$(systemd-analyze verify /lib/systemd/system/flanbash.socket /lib/systemd/system/flanbash@.service 2>&1) &&
+  [ -z "$said" ] && ok "systemd-analyze verify: nothing to say" || { bad "systemd-analyze verify"; echo "$said"; }
+exposure=$(systemd-analyze security --offline=yes flanbash@.service 2>/dev/null | tail -1)
+say "    systemd-analyze security: ${exposure#→ }"
+
+# --- 5. remove, then purge -------------------------------------------------
+say "5. dpkg -r flanbash"
+dpkg -r flanbash 2>&1 | sed 's/^/    | /'
+[ ! -e /usr/games/flanbash ] && [ ! -e /lib/systemd/system/flanbash.socket ] && ok "programs and units gone" ||
+  bad "programs or units left"
+[ -f "$game/players.txt" ] && [ -f "$game/flan.cfg" ] && ok "the game directory kept whole: $(ls -A "$game" | wc -l) files" ||
+  bad "the game directory was not kept"
+say "   dpkg --purge flanbash"
+dpkg --purge flanbash 2>&1 | sed 's/^/    | /'
+for f in flan.cfg kolor.txt hiscores.txt; do
+  [ ! -e "$game/$f" ] && ok "purged the package's $f" || bad "the package's $f is still there"
+done
+[ -f "$game/players.txt" ] && [ -f "$game/passwords.txt" ] && ok "the game's own files left: $(ls -A "$game" | tr '\n' ' ')" ||
+  bad "the game's own files went"
+
+# --- the machine as it was ---------------------------------------------------
+userdel flantest
+deluser --quiet --system flanbash >/dev/null 2>&1 || true
+delgroup --quiet --system flanbash >/dev/null 2>&1 || true
+rm -rf "$game"
+say "removed the test user flantest, the user and group flanbash and $game"
+say "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
