@@ -11,6 +11,8 @@
 #      connection, as Accept=yes): two real telnet clients at once choose
 #      their passwords and play as two players, a wrong password three times
 #      ends a call, the LOCAL player's name is refused on the port;
+#   then the same package again over itself, as an upgrade: the game and
+#   the sysop's port drop file stay as they were;
 #   4. systemd-analyze verify of the installed units;
 #   5. dpkg -r, then dpkg --purge, and what each left.
 # At the end it removes the test user, the package's user and group and what
@@ -197,6 +199,16 @@ grep -q 'custard\|meringue' "$work/port.log" && bad "a password in the doors' st
   ok "no password in the doors' standard error ($(wc -c <"$work/port.log") bytes)"
 kill "$listener"
 listener=""
+
+# --- an upgrade (the same package again: dpkg runs it as one) ----------------
+say "   the package installed again over itself, as an upgrade, with a port drop file the sysop changed"
+sed -i '12s/^60/45/' /etc/flanbash/port/DORINFO1.DEF
+before=$(cd "$game" && ls -A | sort | xargs sha256sum)
+dpkg -i "$deb" 2>&1 | sed 's/^/    | /'
+[ "$(cd "$game" && ls -A | sort | xargs sha256sum)" = "$before" ] && ok "the upgrade left every file of the game as it was" ||
+  bad "the upgrade changed the game directory"
+sed -n 12p /etc/flanbash/port/DORINFO1.DEF | grep -q '^45' && ok "the sysop's port drop file was kept" ||
+  bad "the port drop file was replaced"
 
 # --- 4. the units ------------------------------------------------------------
 said=$(systemd-analyze verify /lib/systemd/system/flanbash.socket /lib/systemd/system/flanbash@.service 2>&1) &&
