@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-#include "door/items.h"
+#include "door/base/items.h"
 #include "gamefiles/steps.h"
 
 namespace flan {

@@ -1,7 +1,7 @@
 #include "play/port_login.h"
 
-#include "door/steps.h"
-#include "door/text.h"
+#include "door/base/steps.h"
+#include "door/base/text.h"
 #include "gamefiles/passwords.h"
 #include "gamefiles/roster.h"
 #include "gamefiles/steps.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "door/door.h"
+#include "door/session/door.h"
 
 namespace flan {
 
