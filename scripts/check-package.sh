@@ -157,13 +157,24 @@ play() {
   out=$(FLAN_TEST_PROGRAMS="$programs" "$e2e" --gtest_filter="$1" 2>&1) || { echo "$out"; return 1; }
   echo "$out" | grep -Eq '^\[  PASSED  \] [1-9][0-9]* test' || { echo "$out"; echo "no such test"; return 1; }
 }
+calls="PlayEndToEnd.LocalCallWithNameEntryJoinAndThreeDucks
+SocketCall.RealTelnetClientOnTheStandardStreamsAnswersWithOneKey
+SocketCall.Door32SocketCallerPlaysThroughNegotiationAndTheBbsKeepsTheConnection
+DirectoryListing.CallFindsTheDropFileInAnyCaseAndItsSaveRemovesAKilledSavesLeftover
+PortCall.TwoCallersAtOnceAreTwoPlayersAndTheirPasswordsHoldAtTheNextCall
+PortCall.ThreeWrongPasswordsEndTheCallAndABbsCallersNameIsRefused"
 if [ -x "$e2e" ]; then
-  for test in PlayEndToEnd.LocalCallWithNameEntryJoinAndThreeDucks \
-    SocketCall.RealTelnetClientOnTheStandardStreamsAnswersWithOneKey \
-    SocketCall.Door32SocketCallerPlaysThroughNegotiationAndTheBbsKeepsTheConnection \
-    DirectoryListing.CallFindsTheDropFileInAnyCaseAndItsSaveRemovesAKilledSavesLeftover \
-    'PortCall.*'; do
-    check "call: $test" play "$test"
+  # Side by side: each mostly waits on the program's own pauses.
+  n=0
+  for test in $calls; do
+    n=$((n + 1))
+    (play "$test" >"$work/call.$n" 2>&1 && echo ok >"$work/call.$n.status" || echo failed >"$work/call.$n.status") &
+  done
+  wait
+  n=0
+  for test in $calls; do
+    n=$((n + 1))
+    check "call: $test" sh -c 'cat "$1"; [ "$(cat "$2")" = ok ]' sh "$work/call.$n" "$work/call.$n.status"
   done
 else
   failed=$((failed + 1))
