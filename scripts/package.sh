@@ -120,5 +120,8 @@ chmod -R u+rwX,go+rX,go-w "$stage"
 find "$stage" -newermt "@$SOURCE_DATE_EPOCH" -exec touch --no-dereference -d "@$SOURCE_DATE_EPOCH" {} +
 
 deb="$top/build-package/flanbash_${version}_$arch.deb"
+# One package of ARCH at a time, so that build-package/flanbash_*_ARCH.deb
+# names this one.
+rm -f "$top/build-package/flanbash_"*"_$arch.deb"
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
 echo "$deb"
