@@ -32,21 +32,21 @@ std::string FormatPasswords(const std::vector<PasswordRow>& rows);
 
 // The hash stored for `name` (compared exactly, as the roster compares
 // names), or nullopt. Reads without the lock: the file is only ever
-// replaced whole. Errors go to the error trap with steps 260 and 261.
+// replaced whole. Errors go to the error trap with steps 270 and 271.
 std::optional<std::string> FindPassword(Files& files, std::string_view name);
 
 // Stores `hash` for `name` under the lock, unless a row of `name` is there
 // by now (another line's caller chose that name a moment ago): false then,
-// and nothing is written. Errors: steps 262 to 264.
+// and nothing is written. Errors: steps 272 to 274.
 bool AddPassword(Files& files, std::string_view name, std::string_view hash);
 
 // Removes the row of `name` under the lock, so that the name's next call on
 // the port chooses a new password; false when there was none. Errors:
-// steps 262 to 264.
+// steps 272 to 274.
 bool RemovePassword(Files& files, std::string_view name);
 
 // A salted Argon2id hash of `password` at libsodium's interactive costs
-// (64 MiB, two passes). Out of memory is DoorError 7 at step 265.
+// (64 MiB, two passes). Out of memory is DoorError 7 at step 275.
 std::string HashPassword(std::string_view password);
 // Whether `password` is the one `hash` was made from. A hash that is
 // damaged matches nothing.

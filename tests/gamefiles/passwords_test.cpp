@@ -16,13 +16,13 @@ TEST(PasswordFile, RowsComeBackAsWrittenAndCutRowsFail) {
   const std::string text = FormatPasswords(rows);
   EXPECT_EQ(text.substr(0, 23), "\"Jane Doe\",\"$argon2id$v");
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-  const std::vector<PasswordRow> back = ParsePasswords(text, 261);
+  const std::vector<PasswordRow> back = ParsePasswords(text, 271);
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0].PlayerName, "Jane Doe");
   EXPECT_EQ(back[1].PlayerName, "Doe, John");  // a comma inside the quotes
   EXPECT_EQ(back[1].Hash, rows[1].Hash);       // and the hash's own commas
-  EXPECT_TRUE(ParsePasswords("", 261).empty());
-  EXPECT_TRUE(FailsWith(kReadPastEnd, 261, [] { ParsePasswords("\"Jane Doe\"\r\n", 261); }));
+  EXPECT_TRUE(ParsePasswords("", 271).empty());
+  EXPECT_TRUE(FailsWith(kReadPastEnd, 271, [] { ParsePasswords("\"Jane Doe\"\r\n", 271); }));
 }
 
 TEST(PasswordFile, AddingWritesUnderTheLockOnlyWhenTheNameIsStillFree) {
@@ -48,15 +48,15 @@ TEST(PasswordFile, AddingWritesUnderTheLockOnlyWhenTheNameIsStillFree) {
 TEST(PasswordFile, FailuresHaveTheirSteps) {
   FakeFiles files;
   files.fail_read["passwords.txt"] = EACCES;
-  EXPECT_TRUE(FailsWith(kPermissionDenied, 260, [&] { FindPassword(files, "Jane Doe"); }));
+  EXPECT_TRUE(FailsWith(kPermissionDenied, 270, [&] { FindPassword(files, "Jane Doe"); }));
   files.fail_read.clear();
   files.Put("passwords.txt", "\"John Roe\",\"$h\"\r\n\"Jane Doe\"");
-  EXPECT_TRUE(FailsWith(kReadPastEnd, 261, [&] { FindPassword(files, "Jane Doe"); }));
+  EXPECT_TRUE(FailsWith(kReadPastEnd, 271, [&] { FindPassword(files, "Jane Doe"); }));
   files.Put("passwords.txt", "");
   files.fail_write["passwords.txt"] = ENOSPC;
-  EXPECT_TRUE(FailsWith(kDiskFull, 263, [&] { AddPassword(files, "Jane Doe", "$h"); }));
+  EXPECT_TRUE(FailsWith(kDiskFull, 273, [&] { AddPassword(files, "Jane Doe", "$h"); }));
   files.fail_lock["passwords.lck"] = ETIMEDOUT;
-  EXPECT_TRUE(FailsWith(kFileAlreadyOpen, 264, [&] { AddPassword(files, "Jane Doe", "$h"); }));
+  EXPECT_TRUE(FailsWith(kFileAlreadyOpen, 274, [&] { AddPassword(files, "Jane Doe", "$h"); }));
 }
 
 TEST(PasswordHash, SaltedArgon2idThatOnlyItsPasswordMatches) {

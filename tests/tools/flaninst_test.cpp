@@ -267,7 +267,7 @@ TEST_F(Flaninst, ForgetPasswordRemovesOnlyThatNamesPasswordAfterAsking) {
   EXPECT_EQ(Run({"--forget-password"}), 2);
   env.disk().Put("passwords.txt", "\"Bob Baker\"");
   EXPECT_EQ(Run({"--forget-password", "Bob Baker", "--yes"}), 1);
-  EXPECT_NE(err.str().find("passwords.txt cannot be read or written (error 62 at step 261)"), std::string::npos)
+  EXPECT_NE(err.str().find("passwords.txt cannot be read or written (error 62 at step 271)"), std::string::npos)
       << err.str();
 }
 
