@@ -482,7 +482,10 @@ struct flock WholeFile(short type) {
 }  // namespace
 
 std::unique_ptr<FileLock> PosixFiles::TryHold(const std::string& path, std::string_view note) {
-  Fd fd(OpenGameFile(path, O_RDWR | O_CREAT, Links::kRefuse));
+  // Opened for writing, as a write lock needs; one this call creates is the
+  // shared group's, as every lock file is, so that the player's next call
+  // on another node (another user) can open it for writing too.
+  Fd fd(OpenOrCreateGameFile(path, O_RDWR, Links::kRefuse));
   if (fd.get() < 0) Throw(path);
   struct flock range = WholeFile(F_WRLCK);
   while (::fcntl(fd.get(), F_OFD_SETLK, &range) != 0) {

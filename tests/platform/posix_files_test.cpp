@@ -350,10 +350,11 @@ TEST_F(PosixFilesTest, FilesCreatedInASetgidDirectoryAreTheGroups) {
   files.Append("flan.err", "line\r\n");
   files.Lock("players.lck").reset();
   ASSERT_NE(files.TryLock("FLAN1.LCK"), nullptr);
+  ASSERT_NE(files.TryHold("CALL1.LCK", "06-15-2026 12:00:03"), nullptr);
   files.Replace("players.txt", "rows");
   files.ReplaceUnflushed("players.id", "numbers");
   files.Replace("kept", "new");
-  for (const char* name : {"flan.err", "players.lck", "FLAN1.LCK", "players.txt", "players.id"}) {
+  for (const char* name : {"flan.err", "players.lck", "FLAN1.LCK", "CALL1.LCK", "players.txt", "players.id"}) {
     SCOPED_TRACE(name);
     struct stat st;
     ASSERT_EQ(::stat(name, &st), 0);
