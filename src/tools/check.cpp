@@ -18,6 +18,7 @@
 #include "env/env.h"
 #include "env/file_view.h"
 #include "env/paths.h"
+#include "gamefiles/call_hold.h"
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/hero_bulletin.h"
@@ -437,6 +438,7 @@ class NodeCheck {
         report_.Ok(Full(path), "readable and writable");
     }
     CheckLockFiles();
+    CheckCallHolds();
     if (view_.Look(kErrorLogFile).kind != FileKind::kMissing) CheckErrorLogFile();
   }
 
@@ -512,6 +514,7 @@ class NodeCheck {
                   "move their players into free slots (rows with an empty name) and remove the lines");
     }
     if (!rows) return;
+    rows_ = rows;
     CheckDuplicateNames(*rows, shown, line_of);
     if (const int winner = WinnerSlot(*rows)) {
       report_.Fix(shown + " " + line_of(winner),
@@ -622,6 +625,81 @@ class NodeCheck {
                                    " (the others are created in the game directory " + Full(".") + " when first taken)");
   }
 
+  // The calls' holds CALL<n>.LCK. A player's call opens its slot's for
+  // writing on any disk (its lock is a write lock), so one this user, or
+  // with several nodes its group, cannot write ends every call of that
+  // slot's player there. One held now is a call that runs, no stuck lock:
+  // the hold ends with its call, however the call ends.
+  void CheckCallHolds() {
+    const CallsOnNow calls = FindCallsOnNow(files_);
+    std::vector<std::string> missing;
+    int present = 0, faults = 0;
+    for (int slot = 1; slot <= kRosterSlots; ++slot) {
+      const std::string name = CallHoldName(slot);
+      const FileFacts facts = view_.Look(name);
+      if (facts.kind == FileKind::kMissing) {
+        missing.push_back(name);
+        continue;
+      }
+      ++present;
+      const std::string player = rows_ && !(*rows_)[slot].PlayerName.empty()
+                                     ? (*rows_)[slot].PlayerName + " (slot " + SlotLetter(slot) + ")"
+                                     : "slot " + std::string(1, SlotLetter(slot)) + "'s player";
+      const std::string ends = "every call of " + player + " ends with ";
+      if (facts.kind != FileKind::kRegular) {
+        ++faults;
+        report_.Fix(Full(name),
+                    "no plain file: " + ends +
+                        FailureWords({facts.kind == FileKind::kDirectory ? kBadFileName : kBadFileMode, kStepCallHold}),
+                    "remove it while that player is not in a call (the next call creates it again)");
+        continue;
+      }
+      if (!view_.MayUse(name, true)) {
+        ++faults;
+        report_.Fix(Full(name),
+                    std::string(view_.MayUse(name, false) ? "this user can only read it" : "this user cannot open it") +
+                        ": " + ends + FailureWords({kPermissionDenied, kStepCallHold}),
+                    WriteMend(name, false) + ", or remove it while that player is not in a call (the next call creates "
+                                             "it again)");
+      } else if (shared_group_ && (facts.mode & 020) == 0) {
+        ++faults;
+        report_.Fix(Full(name),
+                    "its group cannot write it (mode " + Octal(facts.mode) + "): a call of " + player +
+                        " from another node's user ends with " + FailureWords({kPermissionDenied, kStepCallHold}),
+                    ByOwner(name, "chmod g+w " + Full(name)));
+      }
+      if (calls[slot])
+        report_.Note(Full(name), "held by the call of " + player + " that runs now" +
+                                     (calls[slot]->empty() ? std::string() : ", since " + *calls[slot]) +
+                                     ": a live call, no stuck lock (the hold ends with that call)");
+    }
+    if (!missing.empty()) {
+      const FileFacts dir = view_.Look(".");
+      std::string who, mend;
+      if (!view_.MayUse(".", true)) {
+        who = "this user cannot";
+        mend = "give this user write access to the game directory: " + WriteMend(".", true);
+      } else if (shared_group_ && (dir.mode & 020) == 0) {
+        who = "the other nodes' users (its group " + std::to_string(dir.group) + ") cannot";
+        mend = GroupDirectoryMend(".");
+      }
+      if (!who.empty()) {
+        ++faults;
+        report_.Fix("call holds", std::to_string(missing.size()) + " not there yet (" + missing.front() +
+                                      (missing.size() > 1 ? "..." : "") + "), and " + who +
+                                      " create them in the game directory " + Full(".") +
+                                      ": a call of a player whose slot has none ends with " +
+                                      FailureWords({kPermissionDenied, kStepCallHold}),
+                    mend);
+      }
+    }
+    if (faults == 0)
+      report_.Ok("call holds", std::to_string(present) + " there, each one this user can open and write" +
+                                   (shared_group_ ? ", and its group too" : "") +
+                                   " (the others are created in the game directory " + Full(".") +
+                                   " when a player's call first takes one)");
+  }
+
   // A save holds its lock for a moment; one held while the check looks may
   // be a save under way, or a process stopped in the middle of one, for
   // which every call that saves waits as long as a lock wait lasts.
@@ -720,6 +798,7 @@ class NodeCheck {
   std::string config_path_ = "flan.cfg";
   std::optional<DoorConfig> config_;
   std::optional<ConfigValues> values_;
+  std::optional<RosterRows> rows_;  // the roster as the door read it
   bool shared_group_ = false;
 };
 

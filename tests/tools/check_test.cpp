@@ -104,7 +104,7 @@ TEST_F(Check, AGoodNodeHoldsEveryCheckAndIsLeftAsItWas) {
     const bool path = subject.starts_with("/") || subject.starts_with("game directory /") ||
                       subject.starts_with("bulletin directory /") || subject.starts_with("drop file /");
     EXPECT_TRUE(path || subject.starts_with("line ") || subject.starts_with("item ") || subject == "lock files" ||
-                subject == "temporary files")
+                subject == "call holds" || subject == "temporary files")
         << line;
   }
   // flan.err's last failure in words, from the tables of docs/steps.md.
@@ -298,11 +298,14 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
       {"a bulletin directory this user cannot write",
        [](FakeFiles&, FakeFileView& view) { view.unwritable.insert("/bbs/text"); },
        "FIX   bulletin directory /bbs/text: this user cannot write in it", "error 70 (permission denied)"},
-      {"a game directory its group cannot write, with several nodes (and every lock file there)",
+      {"a game directory its group cannot write, with several nodes (and every lock file and call hold there)",
        [](FakeFiles& disk, FakeFileView& view) {
          view.facts["."] = {FileKind::kDirectory, 0, 0755, 1000, 200};
          disk.Put("bulletin.lck", "");
-         for (int slot = 1; slot <= 20; ++slot) disk.Put("FLAN" + std::to_string(slot) + ".LCK", "");
+         for (int slot = 1; slot <= 20; ++slot) {
+           disk.Put("FLAN" + std::to_string(slot) + ".LCK", "");
+           disk.Put("CALL" + std::to_string(slot) + ".LCK", "");
+         }
        },
        "FIX   game directory /srv/flanbash: its group 200 (the other nodes' users) cannot write in it (mode 0755)",
        "Mend: chmod g+ws /srv/flanbash."},
@@ -406,13 +409,15 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
         "FIX   lock files: 22 not there yet (players.lck...), and this user cannot create them in the game directory "
         "/srv/flanbash: "
         "taking one ends with error 70 (permission denied) at step 204 (taking the roster lock players.lck (save, or "
-        "the new-game check)). Mend: give this user write access to the game directory"}},
+        "the new-game check)). Mend: give this user write access to the game directory",
+        "FIX   call holds: 20 not there yet (CALL1.LCK...), and this user cannot create them"}},
       {"lock files to create in a game directory its group cannot write, with several nodes",
        [&](FakeFiles&, FakeFileView& view) { shared(view, 0755); },
        {"FIX   game directory /srv/flanbash: its group 200 (the other nodes' users) cannot write in it",
         "FIX   lock files: 21 not there yet (bulletin.lck...), and the other nodes' users (its group 200) cannot create "
         "them in the game directory /srv/flanbash: taking one ends with error 70 (permission denied) at step 220 (writing the hero "
-        "bulletin"}},
+        "bulletin",
+        "FIX   call holds: 20 not there yet (CALL1.LCK...), and the other nodes' users (its group 200) cannot create them"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,6 +433,85 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
   EXPECT_EQ(Lines("ok    lock files"),
             std::vector<std::string>{"ok    lock files: 1 there, each one this user can open and write, and its group "
                                      "too (the others are created in the game directory /srv/flanbash when first taken)"});
+}
+
+// The calls' holds CALL<n>.LCK: one held now is a call that runs, named as
+// such and no fault; each call of a slot's player opens its hold for
+// writing, so one this user or, with several nodes, its group cannot write
+// ends those calls at the hold's step on any disk.
+TEST_F(Check, ACallsHoldIsALiveCallAndIsCheckedLikeTheLockFiles) {
+  const auto shared = [](FakeFileView& view, unsigned mode) { view.facts["."] = {FileKind::kDirectory, 0, mode, 0, 200}; };
+  const std::string refused = "error 70 (permission denied) at step 216 (taking the hold CALL<n>.LCK that keeps a "
+                              "player to one call at a time)";
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&, FakeFileView&)> spoil;
+    std::vector<std::string> fixes;  // the FIX lines, as they begin
+    std::vector<std::string> notes;  // the note lines, whole
+  } cases[] = {
+      {"a call of Lola's running now",
+       [](FakeFiles& disk, FakeFileView&) {
+         disk.Put("CALL1.LCK", "06-15-2026 12:00:03");
+         disk.busy_holds["CALL1.LCK"] = "06-15-2026 12:00:03";
+         disk.Put("CALL2.LCK", "06-14-2026 09:00:00");
+       },
+       {},
+       {"note  /srv/flanbash/CALL1.LCK: held by the call of Lola Meringue (slot A) that runs now, since 06-15-2026 "
+        "12:00:03: a live call, no stuck lock (the hold ends with that call)"}},
+      {"a live call of a slot nobody has on the roster",
+       [](FakeFiles& disk, FakeFileView&) {
+         disk.Put("CALL9.LCK", "");
+         disk.busy_holds["CALL9.LCK"] = "";
+       },
+       {},
+       {"note  /srv/flanbash/CALL9.LCK: held by the call of slot I's player that runs now: a live call, no stuck lock "
+        "(the hold ends with that call)"}},
+      {"a hold this user can only read",
+       [](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("CALL2.LCK", "");
+         view.unwritable.insert("CALL2.LCK");
+       },
+       {"FIX   /srv/flanbash/CALL2.LCK: this user can only read it: every call of Bert Custard (slot B) ends with " +
+        refused + ". Mend: chmod u+w /srv/flanbash/CALL2.LCK, or remove it while that player is not in a call"},
+       {}},
+      {"a hold root made, its group cannot write, with several nodes",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         shared(view, 02775);
+         disk.Put("CALL3.LCK", "");
+         view.facts["CALL3.LCK"] = {FileKind::kRegular, 0, 0644, 0, 200};
+         disk.busy_holds["CALL3.LCK"] = "06-15-2026 12:00:03";
+       },
+       {"FIX   /srv/flanbash/CALL3.LCK: its group cannot write it (mode 0644): a call of Gus Tart (slot C) from another "
+        "node's user ends with " + refused + ". Mend: it belongs to user 0 (root): as root, chmod g+w "
+        "/srv/flanbash/CALL3.LCK."},
+       {"note  /srv/flanbash/CALL3.LCK: held by the call of Gus Tart (slot C) that runs now, since 06-15-2026 "
+        "12:00:03: a live call, no stuck lock (the hold ends with that call)"}},
+      {"a symbolic link",
+       [](FakeFiles&, FakeFileView& view) { view.links["CALL1.LCK"] = "/elsewhere/CALL1.LCK"; },
+       {"FIX   /srv/flanbash/CALL1.LCK: no plain file: every call of Lola Meringue (slot A) ends with error 54 (bad file "
+        "mode) at step 216"},
+       {}},
+      {"holds to create in a game directory its group cannot write, with several nodes",
+       [&](FakeFiles&, FakeFileView& view) { shared(view, 0755); },
+       {"FIX   game directory /srv/flanbash: its group 200 (the other nodes' users) cannot write in it",
+        "FIX   lock files: 21 not there yet",
+        "FIX   call holds: 20 not there yet (CALL1.LCK...), and the other nodes' users (its group 200) cannot create "
+        "them in the game directory /srv/flanbash: a call of a player whose slot has none ends with " + refused +
+        ". Mend: it belongs to user 0 (root): as root, chmod g+ws /srv/flanbash."},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunSpoiled(c.spoil), c.fixes.empty() ? 0 : 1) << out.str();
+    const std::vector<std::string> fixes = Lines("FIX");
+    ASSERT_EQ(fixes.size(), c.fixes.size()) << out.str();
+    for (size_t i = 0; i < fixes.size(); ++i) EXPECT_TRUE(fixes[i].starts_with(c.fixes[i])) << fixes[i];
+    EXPECT_EQ(Lines("note  /srv/flanbash/CALL"), c.notes) << out.str();
+    EXPECT_EQ(out.str().find("stuck:"), std::string::npos) << out.str();
+    if (c.fixes.empty()) {
+      EXPECT_EQ(Lines("ok    call holds").size(), 1u) << out.str();
+    }
+  }
 }
 
 // players.id beside the roster, read by the door's own reader: none is all
