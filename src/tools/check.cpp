@@ -159,12 +159,13 @@ class NodeCheck {
     return "it belongs to " + UserWords(facts.owner) + ": as that user or as root, " + command;
   }
 
-  // A mend that lets this user write `path`, a file or a directory: its own
-  // write bit when this user owns it, else the shared group's.
-  std::string WriteMend(const std::string& path, bool directory) {
+  // A mend that lets this user write `path`, a file or a directory (or do
+  // what `bits` say): its own bits when this user owns it, else the shared
+  // group's.
+  std::string WriteMend(const std::string& path, bool directory, const std::string& bits = "w") {
     const FileFacts facts = view_.Look(path);
-    if (facts.kind == FileKind::kMissing || facts.owner == view_.UserId()) return "chmod u+w " + Full(path);
-    return ByOwner(path, std::string(directory ? "chmod g+ws " : "chmod g+w ") + Full(path)) + ", with this user in its group " +
+    if (facts.kind == FileKind::kMissing || facts.owner == view_.UserId()) return "chmod u+" + bits + " " + Full(path);
+    return ByOwner(path, "chmod g+" + bits + (directory ? "s " : " ") + Full(path)) + ", with this user in its group " +
            std::to_string(facts.group) + " (the shared group of docs/sysop-setup.md)";
   }
 
@@ -654,13 +655,16 @@ class NodeCheck {
                     "remove it while that player is not in a call (the next call creates it again)");
         continue;
       }
-      if (!view_.MayUse(name, true)) {
+      const bool readable = view_.MayUse(name, false), writable = view_.MayUse(name, true);
+      if (!readable || !writable) {
         ++faults;
         report_.Fix(Full(name),
-                    std::string(view_.MayUse(name, false) ? "this user can only read it" : "this user cannot open it") +
+                    std::string(!readable && !writable ? "this user cannot open it"
+                                : !writable           ? "this user can only read it"
+                                                      : "this user can only write it") +
                         ": " + ends + FailureWords({kPermissionDenied, kStepCallHold}),
-                    WriteMend(name, false) + ", or remove it while that player is not in a call (the next call creates "
-                                             "it again)");
+                    WriteMend(name, false, "rw") + ", or remove it while that player is not in a call (the next call "
+                                                   "creates it again)");
       } else if (shared_group_ && (facts.mode & 020) == 0) {
         ++faults;
         report_.Fix(Full(name),

@@ -472,7 +472,18 @@ TEST_F(Check, ACallsHoldIsALiveCallAndIsCheckedLikeTheLockFiles) {
          view.unwritable.insert("CALL2.LCK");
        },
        {"FIX   /srv/flanbash/CALL2.LCK: this user can only read it: every call of Bert Custard (slot B) ends with " +
-        refused + ". Mend: chmod u+w /srv/flanbash/CALL2.LCK, or remove it while that player is not in a call"},
+        refused + ". Mend: chmod u+rw /srv/flanbash/CALL2.LCK, or remove it while that player is not in a call"},
+       {}},
+      // A hold is opened for reading and writing at once.
+      {"another user's hold this user can only write",
+       [](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("CALL2.LCK", "");
+         view.facts["CALL2.LCK"] = {FileKind::kRegular, 0, 0220, 1001, 100};
+         view.unreadable.insert("CALL2.LCK");
+       },
+       {"FIX   /srv/flanbash/CALL2.LCK: this user can only write it: every call of Bert Custard (slot B) ends with " +
+        refused + ". Mend: it belongs to user 1001 (jane): as that user or as root, chmod g+rw /srv/flanbash/CALL2.LCK, "
+        "with this user in its group 100"},
        {}},
       {"a hold root made, its group cannot write, with several nodes",
        [&](FakeFiles& disk, FakeFileView& view) {
