@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <variant>
 
 #include "platform/posix_socket.h"
 #include "platform/posix_termios.h"
@@ -74,39 +75,64 @@ void PosixConsole::CheckStill(double now, double limit) {
   terminal_lost_ = true;
 }
 
-void PosixConsole::AfterRoomWait(short revents) {
-  if (revents & (POLLERR | POLLNVAL)) {
-    output_.GiveUp();
-  } else if (revents != 0) {
-    Flush();
-  }
-}
-
-std::string PosixConsole::ReadKey() {
+std::optional<Key> PosixConsole::ReadKey() {
   TakeTerminal();
-  double now = clock_.Monotonic();
-  if (keyboard_ >= 0 && decoder_.Wait(now) != std::optional<double>(0.0) && !no_keys_.Stands(now)) {
+  const double now = clock_.Monotonic();
+  for (;;) {
+    if (std::optional<TerminalEvent> event = decoder_.Next(now)) {
+      // The sysop's terminal is never asked where its cursor is.
+      if (const Key* key = std::get_if<Key>(&*event)) return *key;
+      continue;
+    }
+    if (keyboard_ < 0 || !intake_.MayRead(now)) return std::nullopt;
     char buf[256];
-    ssize_t n = keyboard_stream_.Read(buf, sizeof buf);
+    const ssize_t n = keyboard_stream_.Read(buf, sizeof buf);
     if (n > 0) {
+      intake_.Took(static_cast<size_t>(n), sizeof buf, now);
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), now);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      no_keys_.Renew(now);
-    } else if (n == 0 || errno != EINTR) {
+      intake_.FoundNothing(now);
+      return std::nullopt;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
       CloseKeyboard();
+      return std::nullopt;
     }
   }
-  return decoder_.Next(now);
 }
 
-void PosixConsole::AfterWait(short revents, double now) {
-  if (revents & POLLNVAL) {
-    CloseKeyboard();
-  } else if (revents != 0) {
-    no_keys_.Expire();
-  } else {
-    no_keys_.Renew(now);
+void PosixConsole::Watch(PollSet& poll, double now, bool keys, double still_limit) {
+  TakeTerminal();
+  if (keys) {
+    poll.Watch(keyboard_, POLLIN);
+    if (std::optional<double> due = decoder_.Wait(now)) poll.AtMost(*due);
   }
+  const int room = output_.RoomFd();
+  poll.Watch(room, POLLOUT);
+  // A screen that has taken nothing for a while is seen to stop in time.
+  if (room >= 0) poll.AtMost(still_limit - output_.StillFor(now));
+}
+
+bool PosixConsole::AfterPoll(const PollSet& poll, double now, bool keys) {
+  bool news = false;
+  if (keys && keyboard_ >= 0) {
+    const short seen = poll.Seen(keyboard_, POLLIN);
+    if (seen & POLLNVAL) {
+      CloseKeyboard();
+    } else {
+      intake_.AfterWait(seen != 0, now);
+    }
+    news = seen != 0;
+  }
+  const int room = output_.RoomFd();
+  const short room_seen = poll.Seen(room, POLLOUT);
+  if (room_seen & (POLLERR | POLLNVAL)) {
+    output_.GiveUp();
+  } else if (room_seen != 0) {
+    Flush();
+  }
+  return news;
 }
 
 void PosixConsole::CloseKeyboard() {
