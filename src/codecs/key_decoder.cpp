@@ -121,8 +121,12 @@ KeyDecoder::Step KeyDecoder::DecodeEscape() const {
     }
     return {};
   }
-  // ESC and then something else: ESC is a key of its own (Alt+letter
-  // arrives as ESC and the letter).
+  // Terminals send Alt and a key as ESC and the key's character at once:
+  // one key, with no character of its own, so that it chooses nobody and
+  // ends nothing. ESC before anything else (CR, LF, another ESC, a control
+  // byte) is ESC typed alone, and what follows is a key of its own; a
+  // line-mode client sends a remark's last words, ESC and CR together.
+  if (kind >= 0x20 && kind <= 0x7E) return {2, Key::Alt(kind)};
   return {1, Key(kEsc)};
 }
 

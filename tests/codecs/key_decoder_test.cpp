@@ -57,7 +57,12 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
       {"keys around a sequence", "a\x1b[Bb", E({'a', Named(kDown), 'b'})},
       {"backspace key gives BS", "\x7f\b", E({'\b', '\b'})},
       {"enter and ctrl-c are keys", "\r\x03", E({'\r', '\x03'})},
-      {"escape before a letter", "\x1bx", E({kEscKey, 'x'})},
+      {"alt and a letter", "\x1bx\x1b" "A", E({Key::Alt('x'), Key::Alt('A')})},
+      {"alt and a digit, a blank or a sign", "\x1b" "0\x1b \x1b~", E({Key::Alt('0'), Key::Alt(' '), Key::Alt('~')})},
+      {"escape before CR, LF, DEL or a control byte", "\x1b\r\x1b\n\x1b\x7f\x1b\t",
+       E({kEscKey, '\r', kEscKey, '\n', kEscKey, '\b', kEscKey, '\t'})},
+      {"a line-mode client's text, escape and CR", "hi\x1b\r", E({'h', 'i', kEscKey, '\r'})},
+      {"escape before escape", "\x1b\x1bx", E({kEscKey, Key::Alt('x')})},
       {"escape before a sequence", "\x1b\x1b[A", E({kEscKey, Named(kUp)})},
       {"high byte without utf-8", "\x82", E({'\x82'})},
       // Row ";" column "R" is no key: the terminal's report of its cursor (a
