@@ -249,7 +249,11 @@ class Door {
   // Asks the caller's terminal where its cursor stands after the charset
   // probe; the column it reports, or nullopt when it says nothing in time.
   std::optional<int> AskCursorColumn();
+  // Waits for input until `deadline`, running the checks of every wait.
   void WaitUntil(std::optional<double> deadline);
+  // WaitUntil for a key or a line typed: the time limit ends the call in
+  // it at its moment.
+  void WaitForKey(std::optional<double> deadline);
   // The larger of the bytes either screen has not taken yet.
   size_t Unsent();
   // Waits while a screen holds more unsent output than it may (see

@@ -64,6 +64,19 @@ void Door::WaitUntil(std::optional<double> deadline) {
   if (Unsent() > 0) CheckTimeLimit();
 }
 
+void Door::WaitForKey(std::optional<double> deadline) {
+  // The caller's time runs out while the door waits for a key or a line as
+  // well as while it sends: the time-limit exit comes at the deadline, not
+  // with the next line sent after it.
+  CheckTimeLimit();
+  std::optional<double> until = deadline;
+  if (std::optional<double> limit = TimeLimitMoment(); limit && !leaving_ && (!until || *limit < *until)) {
+    until = limit;
+  }
+  WaitUntil(until);
+  CheckTimeLimit();
+}
+
 size_t Door::Unsent() {
   size_t line = line_ != nullptr ? line_->Unsent() : 0;
   return std::max(env_.console().Unsent(), line);
@@ -96,7 +109,7 @@ Key Door::GetKey() {
     ReadAhead();
     if (auto key = line_keys_.Take()) return *key;
     if (auto key = local_keys_.Take()) return *key;
-    WaitUntil(deadline);
+    WaitForKey(deadline);
   }
 }
 
@@ -125,7 +138,7 @@ std::string Door::InputLine(std::string_view prompt) {
       key = local_keys_.Take();
       if (!key) key = line_keys_.Take();
       if (!key) {
-        WaitUntil(deadline);
+        WaitForKey(deadline);
         continue;
       }
     }
