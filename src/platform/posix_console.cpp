@@ -1,6 +1,7 @@
 #include "platform/posix_console.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,16 +32,19 @@ void PosixConsole::TakeTerminal() {
   taken_ = true;
   if (keyboard_ >= 0) {
     // One look tells a terminal and gives the settings to restore; one that
-    // has hung up already answers EIO, and is a terminal lost.
+    // has hung up already answers EIO, and its first read says it is lost.
     if (tcgetattr(in_, &saved_) == 0) {
-      keyboard_is_tty_ = true;
       termios raw = ConsoleTermios(saved_);
       raw_ = tcsetattr(in_, TCSANOW, &raw) == 0;
-    } else {
-      keyboard_is_tty_ = errno == EIO;
     }
     keyboard_stream_ = SharedStream(in_, O_RDONLY);
     keyboard_ = keyboard_stream_.fd();
+  } else {
+    // No keyboard is read, but the standard input's end is still seen: a
+    // socket, pipe or terminal tells it by hanging up; /dev/null or a file,
+    // from which no key can come, is at its end already.
+    struct stat st {};
+    input_ended_ = fstat(in_, &st) == 0 && (S_ISREG(st.st_mode) || (S_ISCHR(st.st_mode) && !IsTty(in_)));
   }
   // The screen, most often the keyboard's own terminal, or a pipe or file
   // with no keyboard at all, is written without waiting, so that a reader
@@ -104,9 +108,16 @@ std::optional<Key> PosixConsole::ReadKey() {
 
 void PosixConsole::Watch(PollSet& poll, double now, bool keys, double still_limit) {
   TakeTerminal();
-  if (keys) {
+  if (keys && keyboard_ >= 0) {
     poll.Watch(keyboard_, POLLIN);
     if (std::optional<double> due = decoder_.Wait(now)) poll.AtMost(*due);
+  } else if (keys && has_screen_ && !terminal_lost_) {
+    if (input_ended_) {
+      terminal_lost_ = true;
+      poll.AtMost(0);
+    } else {
+      poll.Watch(in_, POLLRDHUP);
+    }
   }
   const int room = output_.RoomFd();
   poll.Watch(room, POLLOUT);
@@ -124,6 +135,9 @@ bool PosixConsole::AfterPoll(const PollSet& poll, double now, bool keys) {
       intake_.AfterWait(seen != 0, now);
     }
     news = seen != 0;
+  } else if (keys && poll.Seen(in_, POLLRDHUP) != 0) {
+    terminal_lost_ = true;
+    news = true;
   }
   const int room = output_.RoomFd();
   const short room_seen = poll.Seen(room, POLLOUT);
@@ -137,7 +151,9 @@ bool PosixConsole::AfterPoll(const PollSet& poll, double now, bool keys) {
 
 void PosixConsole::CloseKeyboard() {
   if (keyboard_ < 0) return;
-  if (keyboard_is_tty_) terminal_lost_ = true;
+  // A terminal that hung up, or a file, pipe or socket at its end: nobody
+  // is left to type.
+  terminal_lost_ = true;
   keyboard_ = -1;
 }
 

@@ -43,7 +43,9 @@ class PosixConsole : public Console {
   bool Writing() const { return output_.RoomFd() >= 0; }
   // A screen that took nothing for `limit` seconds is written to no more.
   void CheckStill(double now, double limit);
-  // True once the keyboard's terminal hung up.
+  // True once the keyboard's terminal hung up, or the standard input came
+  // to its end (also where no keyboard is read: a closed socket or pipe,
+  // /dev/null), as a wait for keys finds out.
   bool TerminalLost() const { return terminal_lost_; }
   void CloseKeyboard();
 
@@ -73,13 +75,14 @@ class PosixConsole : public Console {
   bool raw_ = false;
   bool taken_ = false;
   int keyboard_ = -1;
-  bool keyboard_is_tty_ = false;
   // The keyboard and the screen as the door reads and writes them, from the
   // moment it takes the terminal.
   SharedStream keyboard_stream_;
   SharedStream screen_;
   bool has_screen_ = true;
   bool terminal_lost_ = false;
+  // Without a keyboard: the standard input is /dev/null or a file.
+  bool input_ended_ = false;
   Outlet output_;
   Intake intake_;
 };

@@ -297,6 +297,52 @@ TEST_F(PosixEnvTest, LocalTerminalThatHangsUpEndsALocalSession) {
   EXPECT_LE(WaitsToRunOut(*env, 0.05), 3);
 }
 
+// A local session's player is gone when the standard input ends, whether
+// or not it is read as a keyboard: a wait for keys then ends at once and
+// the session ends as on a hang-up. A wait that reads no keys (for output,
+// for a lock) is not ended by it.
+TEST_F(PosixEnvTest, StandardInputAtItsEndIsALostTerminal) {
+  struct {
+    const char* name;
+    bool screen_is_a_terminal;  // else a pipe: no keyboard is read
+    enum { kNull, kClosedPipe, kClosedSocket } input;
+  } cases[] = {
+      {"/dev/null read as the keyboard", true, cases[0].kNull},
+      {"/dev/null with no keyboard", false, cases[0].kNull},
+      {"a pipe whose writer closed, read as the keyboard", true, cases[0].kClosedPipe},
+      {"a pipe whose writer closed, with no keyboard", false, cases[0].kClosedPipe},
+      {"a socket whose caller closed, with no keyboard", false, cases[0].kClosedSocket},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int in[2] = {-1, -1}, screen[2] = {-1, -1};
+    int made = 0;
+    if (c.input == c.kNull) in[0] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (c.input == c.kClosedPipe) made = pipe(in);
+    if (c.input == c.kClosedSocket) made = socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in);
+    if (!c.screen_is_a_terminal) made |= pipe(screen);
+    ASSERT_EQ(made, 0);
+    {
+      PosixEnv env(files_, StandardStreams{in[0], c.screen_is_a_terminal ? console_.slave() : screen[1], false});
+      if (in[1] >= 0) {
+        // Open while the session starts: nothing has ended yet.
+        EXPECT_FALSE(WaitEndsEarly(env, 0.05));
+        EXPECT_FALSE(env.HangupSignalled());
+        close(in[1]);
+      }
+      const double start = env.clock().Monotonic();
+      env.Wait({.deadline = start + 0.2, .output_taken = true});
+      EXPECT_FALSE(env.HangupSignalled()) << "a wait without keys saw it";
+      EXPECT_TRUE(WaitEndsEarly(env, 5));
+      env.console().ReadKey();
+      EXPECT_TRUE(env.HangupSignalled());
+      EXPECT_LT(env.clock().Monotonic() - start, 1.0);
+    }
+    for (int fd : {in[0], screen[0], screen[1]})
+      if (fd >= 0) close(fd);
+  }
+}
+
 TEST_F(PosixEnvTest, BigBurstIsWrittenBeforeTheFlush) {
   auto env = Console(false);
   env->console().Write(std::string(5000, 'x'));
