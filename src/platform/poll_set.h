@@ -63,4 +63,13 @@ class PollSet {
   int timeout_ms_ = -1;
 };
 
+// The one look that does not wait: what poll finds of `events` (and of a
+// hang-up or an error) on `fd` now; 0 when nothing is there.
+inline short LookNow(int fd, short events) {
+  PollSet look;
+  look.Watch(fd, events);
+  look.AtMost(0);
+  return look.Poll() > 0 ? look.Seen(fd, events) : 0;
+}
+
 }  // namespace flan

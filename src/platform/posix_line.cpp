@@ -181,12 +181,8 @@ bool PosixLine::Carrier() {
     }
     if ((bits & TIOCM_CAR) == 0) return false;
   } else {
-    // The one look that does not wait. A socket whose client closed its
-    // side reports POLLRDHUP alone.
-    PollSet look;
-    look.Watch(in_, POLLIN | POLLRDHUP);
-    look.AtMost(0);
-    if (look.Poll() > 0 && (look.Seen(in_, POLLRDHUP) & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP))) hung_up_ = true;
+    // A socket whose client closed its side reports POLLRDHUP alone.
+    if (LookNow(in_, POLLRDHUP) != 0) hung_up_ = true;
     if (hung_up_) return false;
   }
   carrier_up_.Renew(now);

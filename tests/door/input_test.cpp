@@ -43,10 +43,10 @@ TEST_F(Input, KeysTypedSinceAMarkAreDroppedAndThoseBeforeItKept) {
   door.Pause(3);
   door.DropTypedSince(mark);
   env.caller().Type("e", 4);
-  EXPECT_EQ(door.GetKey(), "x");
-  EXPECT_EQ(door.GetKey(), "a");
-  EXPECT_EQ(door.GetKey(), "b");
-  EXPECT_EQ(door.GetKey(), "e");
+  EXPECT_EQ(door.GetKey(), 'x');
+  EXPECT_EQ(door.GetKey(), 'a');
+  EXPECT_EQ(door.GetKey(), 'b');
+  EXPECT_EQ(door.GetKey(), 'e');
 }
 
 // What waits and what follows it without a quiet spell is dropped, however
@@ -59,7 +59,7 @@ TEST_F(Input, TypingIsDroppedUntilItPausesForTheQuietSpell) {
   env.caller().Type("K", 16 + 0.6);
   door.DropTypingUntilQuiet(0.5);
   EXPECT_NEAR(env.now, 16.5, 1e-9);
-  EXPECT_EQ(door.GetKey(), "K");
+  EXPECT_EQ(door.GetKey(), 'K');
   // Nothing typed: the spell alone.
   door.DropTypingUntilQuiet(0.5);
   EXPECT_NEAR(env.now, 17.1, 1e-9);

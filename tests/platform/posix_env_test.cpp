@@ -777,7 +777,7 @@ TEST_F(PosixEnvTest, BbsWritingToTheSharedPipeDuringTheCallNeverGetsEagain) {
     });
     env.console().Write(std::string(kMegabyte, 'd'));
     const double until = env.clock().Monotonic() + 20;
-    while (env.console().Unsent() > 0 && env.clock().Monotonic() < until) env.WaitForOutput(until);
+    while (env.console().Unsent() > 0 && env.clock().Monotonic() < until) WaitForOutput(env, until);
     bbs.join();
     EXPECT_EQ(refused, 0) << "the BBS's own writes failed with EAGAIN";
     EXPECT_EQ(failed, 0);
@@ -831,7 +831,7 @@ TEST_F(LineTest, SharedPipesAndTerminalsKeepTheirFlagsDuringTheCallAndAfterAKill
       env.console().Write(std::string(1 << 20, 'x'));
       env.console().Flush();
       if (write(ready[1], "r", 1) != 1) _exit(1);
-      for (;;) env.WaitForOutput(std::nullopt);
+      for (;;) WaitForOutput(env, std::nullopt);
     }
     close(ready[1]);
     char r = 0;

@@ -192,7 +192,9 @@ TEST_F(Remarks, AltKeysThrowNothingChooseNobodyAndEndNoRemark) {
   env.caller().Press(Key::Alt('c'));
   Keys("ah");
   env.caller().Press(Key::Alt('x'));
-  Keys("i" + kEscapeKey + "\r0" + kTrapForAl);
+  Keys("i" + kEscapeKey);
+  // The confirmation after a rest, as the editor drops what follows its end.
+  Keys("\r0" + kTrapForAl, kCartoonSeconds + 1);
   // No draw is scripted: a throw would fail the test.
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(History(1), Block("JANE DOE", {"hi"}));

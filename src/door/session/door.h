@@ -67,6 +67,13 @@ class KeyQueue {
     keys_.pop_front();
     return key;
   }
+  size_t size() const { return keys_.size(); }
+  bool empty() const { return keys_.empty(); }
+  void clear() { keys_.clear(); }
+  // Drops the keys after the first `count`.
+  void KeepFirst(size_t count) {
+    if (keys_.size() > count) keys_.resize(count, Key('\0'));
+  }
 
  private:
   std::deque<Key> keys_;

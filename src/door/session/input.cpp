@@ -200,8 +200,8 @@ Door::TypedAhead Door::MarkTypedAhead() {
 
 void Door::DropTypedSince(const TypedAhead& mark) {
   ReadAhead();
-  if (local_keys_.size() > mark.local) local_keys_.resize(mark.local);
-  if (line_keys_.size() > mark.line) line_keys_.resize(mark.line);
+  local_keys_.KeepFirst(mark.local);
+  line_keys_.KeepFirst(mark.line);
 }
 
 void Door::DropTypingUntilQuiet(double quiet) {
