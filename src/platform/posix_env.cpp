@@ -159,7 +159,8 @@ bool PosixEnv::WaitForRelease(int release_fd, double seconds) {
   if (signals_->Terminate()) return false;
   Interests lock;
   lock.what.deadline = clock_.Monotonic() + seconds;
-  lock.release_fd = release_fd;
+  lock.fd = release_fd;
+  lock.events = POLLIN;
   Loop(lock);
   return !signals_->Terminate();
 }
@@ -187,7 +188,7 @@ void PosixEnv::Loop(const Interests& want) {
     if (want.leaving) poll.AtMost(kLeavingSliceSeconds);
     // At the end of a call a signal changes nothing: the output goes on.
     if (!want.leaving) poll.Watch(signals_->fd(), POLLIN);
-    poll.Watch(want.release_fd, POLLIN);
+    poll.Watch(want.fd, want.events);
     console_->Watch(poll, now, what.keys, still_limit);
     if (line_) line_->Watch(poll, now, what.caller, still_limit);
 
@@ -200,7 +201,7 @@ void PosixEnv::Loop(const Interests& want) {
       signals_->Drain();
       news = true;
     }
-    if (poll.Seen(want.release_fd, POLLIN) != 0) news = true;
+    if (poll.Seen(want.fd, want.events) != 0) news = true;
     // Room alone is no news for the door: the wait goes on.
     if (console_->AfterPoll(poll, now, what.keys)) news = true;
     if (line_ && line_->AfterPoll(poll, now, what.caller)) news = true;
@@ -231,10 +232,14 @@ void PosixEnv::LogToSystem(std::string_view line) {
     // A pipe nobody reads must not hold the call's end: the line goes
     // there only when it is taken within a moment, in one write.
     const std::string text = std::string(line) + "\n";
-    PollSet room;
-    room.Watch(err, POLLOUT);
-    room.AtMost(kLogRoomSeconds);
-    if (room.Poll() == 1 && (room.Seen(err, POLLOUT) & POLLOUT) != 0) {
+    if ((LookNow(err, POLLOUT) & POLLOUT) == 0) {
+      Interests room;
+      room.what.deadline = clock_.Monotonic() + kLogRoomSeconds;
+      room.fd = err;
+      room.events = POLLOUT;
+      Loop(room);
+    }
+    if ((LookNow(err, POLLOUT) & POLLOUT) != 0) {
       ssize_t n;
       do {
         n = write(err, text.data(), text.size());

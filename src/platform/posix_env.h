@@ -77,12 +77,15 @@ class PosixEnv : public Env {
   void LogToSystem(std::string_view line) override;
 
  private:
-  // What the one wait of the program waits for: what the door asked, the
-  // release of a lock, or (leaving) the end of both screens' output at the
-  // end of a call, which a signal no longer ends.
+  // What the one wait of the program waits for: what the door asked, one
+  // descriptor more (a lock's release, which its helper thread makes
+  // readable; room on standard error for a failure's line), or (leaving)
+  // the end of both screens' output at the end of a call, which a signal no
+  // longer ends.
   struct Interests {
     WaitFor what;
-    int release_fd = -1;  // readable once a lock's helper thread holds it
+    int fd = -1;
+    short events = 0;
     bool leaving = false;
   };
   explicit PosixEnv(std::unique_ptr<PosixFiles> files);
