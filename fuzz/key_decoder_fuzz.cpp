@@ -1,11 +1,12 @@
 // The key decoder on the caller's line, where any bytes may come. The first
 // byte picks the character set and where the rest is split; then: the rest
-// fed in two pieces gives the keys of one piece; every key is one byte or
-// byte 0 and a scan code; no more keys come than bytes; DEL never comes
-// through; once the gap has passed nothing stays pending. A cursor report
-// found in the bytes is a whole one.
+// fed in two pieces gives the events of one piece; no more events come than
+// bytes; DEL never comes through; once the gap has passed nothing stays
+// pending. A cursor report holds numbers of at most four digits, and
+// ESC "[" row ";" column "R" in the bytes gives one.
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "fuzz_target.h"
@@ -17,13 +18,13 @@ using flan::KeyDecoder;
 constexpr double kAt = 10.0;
 constexpr double kAfterTheGap = kAt + 1.0;
 
-// Every key of `bytes` fed in pieces split at `split`, all at one moment,
-// then what the gap lets out.
-std::vector<std::string> Keys(bool utf8, std::string_view bytes, size_t split) {
+// Every event of `bytes` fed in pieces split at `split`, all at one
+// moment, then what the gap lets out.
+std::vector<flan::TerminalEvent> Events(bool utf8, std::string_view bytes, size_t split) {
   KeyDecoder decoder(utf8, 0.15);
-  std::vector<std::string> keys;
+  std::vector<flan::TerminalEvent> events;
   auto drain = [&](double now) {
-    for (std::string key = decoder.Next(now); !key.empty(); key = decoder.Next(now)) keys.push_back(key);
+    while (std::optional<flan::TerminalEvent> event = decoder.Next(now)) events.push_back(*event);
   };
   decoder.Feed(bytes.substr(0, split), kAt);
   drain(kAt);
@@ -31,7 +32,22 @@ std::vector<std::string> Keys(bool utf8, std::string_view bytes, size_t split) {
   drain(kAt);
   drain(kAfterTheGap);
   FLAN_FUZZ_CHECK(!decoder.Wait(kAfterTheGap).has_value());
-  return keys;
+  return events;
+}
+
+// Whether `bytes` hold ESC "[" row ";" column "R" with numbers of one to
+// four digits.
+bool HoldsReport(std::string_view bytes) {
+  for (size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+    size_t i = at + 2, digits = 0;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') ++i, ++digits;
+    if (digits == 0 || digits > 4 || i >= bytes.size() || bytes[i] != ';') continue;
+    size_t j = i + 1;
+    digits = 0;
+    while (j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9') ++j, ++digits;
+    if (digits > 0 && digits <= 4 && j < bytes.size() && bytes[j] == 'R') return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -41,19 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const size_t split = bytes.empty() ? 0 : (data[0] >> 1) % (bytes.size() + 1);
 
-  const std::vector<std::string> whole = Keys(utf8, bytes, bytes.size());
-  FLAN_FUZZ_CHECK(Keys(utf8, bytes, split) == whole);
+  const std::vector<flan::TerminalEvent> whole = Events(utf8, bytes, bytes.size());
+  FLAN_FUZZ_CHECK(Events(utf8, bytes, split) == whole);
   FLAN_FUZZ_CHECK(whole.size() <= bytes.size());
-  for (const std::string& key : whole) {
-    FLAN_FUZZ_CHECK(key.size() == 1 || (key.size() == 2 && key[0] == '\0'));
-    FLAN_FUZZ_CHECK(key != "\x7f");
+  bool reported = false;
+  for (const flan::TerminalEvent& event : whole) {
+    if (const flan::Key* key = std::get_if<flan::Key>(&event)) {
+      FLAN_FUZZ_CHECK(*key != flan::Key('\x7f'));
+      continue;
+    }
+    const flan::CursorReport& report = std::get<flan::CursorReport>(event);
+    FLAN_FUZZ_CHECK(report.row >= 0 && report.row < 10000 && report.column >= 0 && report.column < 10000);
+    reported = true;
   }
-
-  if (std::optional<flan::CursorReport> report = flan::FindCursorReport(bytes)) {
-    FLAN_FUZZ_CHECK(report->at + report->length <= bytes.size());
-    const std::string_view found = bytes.substr(report->at, report->length);
-    FLAN_FUZZ_CHECK(found.substr(0, 2) == "\x1b[" && found.back() == 'R');
-    FLAN_FUZZ_CHECK(report->row >= 0 && report->row < 10000 && report->column >= 0 && report->column < 10000);
-  }
+  FLAN_FUZZ_CHECK(!reported || HoldsReport(bytes));
   return 0;
 }

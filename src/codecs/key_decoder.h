@@ -1,14 +1,17 @@
-// A terminal's bytes as the door's keys, for the local keyboard and the
-// caller's line alike. Terminals send arrows, function keys and the like as
-// escape sequences; the door knows the PC's keys: one character, or byte 0
-// and the scan code. The decoder is pure: it is told the time bytes arrive
-// and the time it is asked, so a lone ESC is told apart from the start of
-// a sequence without sleeping.
+// A terminal's bytes as the door reads them, for the local keyboard and the
+// caller's line alike: every run of bytes becomes one event, a key (a code
+// page 437 character, or a named key such as an arrow or a function key,
+// which terminals send as escape sequences) or the terminal's report of its
+// cursor position; bytes that mean nothing are dropped. The decoder is
+// pure: it is told the time bytes arrive and the time it is asked, so a
+// lone ESC is told apart from the start of a sequence without sleeping.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "env/key.h"
 
 namespace flan {
 
@@ -29,18 +32,18 @@ class KeyDecoder {
 
   // Adds bytes read from the terminal at monotonic time `now` (seconds).
   void Feed(std::string_view bytes, double now);
-  // The next key, or empty when none is complete at `now`.
-  std::string Next(double now);
-  // Seconds from `now` until Next may have a key without new bytes: 0 when a
-  // key is ready, the rest of kEscapeWait while a sequence is unfinished,
-  // nullopt when nothing is pending.
+  // The next event, or nullopt when none is complete at `now`.
+  std::optional<TerminalEvent> Next(double now);
+  // Seconds from `now` until Next may have an event without new bytes: 0
+  // when one is ready, the rest of the escape wait while a sequence is
+  // unfinished, nullopt when nothing is pending.
   std::optional<double> Wait(double now) const;
 
  private:
   struct Step {
-    size_t length = 0;     // bytes taken from the front; 0: unfinished
-    std::string key;       // empty: the bytes are dropped
-    bool overlong = false; // a sequence longer than any key's: its rest is dropped too
+    size_t length = 0;                  // bytes taken from the front; 0: unfinished
+    std::optional<TerminalEvent> event = std::nullopt;  // nullopt: the bytes are dropped
+    bool overlong = false;              // a sequence longer than any key's: its rest is dropped too
   };
   Step Decode() const;
   Step DecodeEscape() const;
@@ -54,17 +57,5 @@ class KeyDecoder {
   // its bytes are dropped up to its final letter, however they arrive.
   char skipping_ = 0;
 };
-
-// A terminal's report of its cursor position, ESC "[" row ";" column "R",
-// found at byte `at` of some input and `length` bytes long.
-struct CursorReport {
-  size_t at = 0;
-  size_t length = 0;
-  int row = 0;
-  int column = 0;
-};
-
-// The first whole cursor-position report in `bytes`, or nullopt.
-std::optional<CursorReport> FindCursorReport(std::string_view bytes);
 
 }  // namespace flan

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "env/key.h"
+
 namespace flan {
 
 // The local console: the sysop's screen (a byte stream that interprets ANSI
@@ -26,9 +28,8 @@ class Console {
   virtual void Flush() = 0;
   // Bytes written that the screen has not taken yet.
   virtual size_t Unsent() const = 0;
-  // Next key without waiting: one character, or byte 0 and the PC scan code
-  // for keys that have no character (F10 is "\0" "D"). Empty: no key.
-  virtual std::string ReadKey() = 0;
+  // The next key, without waiting; nullopt: none is waiting.
+  virtual std::optional<Key> ReadKey() = 0;
   // False when the console has no screen (the caller holds the standard
   // streams): the door then writes nothing of the local side.
   virtual bool HasScreen() const = 0;
@@ -63,24 +64,19 @@ class Line {
   virtual bool Flush() = 0;
   // Bytes written that the line has not taken yet.
   virtual size_t Unsent() const = 0;
-  // Bytes already received and not yet read.
-  virtual bool ByteWaiting() = 0;
-  // One byte; only called when ByteWaiting() said so.
-  virtual unsigned char ReadByte() = 0;
-  // The next key the caller typed, without waiting: one code page 437
-  // character, or byte 0 and the PC's scan code for a key the terminal
-  // sends as an escape sequence (arrows, Home, function keys). Empty: no key
-  // is complete yet. A lone ESC is a key once a short gap shows that nothing
+  // The next thing the caller's terminal sent, without waiting: a key (a
+  // code page 437 character, or a named key the terminal sends as an escape
+  // sequence), or a report of its cursor position. nullopt: nothing is
+  // complete yet. A lone ESC is a key once a short gap shows that nothing
   // follows it.
-  virtual std::string ReadKey() = 0;
+  virtual std::optional<TerminalEvent> Read() = 0;
   // From now on what is written goes out, and keys come in, in `charset`
   // (code page 437 until this is called).
   virtual void UseCharset(Charset charset) = 0;
-  // Sends `probe` untranslated (it asks for the cursor position, ESC "[6n")
-  // and waits at most `seconds` for the terminal's report. Returns the
-  // column reported, or nullopt when none came. Keys that come meanwhile
-  // stay for ReadKey.
-  virtual std::optional<int> AskCursorColumn(std::string_view probe, double seconds) = 0;
+  // Sends `question` as it is, untranslated, and at once: it asks the
+  // terminal where its cursor stands (ESC "[6n"). The answer, if the
+  // terminal gives one, comes from Read as a CursorReport among the keys.
+  virtual void AskCursorPosition(std::string_view question) = 0;
   // Carrier detect (or, where modem lines cannot be read, "not hung up").
   virtual bool Carrier() = 0;
   // Raises DTR where modem lines can be set; keeps the line for the BBS.
@@ -292,6 +288,15 @@ struct FileError {
 inline constexpr int kNotARegularFile = -1;  // a FIFO, device or socket
 inline constexpr int kFileTooLarge = -2;     // beyond kLargestFileRead
 
+// What a wait waits for, besides a hang-up, a termination signal and its
+// deadline.
+struct WaitFor {
+  std::optional<double> deadline;  // on the monotonic clock; nullopt: none
+  bool keys = false;               // a key at the local keyboard
+  bool caller = false;             // the caller's terminal: a key or a report
+  bool output_taken = false;       // both screens have taken all their output
+};
+
 // The bundle handed down from main.
 class Env {
  public:
@@ -305,18 +310,13 @@ class Env {
   virtual Line& OpenLine(const LineSettings& settings) = 0;
   // The open line, or nullptr in a local session.
   virtual Line* line() = 0;
-  // Blocks until a key or byte may be waiting, the line hangs up, a
-  // termination signal comes, or the monotonic clock reaches `deadline`
-  // (nullopt: no deadline), writing both screens' output meanwhile as they
-  // take it. May return early; callers re-check their own conditions.
-  // A line that takes nothing of its output for a minute is hung up; a
-  // console that does so is written to no more.
-  virtual void WaitForInput(std::optional<double> deadline) = 0;
-  // Blocks, writing both screens' output as they take it, until they have
-  // taken it all, a key may be waiting at the local keyboard, the line
-  // hangs up, a termination signal comes, or `deadline`. Bytes from the
-  // caller do not end it. The minute's rule of WaitForInput holds.
-  virtual void WaitForOutput(std::optional<double> deadline) = 0;
+  // Blocks until one of the things `what` names happens, the line hangs
+  // up, a termination signal comes, or the monotonic clock reaches the
+  // deadline, writing both screens' output meanwhile as they take it. May
+  // return early; callers re-check their own conditions. A line that takes
+  // nothing of its output for a minute is hung up; a console that does so
+  // is written to no more.
+  virtual void Wait(const WaitFor& what) = 0;
   // The end of a call: writes both screens' output while they take it; a
   // screen that takes nothing for a moment gets nothing more.
   virtual void FinishOutput() = 0;

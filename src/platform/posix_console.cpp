@@ -1,9 +1,11 @@
 #include "platform/posix_console.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <variant>
 
 #include "platform/posix_socket.h"
 #include "platform/posix_termios.h"
@@ -30,16 +32,19 @@ void PosixConsole::TakeTerminal() {
   taken_ = true;
   if (keyboard_ >= 0) {
     // One look tells a terminal and gives the settings to restore; one that
-    // has hung up already answers EIO, and is a terminal lost.
+    // has hung up already answers EIO, and its first read says it is lost.
     if (tcgetattr(in_, &saved_) == 0) {
-      keyboard_is_tty_ = true;
       termios raw = ConsoleTermios(saved_);
       raw_ = tcsetattr(in_, TCSANOW, &raw) == 0;
-    } else {
-      keyboard_is_tty_ = errno == EIO;
     }
     keyboard_stream_ = SharedStream(in_, O_RDONLY);
     keyboard_ = keyboard_stream_.fd();
+  } else {
+    // No keyboard is read, but the standard input's end is still seen: a
+    // socket, pipe or terminal tells it by hanging up; /dev/null or a file,
+    // from which no key can come, is at its end already.
+    struct stat st {};
+    input_ended_ = fstat(in_, &st) == 0 && (S_ISREG(st.st_mode) || (S_ISCHR(st.st_mode) && !IsTty(in_)));
   }
   // The screen, most often the keyboard's own terminal, or a pipe or file
   // with no keyboard at all, is written without waiting, so that a reader
@@ -74,44 +79,81 @@ void PosixConsole::CheckStill(double now, double limit) {
   terminal_lost_ = true;
 }
 
-void PosixConsole::AfterRoomWait(short revents) {
-  if (revents & (POLLERR | POLLNVAL)) {
-    output_.GiveUp();
-  } else if (revents != 0) {
-    Flush();
-  }
-}
-
-std::string PosixConsole::ReadKey() {
+std::optional<Key> PosixConsole::ReadKey() {
   TakeTerminal();
-  double now = clock_.Monotonic();
-  if (keyboard_ >= 0 && decoder_.Wait(now) != std::optional<double>(0.0) && !no_keys_.Stands(now)) {
+  const double now = clock_.Monotonic();
+  for (;;) {
+    if (std::optional<TerminalEvent> event = decoder_.Next(now)) {
+      // The sysop's terminal is never asked where its cursor is.
+      if (const Key* key = std::get_if<Key>(&*event)) return *key;
+      continue;
+    }
+    if (keyboard_ < 0 || !intake_.MayRead(now)) return std::nullopt;
     char buf[256];
-    ssize_t n = keyboard_stream_.Read(buf, sizeof buf);
+    const ssize_t n = keyboard_stream_.Read(buf, sizeof buf);
     if (n > 0) {
+      intake_.Took(static_cast<size_t>(n), sizeof buf, now);
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), now);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      no_keys_.Renew(now);
-    } else if (n == 0 || errno != EINTR) {
+      intake_.FoundNothing(now);
+      return std::nullopt;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
       CloseKeyboard();
+      return std::nullopt;
     }
   }
-  return decoder_.Next(now);
 }
 
-void PosixConsole::AfterWait(short revents, double now) {
-  if (revents & POLLNVAL) {
-    CloseKeyboard();
-  } else if (revents != 0) {
-    no_keys_.Expire();
-  } else {
-    no_keys_.Renew(now);
+void PosixConsole::Watch(PollSet& poll, double now, bool keys, double still_limit) {
+  TakeTerminal();
+  if (keys && keyboard_ >= 0) {
+    poll.Watch(keyboard_, POLLIN);
+    if (std::optional<double> due = decoder_.Wait(now)) poll.AtMost(*due);
+  } else if (keys && has_screen_ && !terminal_lost_) {
+    if (input_ended_) {
+      terminal_lost_ = true;
+      poll.AtMost(0);
+    } else {
+      poll.Watch(in_, POLLRDHUP);
+    }
   }
+  const int room = output_.RoomFd();
+  poll.Watch(room, POLLOUT);
+  // A screen that has taken nothing for a while is seen to stop in time.
+  if (room >= 0) poll.AtMost(still_limit - output_.StillFor(now));
+}
+
+bool PosixConsole::AfterPoll(const PollSet& poll, double now, bool keys) {
+  bool news = false;
+  if (keys && keyboard_ >= 0) {
+    const short seen = poll.Seen(keyboard_, POLLIN);
+    if (seen & POLLNVAL) {
+      CloseKeyboard();
+    } else {
+      intake_.AfterWait(seen != 0, now);
+    }
+    news = seen != 0;
+  } else if (keys && poll.Seen(in_, POLLRDHUP) != 0) {
+    terminal_lost_ = true;
+    news = true;
+  }
+  const int room = output_.RoomFd();
+  const short room_seen = poll.Seen(room, POLLOUT);
+  if (room_seen & (POLLERR | POLLNVAL)) {
+    output_.GiveUp();
+  } else if (room_seen != 0) {
+    Flush();
+  }
+  return news;
 }
 
 void PosixConsole::CloseKeyboard() {
   if (keyboard_ < 0) return;
-  if (keyboard_is_tty_) terminal_lost_ = true;
+  // A terminal that hung up, or a file, pipe or socket at its end: nobody
+  // is left to type.
+  terminal_lost_ = true;
   keyboard_ = -1;
 }
 

@@ -12,6 +12,7 @@
 #include "env/env.h"
 #include "codecs/cp437.h"
 #include "codecs/key_decoder.h"
+#include "platform/poll_set.h"
 #include "platform/posix_io.h"
 #include "platform/posix_stream.h"
 
@@ -27,30 +28,26 @@ class PosixConsole : public Console {
   void Write(std::string_view bytes) override;
   void Flush() override;
   size_t Unsent() const override { return output_.Unsent(); }
-  std::string ReadKey() override;
+  std::optional<Key> ReadKey() override;
   bool HasScreen() const override { return has_screen_; }
 
-  // The descriptor to poll for room while output waits, or -1.
-  int RoomFd() const { return output_.RoomFd(); }
-  // What a wait's poll saw on RoomFd: room is used at once.
-  void AfterRoomWait(short revents);
-  // How long the screen has taken nothing while output waited for it.
-  double StillFor(double now) const { return output_.StillFor(now); }
+  // Adds to a wait what it watches on the console: the keyboard when
+  // `keys`, room while output waits, and the moments the decoder and a
+  // screen that stopped taking its output (`still_limit` seconds) are due.
+  void Watch(PollSet& poll, double now, bool keys, double still_limit);
+  // What the wait's poll saw: room is used at once; the answer ReadKey
+  // gives stands until it is due again. Returns true when it is news for
+  // the door (the keyboard woke it).
+  bool AfterPoll(const PollSet& poll, double now, bool keys);
+  // Whether output waits that the screen may still take.
+  bool Writing() const { return output_.RoomFd() >= 0; }
   // A screen that took nothing for `limit` seconds is written to no more.
   void CheckStill(double now, double limit);
-  // The descriptor to watch for keys, or -1.
-  int KeyboardFd() {
-    TakeTerminal();
-    return keyboard_;
-  }
-  // How long the key decoder needs before its next key (see KeyDecoder).
-  std::optional<double> KeyWait(double now) const { return decoder_.Wait(now); }
-  // True once the keyboard's terminal hung up.
+  // True once the keyboard's terminal hung up, or the standard input came
+  // to its end (also where no keyboard is read: a closed socket or pipe,
+  // /dev/null), as a wait for keys finds out.
   bool TerminalLost() const { return terminal_lost_; }
   void CloseKeyboard();
-  // What a wait's poll saw on KeyboardFd (0 when it timed out): whether
-  // ReadKey must read before the answer is due again.
-  void AfterWait(short revents, double now);
 
   // Gives the standard streams back as they were found; afterwards
   // nothing is written and no key is read.
@@ -78,15 +75,16 @@ class PosixConsole : public Console {
   bool raw_ = false;
   bool taken_ = false;
   int keyboard_ = -1;
-  bool keyboard_is_tty_ = false;
   // The keyboard and the screen as the door reads and writes them, from the
   // moment it takes the terminal.
   SharedStream keyboard_stream_;
   SharedStream screen_;
   bool has_screen_ = true;
   bool terminal_lost_ = false;
+  // Without a keyboard: the standard input is /dev/null or a file.
+  bool input_ended_ = false;
   Outlet output_;
-  Answer no_keys_;  // the last look found no key
+  Intake intake_;
 };
 
 }  // namespace flan

@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +16,7 @@
 #include "platform/posix_console.h"
 #include "platform/posix_files.h"
 #include "platform/posix_line.h"
+#include "platform/poll_set.h"
 #include "platform/posix_signals.h"
 #include "platform/posix_socket.h"
 #include "platform/posix_termios.h"
@@ -25,20 +24,11 @@
 namespace flan {
 
 namespace {
-constexpr double kModemPollSeconds = 0.1;
 // While the call ends, a screen's queue is looked at this often, so that a
 // slow line that still moves is told from one that stopped.
-constexpr int kLeavingSliceMs = 10;
-// How long a failure's line waits for room on standard error.
-constexpr int kLogRoomMs = 1000;
-
-// Milliseconds for poll, rounded up so that a wait never ends just short of
-// its moment.
-int MsFor(double seconds) {
-  if (seconds <= 0) return 0;
-  double ms = std::ceil(seconds * 1000);
-  return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
-}
+constexpr double kLeavingSliceSeconds = 0.01;
+// How long a failure\'s line waits for room on standard error.
+constexpr double kLogRoomSeconds = 1;
 }  // namespace
 
 LocalTime PosixClock::Now() {
@@ -84,8 +74,15 @@ bool EnvironmentIsUtf8() {
 
 PosixEnv::PosixEnv() : PosixEnv(std::make_unique<PosixFiles>()) {}
 
-PosixEnv::PosixEnv(std::unique_ptr<Files> files) : PosixEnv(*files, StandardStreams{}) {
+PosixEnv::PosixEnv(std::unique_ptr<PosixFiles> files) : PosixEnv(*files, StandardStreams{}) {
   owned_files_ = std::move(files);
+}
+
+PosixEnv::PosixEnv(PosixFiles& files, StandardStreams streams) : PosixEnv(static_cast<Files&>(files), streams) {
+  // A lock another line holds is waited for in the door's own wait, which
+  // writes the screens meanwhile and ends at a termination signal.
+  files.WaitForLocksWith([this](int release_fd, double seconds) { return WaitForRelease(release_fd, seconds); });
+  waiting_files_ = &files;
 }
 
 PosixEnv::PosixEnv(Files& files, StandardStreams streams)
@@ -95,6 +92,8 @@ PosixEnv::PosixEnv(Files& files, StandardStreams streams)
 }
 
 PosixEnv::~PosixEnv() {
+  // Files that outlive the env wait on their own again.
+  if (waiting_files_ != nullptr) waiting_files_->WaitForLocksWith(WaitOfItsOwn(nullptr));
   line_.reset();
   console_.reset();
   signals_.reset();
@@ -143,77 +142,80 @@ Line& PosixEnv::OpenLine(const LineSettings& settings) {
   return *line_;
 }
 
-void PosixEnv::WaitForInput(std::optional<double> deadline) { Wait(deadline, true); }
-
-void PosixEnv::WaitForOutput(std::optional<double> deadline) { Wait(deadline, false); }
-
-void PosixEnv::Wait(std::optional<double> deadline, bool for_input) {
-  console_->Flush();
-  if (line_) {
-    line_->Flush();
-    if (line_->TakeNewHangUp()) return;
-  }
-  for (;;) {
-    double now = clock_.Monotonic();
-    if (!for_input && console_->Unsent() == 0 && (!line_ || line_->Unsent() == 0)) return;
-    int timeout = -1;
-    auto at_most = [&timeout](double seconds) {
-      int ms = MsFor(seconds);
-      if (timeout < 0 || ms < timeout) timeout = ms;
-    };
-    if (deadline) at_most(*deadline - now);
-    if (std::optional<double> keys = console_->KeyWait(now)) at_most(*keys);
-    if (line_ && line_->HasInput() && for_input) at_most(0);
-    if (line_ && for_input) {
-      if (std::optional<double> keys = line_->KeyWait(now)) at_most(*keys);
-    }
-    if (line_ && line_->PollsModemLines()) at_most(kModemPollSeconds);
-    // A screen that has taken nothing for a while is seen to stop in time.
-    if (console_->RoomFd() >= 0) at_most(kStallSeconds - console_->StillFor(now));
-    if (line_ && line_->RoomFd() >= 0) at_most(kStallSeconds - line_->StillFor(now));
-
-    // While output waits, bytes from the caller end the wait only when it
-    // is one for input; a hang-up always does.
-    const short caller_events = for_input ? POLLIN : POLLRDHUP;
-    pollfd fds[6] = {{signals_->fd(), POLLIN, 0},
-                     {console_->KeyboardFd(), POLLIN, 0},
-                     {line_ ? line_->InputFd() : -1, caller_events, 0},
-                     {line_ ? line_->ModemWatchFd() : -1, POLLIN, 0},
-                     {line_ ? line_->RoomFd() : -1, POLLOUT, 0},
-                     {console_->RoomFd(), POLLOUT, 0}};
-    const int ready = poll(fds, 6, timeout);
-    if (ready < 0) return;  // a termination signal: the door ends
-    if (fds[0].revents != 0) signals_->Drain();
-    // What the poll saw stands for the checks of the burst that follows.
-    now = clock_.Monotonic();
-    console_->AfterWait(fds[1].revents, now);
-    if (line_ && for_input) line_->AfterWait(fds[2].revents, now);
-    if (line_ && !for_input && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP))) line_->MarkHungUp();
-    if (fds[3].revents != 0) line_->ModemLinesChanged();
-    if (line_) line_->AfterRoomWait(fds[4].revents);
-    console_->AfterRoomWait(fds[5].revents);
-    console_->CheckStill(now, kStallSeconds);
-    if (line_) {
-      line_->CheckStill(now, kStallSeconds);
-      if (line_->TakeNewHangUp()) return;
-    }
-    // Room alone is no news for the door: the wait goes on.
-    bool news = ready == 0;
-    for (int i = 0; i < 4; ++i) news = news || fds[i].revents != 0;
-    if (news || (deadline && now >= *deadline)) return;
-  }
+void PosixEnv::Wait(const WaitFor& what) {
+  Interests want;
+  want.what = what;
+  Loop(want);
 }
 
 void PosixEnv::FinishOutput() {
+  Interests leaving;
+  leaving.what.output_taken = true;
+  leaving.leaving = true;
+  Loop(leaving);
+}
+
+bool PosixEnv::WaitForRelease(int release_fd, double seconds) {
+  if (signals_->Terminate()) return false;
+  Interests lock;
+  lock.what.deadline = clock_.Monotonic() + seconds;
+  lock.fd = release_fd;
+  lock.events = POLLIN;
+  Loop(lock);
+  return !signals_->Terminate();
+}
+
+void PosixEnv::Loop(const Interests& want) {
+  const WaitFor& what = want.what;
+  // The stall that ends a screen: a minute while the call runs, a moment
+  // when it ends.
+  const double still_limit = want.leaving ? kLeavingGraceSeconds : kStallSeconds;
+  console_->Flush();
+  if (line_) {
+    line_->Flush();
+    if (line_->TakeNewHangUp() && !want.leaving) return;
+  }
   for (;;) {
-    console_->Flush();
-    if (line_) line_->Flush();
-    const double now = clock_.Monotonic();
-    console_->CheckStill(now, kLeavingGraceSeconds);
-    if (line_) line_->CheckStill(now, kLeavingGraceSeconds);
-    pollfd fds[2] = {{console_->RoomFd(), POLLOUT, 0}, {line_ ? line_->RoomFd() : -1, POLLOUT, 0}};
-    if (fds[0].fd < 0 && fds[1].fd < 0) return;
-    poll(fds, 2, kLeavingSliceMs);
+    double now = clock_.Monotonic();
+    if (want.leaving) {
+      console_->CheckStill(now, still_limit);
+      if (line_) line_->CheckStill(now, still_limit);
+    }
+    if (what.output_taken && !console_->Writing() && (!line_ || !line_->Writing())) return;
+
+    PollSet poll;
+    if (what.deadline) poll.AtMost(*what.deadline - now);
+    if (want.leaving) poll.AtMost(kLeavingSliceSeconds);
+    // At the end of a call a signal changes nothing: the output goes on.
+    if (!want.leaving) poll.Watch(signals_->fd(), POLLIN);
+    poll.Watch(want.fd, want.events);
+    console_->Watch(poll, now, what.keys, still_limit);
+    if (line_) line_->Watch(poll, now, what.caller, still_limit);
+
+    const int ready = poll.Poll();
+    if (ready < 0 && !want.leaving) return;  // a termination signal: the door ends
+    // What the poll saw stands for the checks of the burst that follows.
+    now = clock_.Monotonic();
+    bool news = ready == 0;
+    if (poll.Seen(signals_->fd(), POLLIN) != 0) {
+      signals_->Drain();
+      news = true;
+    }
+    if (poll.Seen(want.fd, want.events) != 0) news = true;
+    // Room alone is no news for the door: the wait goes on.
+    if (console_->AfterPoll(poll, now, what.keys)) news = true;
+    if (line_ && line_->AfterPoll(poll, now, what.caller)) news = true;
+    if (want.leaving) {
+      console_->Flush();
+      if (line_) line_->Flush();
+      continue;
+    }
+    console_->CheckStill(now, still_limit);
+    if (line_) {
+      line_->CheckStill(now, still_limit);
+      if (line_->TakeNewHangUp()) return;
+    }
+    if (news || (what.deadline && now >= *what.deadline)) return;
   }
 }
 
@@ -230,8 +232,14 @@ void PosixEnv::LogToSystem(std::string_view line) {
     // A pipe nobody reads must not hold the call's end: the line goes
     // there only when it is taken within a moment, in one write.
     const std::string text = std::string(line) + "\n";
-    pollfd room{err, POLLOUT, 0};
-    if (poll(&room, 1, kLogRoomMs) == 1 && (room.revents & POLLOUT) != 0) {
+    if ((LookNow(err, POLLOUT) & POLLOUT) == 0) {
+      Interests room;
+      room.what.deadline = clock_.Monotonic() + kLogRoomSeconds;
+      room.fd = err;
+      room.events = POLLOUT;
+      Loop(room);
+    }
+    if ((LookNow(err, POLLOUT) & POLLOUT) != 0) {
       ssize_t n;
       do {
         n = write(err, text.data(), text.size());

@@ -16,6 +16,7 @@
 namespace flan {
 
 class PosixConsole;
+class PosixFiles;
 class PosixLine;
 class SignalWatch;
 
@@ -53,8 +54,10 @@ class PosixEnv : public Env {
  public:
   // Game files in the current directory, the console on descriptors 0 and 1.
   PosixEnv();
-  // `files` must outlive the env.
+  // `files` must outlive the env. PosixFiles wait for a lock another line
+  // holds in the env's own wait.
   PosixEnv(Files& files, StandardStreams streams);
+  PosixEnv(PosixFiles& files, StandardStreams streams);
   ~PosixEnv() override;
   PosixEnv(const PosixEnv&) = delete;
   PosixEnv& operator=(const PosixEnv&) = delete;
@@ -65,8 +68,7 @@ class PosixEnv : public Env {
   Files& files() override { return *files_; }
   Line& OpenLine(const LineSettings& settings) override;
   Line* line() override;
-  void WaitForInput(std::optional<double> deadline) override;
-  void WaitForOutput(std::optional<double> deadline) override;
+  void Wait(const WaitFor& what) override;
   void FinishOutput() override;
   bool HangupSignalled() override;
   // Standard error when it is a pipe or a regular file that is none of the
@@ -75,12 +77,27 @@ class PosixEnv : public Env {
   void LogToSystem(std::string_view line) override;
 
  private:
-  explicit PosixEnv(std::unique_ptr<Files> files);
-  // One wait: for input (WaitForInput) or for the screens to take their
-  // output (WaitForOutput).
-  void Wait(std::optional<double> deadline, bool for_input);
+  // What the one wait of the program waits for: what the door asked, one
+  // descriptor more (a lock's release, which its helper thread makes
+  // readable; room on standard error for a failure's line), or (leaving)
+  // the end of both screens' output at the end of a call, which a signal no
+  // longer ends.
+  struct Interests {
+    WaitFor what;
+    int fd = -1;
+    short events = 0;
+    bool leaving = false;
+  };
+  explicit PosixEnv(std::unique_ptr<PosixFiles> files);
+  // The one wait: every other wait of the env is this loop with other
+  // interests.
+  void Loop(const Interests& want);
+  // A lock wait's pause: until `release_fd` is readable or `seconds`
+  // passed; false when a termination signal came.
+  bool WaitForRelease(int release_fd, double seconds);
   std::unique_ptr<Files> owned_files_;
   Files* files_;
+  PosixFiles* waiting_files_ = nullptr;  // files whose lock waits are this env's
   StandardStreams streams_;
   PosixClock clock_;
   PosixRandom random_;

@@ -2,29 +2,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <strings.h>
-#include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <ctime>
-#include <cstdint>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "env/paths.h"
 #include "platform/posix_io.h"
-#include "platform/posix_signals.h"
+#include "platform/posix_lock_wait.h"
 
 namespace flan {
 
@@ -185,28 +177,6 @@ class FlockLock : public FileLock {
 };
 
 }  // namespace
-
-// A lock file's blocking flock, run by a helper thread: the kernel hands
-// the lock over the moment its holder lets go, and the thread wakes the
-// door's poll. The door and the thread share this; the last of them to let
-// go closes the lock file, so a wait the door gave up (a signal, the bound)
-// drops the lock again as soon as the thread gets it.
-struct PosixFiles::BlockedLock {
-  explicit BlockedLock(int lock_fd) : fd(lock_fd), wake_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-  ~BlockedLock() {
-    if (fd >= 0) ::close(fd);
-    if (wake_fd >= 0) ::close(wake_fd);
-  }
-  BlockedLock(const BlockedLock&) = delete;
-  BlockedLock& operator=(const BlockedLock&) = delete;
-  // The lock file, now held, for the door alone.
-  int Take() { return std::exchange(fd, -1); }
-
-  int fd;
-  const int wake_fd;
-  std::atomic<int> error{0};
-  std::atomic<bool> done{false};
-};
 
 std::optional<std::string> PosixFiles::Read(const std::string& path, Links links) {
   off_t size = 0;
@@ -408,49 +378,9 @@ std::unique_ptr<FileLock> PosixFiles::Lock(const std::string& path) {
   } while (taken != 0 && errno == EINTR);
   if (taken == 0) return std::make_unique<FlockLock>(fd.Release());
   if (errno != EWOULDBLOCK) Throw(path);
-  return WaitForLock(path, fd.Release());
-}
-
-std::unique_ptr<FileLock> PosixFiles::WaitForLock(const std::string& path, int fd) {
-  auto wait = std::make_shared<BlockedLock>(fd);
-  if (wait->wake_fd < 0) Throw(path);
-  // The thread takes no signals: SIGHUP and SIGTERM must reach the main
-  // thread, whose poll their pipe wakes.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &old);
-  try {
-    std::thread([wait] {
-      int rc;
-      do {
-        rc = ::flock(wait->fd, LOCK_EX);
-      } while (rc != 0 && errno == EINTR);
-      wait->error = rc == 0 ? 0 : errno;
-      wait->done = true;
-      const uint64_t one = 1;
-      ssize_t ignored = ::write(wait->wake_fd, &one, sizeof one);
-      (void)ignored;
-    }).detach();
-  } catch (const std::system_error&) {
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    Throw(path, EAGAIN);
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-
   const double deadline = Monotonic() + lock_wait_seconds_;
-  for (;;) {
-    // The signal is looked at before each poll, and its pipe wakes the
-    // poll: one that comes at any moment ends the wait at once.
-    if (TerminationSignalled()) throw WaitInterrupted{};
-    if (wait->done) {
-      if (wait->error != 0) Throw(path, wait->error);
-      return std::make_unique<FlockLock>(wait->Take());
-    }
-    const double left = deadline - Monotonic();
-    if (left <= 0) Throw(path, ETIMEDOUT);
-    pollfd fds[2] = {{SignalWakeFd(), POLLIN, 0}, {wait->wake_fd, POLLIN, 0}};
-    ::poll(fds, 2, static_cast<int>(std::min(std::ceil(left * 1000), 1e9)));
-  }
+  return std::make_unique<FlockLock>(
+      WaitForLock(path, fd.Release(), deadline, [this] { return Monotonic(); }, release_wait_));
 }
 
 double PosixFiles::Monotonic() { return clock_ != nullptr ? clock_->Monotonic() : MonotonicSeconds(); }

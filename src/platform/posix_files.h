@@ -6,12 +6,11 @@
 // the target, fsync, rename, fsync of the directory); Lock is an flock on a
 // separate file, tied to its own open file description, so closing any
 // other descriptor of that file cannot drop it. A lock another process
-// holds is waited for by a helper thread in a blocking flock, so the wait
-// ends the moment the holder lets go. A file any of them creates (an
-// appended file, a lock file, a replaced file that was not there) in a
-// directory with the set-group-ID bit gets that directory's group and
-// group read and write, whatever the umask and the user; elsewhere it
-// gets mode 0666 less the umask.
+// holds is waited for as posix_lock_wait.h tells. A file any of them
+// creates (an appended file, a lock file, a replaced file that was not
+// there) in a directory with the set-group-ID bit gets that directory's
+// group and group read and write, whatever the umask and the user;
+// elsewhere it gets mode 0666 less the umask.
 #pragma once
 
 #include <sys/types.h>
@@ -20,9 +19,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "env/env.h"
+#include "platform/posix_lock_wait.h"
 
 namespace flan {
 
@@ -32,6 +33,10 @@ class PosixFiles : public Files {
   // on `clock`'s monotonic seconds (nullptr: CLOCK_MONOTONIC).
   explicit PosixFiles(double lock_wait_seconds = kLockWaitSeconds, Clock* clock = nullptr)
       : lock_wait_seconds_(lock_wait_seconds), clock_(clock) {}
+  // How Lock waits for another holder: in the door's one wait (PosixEnv
+  // sets it), or in a wait of its own (WaitOfItsOwn) that no signal ends
+  // unless it is given the signals to watch.
+  void WaitForLocksWith(ReleaseWait wait) { release_wait_ = std::move(wait); }
   PosixFiles(const PosixFiles&) = delete;
   PosixFiles& operator=(const PosixFiles&) = delete;
 
@@ -62,8 +67,8 @@ class PosixFiles : public Files {
   // Unlinks the file; a missing file is no error.
   void Remove(const std::string& path) override;
   // Waits until the exclusive lock is held, at most the wait's bound
-  // (then ETIMEDOUT); a termination signal (posix_signals.h) ends the wait
-  // at once with WaitInterrupted. Released when the returned object is
+  // (then ETIMEDOUT); a termination signal the wait watches ends it at
+  // once with WaitInterrupted. Released when the returned object is
   // destroyed. The lock file is opened for writing where this user may
   // (an NFS mount needs that for an exclusive lock), else read-only, so
   // lines running as other users share it; a missing one is created as
@@ -81,10 +86,6 @@ class PosixFiles : public Files {
   std::string Resolve(const std::string& path) override;
 
  private:
-  struct BlockedLock;
-  // The wait for a lock that the first try found taken, on the lock file's
-  // descriptor `fd` (handed over).
-  std::unique_ptr<FileLock> WaitForLock(const std::string& path, int fd);
   // ReplaceUnflushed with the new file's permission bits `mode`, or the
   // old file's when nullopt.
   void Write(const std::string& path, std::string_view bytes, std::optional<mode_t> mode);
@@ -92,6 +93,7 @@ class PosixFiles : public Files {
 
   double lock_wait_seconds_;
   Clock* clock_;
+  ReleaseWait release_wait_ = WaitOfItsOwn(nullptr);
 };
 
 }  // namespace flan

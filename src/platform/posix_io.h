@@ -46,6 +46,41 @@ class Answer {
   double until_ = 0;
 };
 
+// What a reader takes from its descriptor between two waits, and whether
+// a read is due: the bound of a flood of bytes. At most kMostTaken bytes
+// are taken between two waits, so that a flood (a caller's paste, noise,
+// telnet commands without end) cannot keep the door from its checks, its
+// output and its answers; what is left waits in the kernel for the next.
+class Intake {
+ public:
+  static constexpr size_t kMostTaken = 64 * 1024;
+
+  // Whether a read may be made now: the bound is not reached, and the last
+  // look that found nothing (or everything) still stands.
+  bool MayRead(double now) const { return taken_ < kMostTaken && !nothing_waiting_.Stands(now); }
+  // A read gave `got` bytes of `asked`: one that filled less than asked
+  // found everything the kernel held, so no second read is needed to learn
+  // that.
+  void Took(size_t got, size_t asked, double now) {
+    taken_ += got;
+    if (got < asked || taken_ >= kMostTaken) nothing_waiting_.Renew(now);
+  }
+  void FoundNothing(double now) { nothing_waiting_.Renew(now); }
+  // What a wait's poll saw on the descriptor: whether bytes are waiting.
+  void AfterWait(bool readable, double now) {
+    taken_ = 0;
+    if (readable) {
+      nothing_waiting_.Expire();
+    } else {
+      nothing_waiting_.Renew(now);
+    }
+  }
+
+ private:
+  size_t taken_ = 0;
+  Answer nothing_waiting_;  // the last look found no byte
+};
+
 // A screen that takes nothing of the door's output for this long while
 // bytes wait for it has stopped reading: a caller who does that is a lost
 // carrier, a sysop's terminal that does it is written to no more.
@@ -67,6 +102,12 @@ class Outlet {
 
   void Append(std::string_view bytes) {
     if (!gone_) buffer_.append(bytes);
+  }
+  // Bytes owed to a reader that asked for them (telnet's answers): kept
+  // only while less than kMostOwedHeld waits unsent, so that a client that
+  // asks without end and reads nothing cannot pile them up.
+  void AppendOwed(std::string_view bytes) {
+    if (Unsent() < kMostOwedHeld) Append(bytes);
   }
   // Writes what the descriptor takes now, with as few write() calls as it
   // takes them. A descriptor that failed for good (EPIPE, EIO, a reset) is
@@ -125,6 +166,7 @@ class Outlet {
     refused_since_ = -1;
     queued_ = -1;
   }
+  static constexpr size_t kMostOwedHeld = 4096;
   // Bytes already written are dropped from the front once this many,
   // so that a line that never quite catches up does not grow the buffer.
   static constexpr size_t kKeepSentUpTo = 64 * 1024;

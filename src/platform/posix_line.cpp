@@ -1,7 +1,6 @@
 #include "platform/posix_line.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -22,22 +21,10 @@ constexpr size_t kLineFlushAt = 16384;
 // busy line: a lone ESC waits this long for the rest. At 300 bit/s a byte
 // takes a thirtieth of a second.
 constexpr double kLineEscapeWait = 0.15;
-// Reads one ReadKey may make when what comes holds no key (noise, broken
-// characters): a flood cannot keep it from returning.
-constexpr int kReadsPerKey = 16;
-// What the cursor-position question keeps of the terminal's bytes while it
-// waits for the report.
-constexpr size_t kProbeInputLimit = 4096;
-// One read takes a key burst whole: a read that fills less than this found
-// everything the kernel held, so no second read is needed to learn that.
+// One read takes a key burst whole.
 constexpr size_t kReadSize = 4096;
-// Between two waits at most this much is taken from the line, keys and
-// telnet commands alike, so that a flood cannot keep the door from its
-// checks, its output and its answers.
-constexpr size_t kMostTakenPerWait = 16 * kReadSize;
-// Telnet answers are owed to a client that reads them: one that lets this
-// much of the door's output pile up unread gets no more of them.
-constexpr size_t kMostAnswersHeld = 4096;
+// Where carrier detect cannot wake a wait, the wait looks this often.
+constexpr double kModemPollSeconds = 0.1;
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -129,28 +116,15 @@ void PosixLine::CheckStill(double now, double limit) {
   hung_up_ = true;
 }
 
-void PosixLine::AfterRoomWait(short revents) {
-  if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
-    // Not reported yet: the wait that saw it ends at once.
-    hung_up_ = true;
-    output_.GiveUp();
-  } else if (revents != 0) {
-    Flush();
-  }
-}
-
-bool PosixLine::ByteWaiting() {
-  if (next_ < input_.size()) return true;
-  if (hung_up_) return false;
-  const double now = MonotonicSeconds();
-  if (nothing_waiting_.Stands(now)) return false;
+bool PosixLine::TakeBytes(double now) {
+  if (hung_up_ || !intake_.MayRead(now)) return false;
   char buf[kReadSize];
   ssize_t n;
   do {
     n = in_stream_.Read(buf, sizeof buf);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-    nothing_waiting_.Renew(now);
+    intake_.FoundNothing(now);
     return false;
   }
   if (n <= 0) {
@@ -158,36 +132,25 @@ bool PosixLine::ByteWaiting() {
     return false;
   }
   const size_t got = static_cast<size_t>(n);
-  taken_since_wait_ += got;
-  if (got < sizeof buf || taken_since_wait_ >= kMostTakenPerWait) nothing_waiting_.Renew(now);
-  input_.clear();
-  next_ = 0;
+  intake_.Took(got, sizeof buf, now);
   if (!telnet_) {
-    input_.assign(buf, got);
+    decoder_.Feed(std::string_view(buf, got), now);
     return true;
   }
-  // A read of commands alone holds no key; the answers go out with the
-  // next flush.
-  std::string answers;
-  telnet_->Decode(std::string_view(buf, got), input_, answers);
-  if (output_.Unsent() < kMostAnswersHeld) output_.Append(answers);
-  return !input_.empty();
+  // The answers go out with the next flush.
+  std::string keys, answers;
+  telnet_->Decode(std::string_view(buf, got), keys, answers);
+  output_.AppendOwed(answers);
+  decoder_.Feed(keys, now);
+  return true;
 }
 
-unsigned char PosixLine::ReadByte() {
-  if (next_ >= input_.size()) return 0;
-  return static_cast<unsigned char>(input_[next_++]);
-}
-
-std::string PosixLine::ReadKey() {
+std::optional<TerminalEvent> PosixLine::Read() {
   const double now = MonotonicSeconds();
-  std::string key = decoder_.Next(now);
-  for (int reads = 0; key.empty() && reads < kReadsPerKey && ByteWaiting(); ++reads) {
-    decoder_.Feed(std::string_view(input_).substr(next_), now);
-    next_ = input_.size();
-    key = decoder_.Next(now);
+  for (;;) {
+    if (std::optional<TerminalEvent> event = decoder_.Next(now)) return event;
+    if (!TakeBytes(now)) return std::nullopt;
   }
-  return key;
 }
 
 void PosixLine::UseCharset(Charset charset) {
@@ -196,37 +159,10 @@ void PosixLine::UseCharset(Charset charset) {
   decoder_.SetUtf8(utf8_);
 }
 
-std::optional<int> PosixLine::AskCursorColumn(std::string_view probe, double seconds) {
-  output_.Append(telnet_ ? TelnetCodec::Escape(probe) : std::string(probe));
-  if (!Flush()) return std::nullopt;
-  const double until = MonotonicSeconds() + seconds;
-  std::string got;
-  std::optional<int> column;
-  for (;;) {
-    while (got.size() < kProbeInputLimit && ByteWaiting()) {
-      got.append(input_, next_);
-      next_ = input_.size();
-    }
-    if (std::optional<CursorReport> report = FindCursorReport(got)) {
-      got.erase(report->at, report->length);
-      column = report->column;
-      break;
-    }
-    const double left = until - MonotonicSeconds();
-    if (left <= 0 || hung_up_ || got.size() >= kProbeInputLimit) break;
-    // A termination signal ends the wait; the door's next wait takes it.
-    pollfd fds[2] = {{in_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-    const int ms = static_cast<int>(left * 1000) + 1;
-    if (poll(fds, 2, ms) < 0 || fds[1].revents != 0) break;
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      hung_up_ = true;  // the door's next check ends the call
-      break;
-    }
-    nothing_waiting_.Expire();
-  }
-  // What the caller typed meanwhile is kept as keys.
-  decoder_.Feed(got, MonotonicSeconds());
-  return column;
+void PosixLine::AskCursorPosition(std::string_view question) {
+  if (hung_up_) return;
+  output_.Append(telnet_ ? TelnetCodec::Escape(question) : std::string(question));
+  Flush();
 }
 
 bool PosixLine::Carrier() {
@@ -246,28 +182,57 @@ bool PosixLine::Carrier() {
     if ((bits & TIOCM_CAR) == 0) return false;
   } else {
     // A socket whose client closed its side reports POLLRDHUP alone.
-    pollfd fd{in_, POLLIN | POLLRDHUP, 0};
-    if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP))) hung_up_ = true;
+    if (LookNow(in_, POLLRDHUP) != 0) hung_up_ = true;
     if (hung_up_) return false;
   }
   carrier_up_.Renew(now);
   return true;
 }
 
-void PosixLine::AfterWait(short revents, double now) {
-  if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+void PosixLine::Watch(PollSet& poll, double now, bool input, double still_limit) {
+  // While output waits, bytes from the caller do not end the wait; a
+  // hang-up always does (a socket whose client closed its side reports
+  // POLLRDHUP alone).
+  poll.Watch(InputFd(), input ? POLLIN : POLLRDHUP);
+  if (input) {
+    if (std::optional<double> due = decoder_.Wait(now)) poll.AtMost(*due);
+  }
+  poll.Watch(RoomFd(), POLLOUT);
+  // A line that has taken nothing for a while is seen to stop in time.
+  if (RoomFd() >= 0) poll.AtMost(still_limit - output_.StillFor(now));
+  poll.Watch(ModemWatchFd(), POLLIN);
+  if (PollsModemLines()) poll.AtMost(kModemPollSeconds);
+}
+
+bool PosixLine::AfterPoll(const PollSet& poll, double now, bool input) {
+  const int in = InputFd(), room = RoomFd(), modem = ModemWatchFd();
+  bool news = false;
+  const short seen = poll.Seen(in, input ? POLLIN : POLLRDHUP);
+  if (seen & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) {
     MarkHungUp();
-    return;
+    news = true;
+  } else if (input && in >= 0) {
+    intake_.AfterWait((seen & POLLIN) != 0, now);
+    news = seen != 0;
+    // A hang-up of a line without modem lines wakes the poll; carrier
+    // detect does not, so that answer is not renewed here.
+    if (!modem_lines_) carrier_up_.Renew(now);
   }
-  taken_since_wait_ = 0;
-  if (revents & POLLIN) {
-    nothing_waiting_.Expire();
-  } else {
-    nothing_waiting_.Renew(now);
+  const short room_seen = poll.Seen(room, POLLOUT);
+  if (room_seen & (POLLHUP | POLLERR | POLLNVAL)) {
+    // Not reported yet: the wait that saw it ends at once.
+    hung_up_ = true;
+    output_.GiveUp();
+  } else if (room_seen != 0) {
+    Flush();
   }
-  // A hang-up of a line without modem lines wakes the poll; carrier detect
-  // does not, so that answer is not renewed here.
-  if (!modem_lines_) carrier_up_.Renew(now);
+  if (poll.Seen(modem, POLLIN) != 0) {
+    // The next Carrier reads the modem lines again.
+    modem_watch_->Drain();
+    carrier_up_.Expire();
+    news = true;
+  }
+  return news;
 }
 
 void PosixLine::RaiseDtr() {

@@ -20,6 +20,7 @@
 #include "codecs/cp437.h"
 #include "codecs/key_decoder.h"
 #include "platform/posix_io.h"
+#include "platform/poll_set.h"
 #include "platform/posix_modem.h"
 #include "platform/posix_signals.h"
 #include "platform/posix_stream.h"
@@ -48,54 +49,52 @@ class PosixLine : public Line {
   void Write(std::string_view bytes) override;
   bool Flush() override;
   size_t Unsent() const override { return output_.Unsent(); }
-  bool ByteWaiting() override;
-  unsigned char ReadByte() override;
-  std::string ReadKey() override;
+  std::optional<TerminalEvent> Read() override;
   void UseCharset(Charset charset) override;
-  std::optional<int> AskCursorColumn(std::string_view probe, double seconds) override;
+  void AskCursorPosition(std::string_view question) override;
   bool Carrier() override;
   void RaiseDtr() override;
 
-  // The descriptor to watch for bytes, or -1 once the line hung up.
-  int InputFd() const { return hung_up_ ? -1 : in_; }
   // True once for a hang-up that no wait has reported yet: that wait ends
   // at once, later ones block as usual (a dead line cannot wake them).
   bool TakeNewHangUp();
-  bool HasInput() const { return next_ < input_.size(); }
-  // How long the key decoder needs before its next key (see KeyDecoder).
-  std::optional<double> KeyWait(double now) const { return decoder_.Wait(now); }
-  // Carrier detect cannot wake poll. Where the device reports modem-line
-  // changes, a ModemWatch wakes the wait through ModemWatchFd; elsewhere a
-  // wait on a line with modem lines looks every tenth of a second.
-  bool PollsModemLines() const { return modem_lines_ && !hung_up_ && !modem_watch_; }
-  int ModemWatchFd() const { return modem_watch_ && !hung_up_ ? modem_watch_->fd() : -1; }
-  // The watch woke a wait: the next Carrier reads the modem lines again.
-  void ModemLinesChanged() {
-    modem_watch_->Drain();
-    carrier_up_.Expire();
-  }
-  void MarkHungUp() {
-    hung_up_ = true;
-    hangup_reported_ = true;
-  }
-  // The descriptor to poll for room while output waits, or -1.
-  int RoomFd() const { return hung_up_ ? -1 : output_.RoomFd(); }
-  // What a wait's poll saw on RoomFd: room is used at once.
-  void AfterRoomWait(short revents);
-  // How long the line has taken nothing while output waited for it.
-  double StillFor(double now) const { return hung_up_ ? 0 : output_.StillFor(now); }
+  // Adds to a wait what it watches on the line: the caller's bytes when
+  // `input` (else the caller's hang-up alone), room while output waits,
+  // the modem lines, and the moments the decoder and a line that stopped
+  // taking its output (`still_limit` seconds) are due.
+  void Watch(PollSet& poll, double now, bool input, double still_limit);
+  // What the wait's poll saw (`timed_out`: nothing was ready): room is
+  // used at once, a hang-up marked; the answers Read and Carrier give stand
+  // until they are due again. Returns true when it is news for the door:
+  // bytes, a hang-up or a change of the modem lines.
+  bool AfterPoll(const PollSet& poll, double now, bool input);
+  // Whether output waits that the line may still take.
+  bool Writing() const { return RoomFd() >= 0; }
   // A line that took nothing for `limit` seconds is hung up: its output
   // is dropped and the caller counts as gone.
   void CheckStill(double now, double limit);
-  // What a wait's poll saw on InputFd (`revents`, 0 when it timed out):
-  // the answers ByteWaiting and Carrier give until they are due again.
-  void AfterWait(short revents, double now);
 
  private:
   struct Saved {
     int fd;
     termios saved;
   };
+  // The descriptor to watch for bytes, or -1 once the line hung up.
+  int InputFd() const { return hung_up_ ? -1 : in_; }
+  // The descriptor to poll for room while output waits, or -1.
+  int RoomFd() const { return hung_up_ ? -1 : output_.RoomFd(); }
+  // Carrier detect cannot wake poll. Where the device reports modem-line
+  // changes, a ModemWatch wakes the wait through its descriptor; elsewhere
+  // a wait on a line with modem lines looks every tenth of a second.
+  int ModemWatchFd() const { return modem_watch_ && !hung_up_ ? modem_watch_->fd() : -1; }
+  bool PollsModemLines() const { return modem_lines_ && !hung_up_ && !modem_watch_; }
+  void MarkHungUp() {
+    hung_up_ = true;
+    hangup_reported_ = true;
+  }
+  // Reads what the kernel holds into the decoder, as far as the intake
+  // allows; false when nothing was read.
+  bool TakeBytes(double now);
 
   int in_, out_;
   bool owned_;
@@ -114,11 +113,8 @@ class PosixLine : public Line {
   Cp437ToUtf8 translator_;
   KeyDecoder decoder_;
   Outlet output_;
-  std::string input_;
-  size_t next_ = 0;
-  size_t taken_since_wait_ = 0;
-  Answer nothing_waiting_;  // the last look found no byte
-  Answer carrier_up_;       // the last look found the caller there
+  Intake intake_;
+  Answer carrier_up_;  // the last look found the caller there
 };
 
 }  // namespace flan

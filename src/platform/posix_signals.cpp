@@ -16,8 +16,6 @@ constexpr int kSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 volatile sig_atomic_t g_terminate = 0;
 volatile sig_atomic_t g_hangup = 0;
 int g_wake_fd = -1;
-int g_wait_fd = -1;
-bool g_watching = false;
 
 extern "C" void OnSignal(int number) {
   int saved = errno;
@@ -42,8 +40,6 @@ SignalWatch::SignalWatch() {
   g_terminate = 0;
   g_hangup = 0;
   g_wake_fd = write_fd_;
-  g_wait_fd = read_fd_;
-  g_watching = true;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -58,19 +54,11 @@ SignalWatch::~SignalWatch() {
   for (int i = 0; i < kCount; ++i) sigaction(kSignals[i], &old_[i], nullptr);
   sigaction(SIGPIPE, &old_pipe_, nullptr);
   g_wake_fd = -1;
-  g_wait_fd = -1;
-  g_watching = false;
   if (read_fd_ >= 0) close(read_fd_);
   if (write_fd_ >= 0) close(write_fd_);
 }
 
 bool SignalWatch::Terminate() const { return g_terminate != 0; }
-
-// A signal that came while a watch lived ends no wait after it: the next
-// watch starts afresh, and without one a signal has its default effect.
-bool TerminationSignalled() { return g_watching && g_terminate != 0; }
-
-int SignalWakeFd() { return g_wait_fd; }
 
 bool SignalWatch::Hangup() const { return g_hangup != 0; }
 

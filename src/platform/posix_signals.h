@@ -32,10 +32,4 @@ class SignalWatch {
   struct sigaction old_pipe_ {};
 };
 
-// For waits outside the env's own (a lock): whether a termination signal
-// came while a SignalWatch lives, and the pipe that becomes readable when
-// one comes (-1 without a live SignalWatch).
-bool TerminationSignalled();
-int SignalWakeFd();
-
 }  // namespace flan

@@ -1,5 +1,7 @@
 #include "platform/posix_stream.h"
 
+#include "platform/poll_set.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -27,8 +29,7 @@ bool IsPtyMaster(int fd) {
 // Whether poll finds `events` (or a hang-up or error, which a read or
 // write then reports at once) on `fd` now.
 int Ready(int fd, short events) {
-  pollfd p{fd, events, 0};
-  const int n = poll(&p, 1, 0);
+  const int n = LookNow(fd, events) != 0 ? 1 : 0;
   if (n == 0) errno = EAGAIN;
   return n;
 }

@@ -42,9 +42,9 @@ std::string Letter(int r) { return std::string(1, SlotLetter(r - 1)); }
 
 }  // namespace
 
-int SlotFromKey(std::string_view key, const PlayerRoster& roster) {
-  if (key.empty()) return 0;
-  const int n = SlotOfLetter(key[0]);
+int SlotFromKey(Key key, const PlayerRoster& roster) {
+  if (!key.HasCharacter()) return 0;
+  const int n = SlotOfLetter(key.Character());
   return n != 0 && !roster[n].PlayerName.empty() ? n : 0;
 }
 

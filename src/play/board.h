@@ -19,7 +19,7 @@ inline constexpr size_t kBoardNameWidth = 28;
 // The slot 1..20 a key names on the board's lettered list ("A".."T" or
 // "a".."t", a named slot), or 0. Every prompt that asks for a player reads
 // its key with this.
-int SlotFromKey(std::string_view key, const PlayerRoster& roster);
+int SlotFromKey(Key key, const PlayerRoster& roster);
 
 // Frame line r (1..23), 79 code page 437 characters, written at column
 // value 1 so that it fills screen columns 2 to 80.

@@ -12,11 +12,11 @@ namespace {
 const std::string kVerticalLine = "\xB3";
 const std::string kBlank41(41, ' ');
 const std::string kBlank46(46, ' ');
-const std::string kEnter = "\r";
-const std::string kBackspace = "\b";
+constexpr Key kEnter = '\r';
+constexpr Key kBackspace = '\b';
 // What most terminals send for the Backspace key.
-const std::string kDelete = "\x7f";
-const std::string kEscape = "\x1b";
+constexpr Key kDelete = '\x7f';
+constexpr Key kEscape = '\x1b';
 
 // The box on the left that asks for the addressee; the cursor waits after
 // its colon.
@@ -43,7 +43,7 @@ std::vector<std::string> EditRemark(Door& door) {
     door.ShowAt(14 + n, 1, std::string(" ").append(std::to_string(n)).append("> ").append(line));
     bool escaped = false;
     for (;;) {
-      const std::string key = door.GetKey();
+      const Key key = door.GetKey();
       if (key == kEnter) break;
       if (key == kEscape) {
         escaped = true;
@@ -58,8 +58,9 @@ std::vector<std::string> EditRemark(Door& door) {
         continue;
       }
       if (!IsRemarkCharacter(key)) continue;
-      door.Send(key);
-      line += key;
+      const std::string character(1, key.Character());
+      door.Send(character);
+      line += character;
       if (line.size() <= kRemarkWidth) continue;
       carry = WrapRemarkLine(line);
       std::string erase;
@@ -84,8 +85,8 @@ bool ConfirmRemark(Door& door) {
   // The editor is over: only a key pressed after a pause answers.
   door.DropTypingUntilQuiet(kQuietAfterRemark);
   for (;;) {
-    const std::string key = door.GetKey();
-    if (key == "Y" || key == "y") return false;
+    const Key key = door.GetKey();
+    if (key == 'Y' || key == 'y') return false;
     if (key == kEnter) return true;
   }
 }
@@ -115,9 +116,9 @@ void TakeRemarks(Game& game) {
   Door& door = game.door;
   ShowTargetPrompt(door);
   for (;;) {
-    const std::string key = door.GetKey();
+    const Key key = door.GetKey();
     SelectColourPair(door, game.call, 7);
-    if (key == "0") return;
+    if (key == '0') return;
     const int target = SlotFromKey(key, game.roster);
     if (target == 0) continue;
     door.ShowAt(13, 2, " Press escape when finished ");
@@ -148,9 +149,9 @@ std::string WrapRemarkLine(std::string& line) {
   return "";
 }
 
-bool IsRemarkCharacter(std::string_view key) {
-  if (key.size() != 1) return false;
-  const unsigned char c = static_cast<unsigned char>(key[0]);
+bool IsRemarkCharacter(Key key) {
+  if (!key.HasCharacter()) return false;
+  const unsigned char c = key.Byte();
   return c >= 32 && c != 127 && c != '"';
 }
 

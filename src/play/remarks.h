@@ -34,9 +34,9 @@ inline constexpr char kEraseSequence[] = "\x1b[D \x1b[D";
 std::string WrapRemarkLine(std::string& line);
 
 // Whether the editor takes a key into the remark text. Control bytes,
-// byte 127, the double quote and the local keys of two characters are
-// refused: a remark is shown on another caller's terminal later.
-bool IsRemarkCharacter(std::string_view key);
+// byte 127, the double quote and the named keys are refused: a remark is
+// shown on another caller's terminal later.
+bool IsRemarkCharacter(Key key);
 
 // The lettered list of every named slot with its points, from row 2 on.
 void ShowTargetList(Game& game);

@@ -87,8 +87,8 @@ void StartPlay(Game& game) {
   SelectColourPair(door, game.call, 4);
   game.call.ThrowCount = 0;
   for (;;) {
-    const std::string key = door.GetKey();
-    if (key == "0") return;
+    const Key key = door.GetKey();
+    if (key == '0') return;
     const int v = SlotFromKey(key, game.roster);
     if (v == 0) continue;
     if (game.call.PiesInHand > 0) Throw(game, v);

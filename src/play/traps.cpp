@@ -100,7 +100,7 @@ void TrapOffer(Game& game) {
   for (int r = 1; r <= kTrapBoxLines; ++r) door.ShowAt(r, 1, TrapBoxLine(r));
   int v = 0;
   while (v == 0) {
-    const std::string key = door.GetKey();
+    const Key key = door.GetKey();
     if (call.CallerSlot == 0) return;
     v = SlotFromKey(key, game.roster);
   }

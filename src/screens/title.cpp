@@ -128,8 +128,8 @@ void ShowHelp(Door& door, const CallColours& call) {
     SendDrawing(door, HelpDrawing(n), false);
     const bool last = n == kHelpScreens;
     door.ShowAt(last ? 23 : 22, 1, Padded("Press any Key to continue ( Q = Quit )", 21, 19));
-    const std::string key = door.GetKey();
-    if (last || key == "Q" || key == "q") return;
+    const Key key = door.GetKey();
+    if (last || key == 'Q' || key == 'q') return;
     door.ClearScreen();
   }
 }

@@ -43,10 +43,10 @@ TEST_F(Input, KeysTypedSinceAMarkAreDroppedAndThoseBeforeItKept) {
   door.Pause(3);
   door.DropTypedSince(mark);
   env.caller().Type("e", 4);
-  EXPECT_EQ(door.GetKey(), "x");
-  EXPECT_EQ(door.GetKey(), "a");
-  EXPECT_EQ(door.GetKey(), "b");
-  EXPECT_EQ(door.GetKey(), "e");
+  EXPECT_EQ(door.GetKey(), 'x');
+  EXPECT_EQ(door.GetKey(), 'a');
+  EXPECT_EQ(door.GetKey(), 'b');
+  EXPECT_EQ(door.GetKey(), 'e');
 }
 
 // What waits and what follows it without a quiet spell is dropped, however
@@ -59,7 +59,7 @@ TEST_F(Input, TypingIsDroppedUntilItPausesForTheQuietSpell) {
   env.caller().Type("K", 16 + 0.6);
   door.DropTypingUntilQuiet(0.5);
   EXPECT_NEAR(env.now, 16.5, 1e-9);
-  EXPECT_EQ(door.GetKey(), "K");
+  EXPECT_EQ(door.GetKey(), 'K');
   // Nothing typed: the spell alone.
   door.DropTypingUntilQuiet(0.5);
   EXPECT_NEAR(env.now, 17.1, 1e-9);
@@ -147,7 +147,7 @@ TEST_F(Input, InputLineTimesOutFiveMinutesAfterItStartedEvenWhileTyping) {
 
 TEST_F(Input, LocalInputLineTimesOutButLocalGetKeyWaitsForever) {
   env.keyboard().Type("k", 3 * 3600);
-  EXPECT_EQ(door.GetKey(), "k");
+  EXPECT_EQ(door.GetKey(), 'k');
   EXPECT_EQ(Ends([&] { door.InputLine(); }), ExitReason::kInputTimeout);
 }
 
@@ -155,8 +155,8 @@ TEST_F(Input, RemoteGetKeyTimesOutAndTakesTheLineBeforeTheKeyboard) {
   Remote();
   env.caller().Type("L", 10);
   env.keyboard().Type("K", 10);
-  EXPECT_EQ(door.GetKey(), "L");
-  EXPECT_EQ(door.GetKey(), "K");
+  EXPECT_EQ(door.GetKey(), 'L');
+  EXPECT_EQ(door.GetKey(), 'K');
   EXPECT_EQ(Ends([&] { door.GetKey(); }), ExitReason::kInputTimeout);
   EXPECT_GE(env.now, 310);
   EXPECT_LT(env.now, 311);
@@ -195,7 +195,7 @@ TEST_F(Input, PauseWaitsTheWholeTimeAndKeepsTheKeysForLater) {
   env.caller().Type("z", 1);
   door.Pause(3);
   EXPECT_GE(env.now, 3);
-  EXPECT_EQ(door.GetKey(), "z");
+  EXPECT_EQ(door.GetKey(), 'z');
 }
 
 TEST_F(Input, AFloodDuringAPauseIsDroppedBeyondTheQueueAndWakesTheWaitOnlyOnce) {
@@ -204,13 +204,13 @@ TEST_F(Input, AFloodDuringAPauseIsDroppedBeyondTheQueueAndWakesTheWaitOnlyOnce) 
   door.Pause(3);
   EXPECT_GE(env.now, 3);
   EXPECT_LE(env.waits, 2);
-  EXPECT_EQ(door.GetKey(), "k");
+  EXPECT_EQ(door.GetKey(), 'k');
   env.caller().Type("z");
   int taken = 0;
-  std::string key;
-  while ((key = door.GetKey()) == "x") ++taken;
+  Key key = 0;
+  while ((key = door.GetKey()) == 'x') ++taken;
   EXPECT_EQ(taken, 4095);
-  EXPECT_EQ(key, "z");
+  EXPECT_EQ(key, 'z');
 }
 
 TEST_F(Input, SignalledHangupEndsALocalWaitToo) {

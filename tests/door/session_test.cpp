@@ -493,17 +493,48 @@ TEST_F(Session, DeadlineIsTheBbsMinutesLessOne) {
             ExitReason::kReturned);
 }
 
-TEST_F(Session, TimeOutAfterTheTimeRanOutEndsAsATimeOutAlone) {
-  WriteConfig();
-  WriteDropFile("/dev/ttyS0", "2400 BAUD,N,8,1", "JANE", "DOE", "2", "10");
-  ExitReason how = Run({}, [&](Door& door) {
-    env.now += 5 * 60;
-    door.GetKey();  // times out ten minutes in, past the deadline
-  });
-  EXPECT_EQ(how, ExitReason::kInputTimeout);
-  EXPECT_TRUE(Has(Caller(), "No input in 5 minutes!  Returning to BBS.\r\n"));
-  EXPECT_FALSE(Has(Caller(), "TIME LIMIT"));
-  EXPECT_FALSE(Has(Caller(), "remaining"));
+// The time runs out while the door waits for a key or a line: the call ends
+// then, with the time limit's messages, not at the input time-out after it.
+TEST_F(Session, TimeRunningOutInAKeyWaitEndsTheCallAtTheDeadline) {
+  struct {
+    const char* name;
+    std::string minutes;
+    std::function<void(Door&)> wait;
+    double ends_at;
+  } cases[] = {
+      // Ten minutes: the deadline falls nine minutes in, four into the wait.
+      {"GetKey", "10", [](Door& door) { door.GetKey(); }, 9 * 60 + 1},
+      {"AskYesNo", "10", [](Door& door) { door.AskYesNo(); }, 9 * 60 + 1},
+      {"InputLine", "10", [](Door& door) { door.InputLine(); }, 9 * 60 + 1},
+      // Keys that are not the answer do not hold the call past its time.
+      {"AskYesNo given other keys", "10",
+       [&](Door& door) {
+         env.caller().Type("x", 200);
+         env.caller().Type("q", 240);
+         door.AskYesNo();
+       },
+       9 * 60 + 1},
+      // The time was up before the wait began: it ends at once.
+      {"a wait begun after the deadline", "5", [](Door& door) { door.GetKey(); }, 5 * 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.caller().output.clear();
+    env.caller().events.clear();
+    WriteConfig();
+    WriteDropFile("/dev/ttyS0", "2400 BAUD,N,8,1", "JANE", "DOE", "2", c.minutes);
+    double start = 0;
+    ExitReason how = Run({}, [&](Door& door) {
+      door.UseColourCodes();
+      start = env.now;
+      env.now += 5 * 60;
+      c.wait(door);
+    });
+    EXPECT_EQ(how, ExitReason::kTimeLimit);
+    EXPECT_NEAR(env.now - start, c.ends_at, 1e-9);
+    EXPECT_TRUE(Has(Caller(), "\x1b[1;31;40mTIME LIMIT EXCEEDED!\r\n\x1b[40m\x1b[2J\x1b[1H\r")) << Readable(Caller());
+    EXPECT_FALSE(Has(Caller(), "No input"));
+  }
 }
 
 TEST_F(Session, ClockKeepsCountingPastMidnight) {

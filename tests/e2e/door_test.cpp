@@ -1,10 +1,13 @@
 // The door as a sysop meets it: the built program on a pseudo-terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -17,6 +20,10 @@ namespace {
 
 const std::string kConfig =
     "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -152,6 +159,66 @@ TEST_F(DirectoryListing, CallFindsTheDropFileInAnyCaseAndItsSaveRemovesAKilledSa
   EXPECT_EQ(door.WaitExit(20), 0) << door.Output();
   EXPECT_NE(dir_.Read("players.txt").find("\"JOE CALLER\",100,15,"), std::string::npos) << dir_.Read("players.txt");
   EXPECT_FALSE(std::ifstream(dir_.path() + "/players.txt.tmpK1LL3D").good()) << "the leftover is still there";
+}
+
+// Nobody is left when the standard input ends: a LOCAL session on
+// /dev/null, or one whose input pipe closes, and a call of a drop file that
+// says COM0 (a local call) on a socket the caller closes, end as a hang-up
+// does, within a second, with nothing saved.
+TEST(DoorEndToEnd, StandardInputAtItsEndEndsTheCallWithinASecond) {
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+    enum { kNull, kPipe, kSocket } input;
+    bool screen_is_the_terminal;  // else the screen is the input's socket or a pipe
+  } cases[] = {
+      {"LOCAL on /dev/null, the screen a terminal", {"LOCAL"}, cases[0].kNull, true},
+      {"LOCAL on /dev/null, the screen a pipe", {"LOCAL"}, cases[0].kNull, false},
+      {"LOCAL on a pipe that closes", {"LOCAL"}, cases[0].kPipe, true},
+      {"COM0 on a socket that closes", {}, cases[0].kSocket, false},
+  };
+  const std::string roster = "\"Al Pha\",100,15,1,0,0,0\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("flan.cfg", kConfig);
+    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(SAMPLES_DIR, name);
+    dir.Write("players.txt", roster);
+    dir.Write("DORINFO1.DEF", "Dux Test BBS\r\nThe\r\nSysop\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\n"
+                              "TOWN\r\n2\r\n100\r\n30\r\n");
+    int in[2] = {-1, -1}, screen[2] = {-1, -1};
+    int made = 0;
+    if (c.input == c.kNull) in[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (c.input == c.kPipe) made = ::pipe2(in, O_CLOEXEC);
+    if (c.input == c.kSocket) made = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in);
+    if (c.input == c.kNull && !c.screen_is_the_terminal) made |= ::pipe2(screen, O_CLOEXEC);
+    ASSERT_EQ(made, 0);
+    const int out = c.screen_is_the_terminal ? PtyProcess::kTheTerminal : c.input == c.kSocket ? in[0] : screen[1];
+    const double start = Seconds();
+    PtyProcess door(FLANBASH_BIN, c.args, dir.path(), {}, in[0], -1, out);
+    if (in[1] >= 0) {
+      // The call waits for its first answer, then the input ends.
+      if (c.input == c.kPipe) {
+        ASSERT_TRUE(door.WaitFor("Please type your First name")) << door.Output();
+      } else {
+        std::string seen;
+        char buf[4096];
+        while (seen.find("Do You Need Instructions") == std::string::npos) {
+          const ssize_t n = ::read(in[1], buf, sizeof buf);
+          ASSERT_GT(n, 0) << seen;
+          seen.append(buf, static_cast<size_t>(n));
+        }
+      }
+    }
+    const double ended_from = Seconds();
+    if (in[1] >= 0) ::close(in[1]);
+    EXPECT_EQ(door.WaitExit(1.0), 0) << door.Output();
+    EXPECT_LT(Seconds() - (c.input == c.kNull ? start : ended_from), 1.0);
+    EXPECT_EQ(dir.Read("players.txt"), roster);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/flan.err"));
+    for (int fd : {in[0], screen[0], screen[1]})
+      if (fd >= 0) ::close(fd);
+  }
 }
 
 }  // namespace

@@ -32,6 +32,15 @@ namespace {
 using testing::FakeFiles;
 using testing::Readable;
 
+// The door's waits: for a key or the caller, and for the screens to take
+// their output.
+void WaitForInput(PosixEnv& env, std::optional<double> deadline) {
+  env.Wait({.deadline = deadline, .keys = true, .caller = true});
+}
+void WaitForOutput(PosixEnv& env, std::optional<double> deadline) {
+  env.Wait({.deadline = deadline, .keys = true, .output_taken = true});
+}
+
 class Pty {
  public:
   Pty() {
@@ -100,7 +109,7 @@ void ExpectSameSettings(const termios& a, const termios& b) {
 // ended before its deadline.
 bool WaitEndsEarly(PosixEnv& env, double seconds = 30) {
   double deadline = env.clock().Monotonic() + seconds;
-  env.WaitForInput(deadline);
+  WaitForInput(env, deadline);
   return env.clock().Monotonic() < deadline;
 }
 
@@ -110,7 +119,7 @@ int WaitsToRunOut(PosixEnv& env, double seconds) {
   double until = env.clock().Monotonic() + seconds;
   int waits = 0;
   while (env.clock().Monotonic() < until && waits < 100) {
-    env.WaitForInput(until);
+    WaitForInput(env, until);
     ++waits;
   }
   return waits;
@@ -120,12 +129,26 @@ int WaitsToRunOut(PosixEnv& env, double seconds) {
 std::string ReadKeys(PosixEnv& env, size_t count) {
   std::string keys;
   for (size_t n = 0; n < count; ++n) {
-    std::string key = env.console().ReadKey();
-    for (int tries = 0; key.empty() && tries < 20; ++tries) {
+    std::optional<Key> key = env.console().ReadKey();
+    for (int tries = 0; !key && tries < 20; ++tries) {
       if (!WaitEndsEarly(env, 5)) break;
       key = env.console().ReadKey();
     }
-    keys += "[" + key + "]";
+    keys += "[" + (key ? Readable(*key) : std::string("none")) + "]";
+  }
+  return keys;
+}
+
+// Keys read from the caller's line, waiting for each as the door does.
+std::string LineKeys(PosixEnv& env, Line& line, size_t count) {
+  std::string keys;
+  for (size_t n = 0; n < count; ++n) {
+    std::optional<TerminalEvent> event = line.Read();
+    for (int tries = 0; !event && tries < 20; ++tries) {
+      if (!WaitEndsEarly(env, 5)) break;
+      event = line.Read();
+    }
+    keys += "[" + (event ? Readable(*event) : std::string("none")) + "]";
   }
   return keys;
 }
@@ -166,24 +189,22 @@ TEST_F(PosixEnvTest, ConsoleKeysAreDecoded) {
   auto env = Console(false);
   env->console().Flush();
   console_.Type("a\x1b[21~\x1bOA\x7f\x03\r\x1b[6~");
-  EXPECT_EQ(Readable(ReadKeys(*env, 7)),
-            Readable("[a][" + std::string("\0D", 2) + "][" + std::string("\0H", 2) + "][\b][\x03][\r][" +
-                     std::string("\0Q", 2) + "]"));
-  EXPECT_EQ(env->console().ReadKey(), "");
+  EXPECT_EQ(ReadKeys(*env, 7), "[a][<F10>][<Up>][<08>][<03>][<0D>][<PgDn>]");
+  EXPECT_EQ(env->console().ReadKey(), std::nullopt);
 }
 
 TEST_F(PosixEnvTest, LoneEscapeIsAKeyOnceTheWaitIsOver) {
   auto env = Console(false);
   console_.Type("\x1b");
   EXPECT_TRUE(WaitEndsEarly(*env));
-  std::string key = env->console().ReadKey();
+  std::optional<Key> key = env->console().ReadKey();
   // The wait may end when the byte arrives; the next one ends when the
   // decoder has waited long enough, not at the deadline.
-  if (key.empty()) {
+  if (!key) {
     EXPECT_TRUE(WaitEndsEarly(*env));
     key = env->console().ReadKey();
   }
-  EXPECT_EQ(Readable(key), "\\e");
+  EXPECT_EQ(key, Key('\x1b'));
 }
 
 TEST_F(PosixEnvTest, ConsoleShowsCodePage437ByLocale) {
@@ -199,7 +220,7 @@ TEST_F(PosixEnvTest, ConsoleShowsCodePage437ByLocale) {
     SCOPED_TRACE(c.utf8);
     auto env = Console(c.utf8);
     env->console().Write("\x1b[1;33m\x01\xDB\xAE\x9B\x80\x9F\r\n");
-    env->WaitForInput(env->clock().Monotonic());  // every wait flushes first
+    WaitForInput(*env, env->clock().Monotonic());  // every wait flushes first
     EXPECT_EQ(Readable(console_.Read(c.want.size())), Readable(c.want));
   }
 }
@@ -219,7 +240,7 @@ TEST_F(PosixEnvTest, WithoutATerminalOutputIsAsWrittenAndNoKeysCome) {
     char buf[8];
     ASSERT_EQ(read(out[0], buf, sizeof buf), 2);
     EXPECT_EQ(std::string(buf, 2), "\x01\xDB");
-    EXPECT_EQ(env.console().ReadKey(), "");
+    EXPECT_EQ(env.console().ReadKey(), std::nullopt);
   }
   close(out[0]);
   close(out[1]);
@@ -250,7 +271,7 @@ TEST_F(PosixEnvTest, ScreenWithoutAKeyboardNeverHoldsTheDoor) {
       EXPECT_GT(env.console().Unsent(), 0u);
       // A wait for the output ends at its deadline.
       const double deadline = env.clock().Monotonic() + 0.05;
-      env.WaitForOutput(deadline);
+      WaitForOutput(env, deadline);
       EXPECT_LT(env.clock().Monotonic() - deadline, 0.5);
       // The end of the call does not wait for it either.
       const double leaving = env.clock().Monotonic();
@@ -267,13 +288,59 @@ TEST_F(PosixEnvTest, LocalTerminalThatHangsUpEndsALocalSession) {
   auto env = Console(false);
   console_.CloseMaster();
   EXPECT_TRUE(WaitEndsEarly(*env));
-  EXPECT_EQ(env->console().ReadKey(), "");
+  EXPECT_EQ(env->console().ReadKey(), std::nullopt);
   EXPECT_TRUE(env->HangupSignalled());
   // Writing to the gone terminal neither fails nor blocks.
   env->console().Write(std::string(5000, 'x'));
   env->console().Flush();
   // The keyboard is no longer watched: a wait runs to its deadline.
   EXPECT_LE(WaitsToRunOut(*env, 0.05), 3);
+}
+
+// A local session's player is gone when the standard input ends, whether
+// or not it is read as a keyboard: a wait for keys then ends at once and
+// the session ends as on a hang-up. A wait that reads no keys (for output,
+// for a lock) is not ended by it.
+TEST_F(PosixEnvTest, StandardInputAtItsEndIsALostTerminal) {
+  struct {
+    const char* name;
+    bool screen_is_a_terminal;  // else a pipe: no keyboard is read
+    enum { kNull, kClosedPipe, kClosedSocket } input;
+  } cases[] = {
+      {"/dev/null read as the keyboard", true, cases[0].kNull},
+      {"/dev/null with no keyboard", false, cases[0].kNull},
+      {"a pipe whose writer closed, read as the keyboard", true, cases[0].kClosedPipe},
+      {"a pipe whose writer closed, with no keyboard", false, cases[0].kClosedPipe},
+      {"a socket whose caller closed, with no keyboard", false, cases[0].kClosedSocket},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int in[2] = {-1, -1}, screen[2] = {-1, -1};
+    int made = 0;
+    if (c.input == c.kNull) in[0] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (c.input == c.kClosedPipe) made = pipe(in);
+    if (c.input == c.kClosedSocket) made = socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in);
+    if (!c.screen_is_a_terminal) made |= pipe(screen);
+    ASSERT_EQ(made, 0);
+    {
+      PosixEnv env(files_, StandardStreams{in[0], c.screen_is_a_terminal ? console_.slave() : screen[1], false});
+      if (in[1] >= 0) {
+        // Open while the session starts: nothing has ended yet.
+        EXPECT_FALSE(WaitEndsEarly(env, 0.05));
+        EXPECT_FALSE(env.HangupSignalled());
+        close(in[1]);
+      }
+      const double start = env.clock().Monotonic();
+      env.Wait({.deadline = start + 0.2, .output_taken = true});
+      EXPECT_FALSE(env.HangupSignalled()) << "a wait without keys saw it";
+      EXPECT_TRUE(WaitEndsEarly(env, 5));
+      env.console().ReadKey();
+      EXPECT_TRUE(env.HangupSignalled());
+      EXPECT_LT(env.clock().Monotonic() - start, 1.0);
+    }
+    for (int fd : {in[0], screen[0], screen[1]})
+      if (fd >= 0) close(fd);
+  }
 }
 
 TEST_F(PosixEnvTest, BigBurstIsWrittenBeforeTheFlush) {
@@ -383,11 +450,7 @@ TEST_F(LineTest, DeviceOpensRawAtTheSpeedAndFramingAndIsRestored) {
       EXPECT_TRUE(line.Flush());
       EXPECT_EQ(Readable(modem_.Read(4)), "<DB><9B><0D><0A>");
       modem_.Type("y\r");
-      std::string got;
-      while (got.size() < 2 && WaitEndsEarly(*env, 5)) {
-        while (line.ByteWaiting()) got += static_cast<char>(line.ReadByte());
-      }
-      EXPECT_EQ(Readable(got), "y<0D>");
+      EXPECT_EQ(LineKeys(*env, line, 2), "[y][<0D>]");
       EXPECT_TRUE(line.Carrier());
       line.RaiseDtr();  // a pseudo-terminal has no modem lines: nothing happens
     }
@@ -399,32 +462,17 @@ TEST_F(LineTest, DeviceOpensRawAtTheSpeedAndFramingAndIsRestored) {
   }
 }
 
-// Keys read from the caller's line, waiting for each as the door does.
-std::string LineKeys(PosixEnv& env, Line& line, size_t count) {
-  std::string keys;
-  for (size_t n = 0; n < count; ++n) {
-    std::string key = line.ReadKey();
-    for (int tries = 0; key.empty() && tries < 20; ++tries) {
-      if (!WaitEndsEarly(env, 5)) break;
-      key = line.ReadKey();
-    }
-    keys += "[" + key + "]";
-  }
-  return keys;
-}
-
 TEST_F(LineTest, KeysAreDecodedAndScreensAndKeysFollowTheCallersCharset) {
   auto env = Console(false);
   Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
-  const std::string up = std::string("\0H", 2), down = std::string("\0P", 2), f1 = std::string("\0;", 2);
   // Code page 437, as every line starts: bytes as they are both ways, the
   // sequences of cursor and function keys one key each, DEL as BS, and a
-  // cursor report that came too late no key at all.
+  // cursor report no key at all.
   line.Write("\xDB\x9B");
   ASSERT_TRUE(line.Flush());
   EXPECT_EQ(Readable(modem_.Read(2)), "<DB><9B>");
   modem_.Type("\x1b[A1\x1bOP\x82\x7f\x1b[24;3Rx");
-  EXPECT_EQ(Readable(LineKeys(*env, line, 6)), Readable("[" + up + "][1][" + f1 + "][\x82][\b][x]"));
+  EXPECT_EQ(LineKeys(*env, line, 7), "[<Up>][1][<F1>][<82>][<08>][<report 24;3>][x]");
 
   line.UseCharset(Charset::kUtf8);
   line.Write("\xDB\x9B\x1b[1;33m\x82\r\n");
@@ -433,8 +481,8 @@ TEST_F(LineTest, KeysAreDecodedAndScreensAndKeysFollowTheCallersCharset) {
   // e acute is 130; the euro sign has no byte in code page 437 and is
   // dropped; the sequences are still keys.
   modem_.Type("\xC3\xA9\xE2\x82\xAC\x1b[Bz");
-  EXPECT_EQ(Readable(LineKeys(*env, line, 3)), Readable("[\x82][" + down + "][z]"));
-  EXPECT_EQ(line.ReadKey(), "");
+  EXPECT_EQ(LineKeys(*env, line, 3), "[<82>][<Down>][z]");
+  EXPECT_EQ(line.Read(), std::nullopt);
 }
 
 TEST_F(LineTest, LoneEscapeOnTheLineIsAKeyAfterAShortGap) {
@@ -442,43 +490,41 @@ TEST_F(LineTest, LoneEscapeOnTheLineIsAKeyAfterAShortGap) {
   Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
   modem_.Type("\x1b");
   const double start = env->clock().Monotonic();
-  EXPECT_EQ(Readable(LineKeys(*env, line, 1)), "[\\e]");
+  EXPECT_EQ(LineKeys(*env, line, 1), "[\\e]");
   const double took = env->clock().Monotonic() - start;
   EXPECT_GT(took, 0.1);
   EXPECT_LT(took, 1.0);
 }
 
-TEST_F(LineTest, CursorQuestionFindsTheReportAmongKeysOrGivesUpInTime) {
+// The question where the cursor is goes out as it is, whatever the line's
+// character set; the report comes back in its place among the keys,
+// however it arrives.
+TEST_F(LineTest, CursorQuestionGoesOutAsItIsAndItsReportComesAmongTheKeys) {
   struct {
     const char* name;
-    std::string answer;  // what the terminal has sent when the question goes out
-    std::optional<int> column;
-    std::string keys;  // what stays for ReadKey
+    std::vector<std::string> answer;  // what the terminal sends, piece by piece
+    std::string events;
   } cases[] = {
-      {"report alone", "\x1b[12;2R", 2, ""},
-      {"keys around the report", "a\x1b[1;3Rb", 3, "[a][b]"},
-      {"no answer", "", std::nullopt, ""},
-      {"keys and no report", "q", std::nullopt, "[q]"},
+      {"report alone", {"\x1b[12;2R"}, "[<report 12;2>]"},
+      {"keys around the report", {"a\x1b[1;3Rb"}, "[a][<report 1;3>][b]"},
+      {"report in pieces", {"\x1b[1", ";", "3R"}, "[<report 1;3>]"},
+      {"keys and no report", {"q"}, "[q]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto env = Console(false);
     Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
-    if (!c.answer.empty()) modem_.Type(c.answer);
-    const double start = env->clock().Monotonic();
-    EXPECT_EQ(line.AskCursorColumn("\r\xC3\xA9\x1b[6n", 0.3), c.column);
-    const double took = env->clock().Monotonic() - start;
-    if (c.column) {
-      EXPECT_LT(took, 0.2);
-    } else {
-      EXPECT_GE(took, 0.3);
-      EXPECT_LT(took, 1.0);
-    }
-    // The question goes out as it is, not translated.
+    line.UseCharset(Charset::kUtf8);
+    line.AskCursorPosition("\r\xC3\xA9\x1b[6n");
     EXPECT_EQ(Readable(modem_.Read(6)), "<0D><C3><A9>\\e[6n");
-    const size_t count = c.keys.size() / 3;
-    EXPECT_EQ(LineKeys(*env, line, count), c.keys);
-    EXPECT_EQ(line.ReadKey(), "");
+    std::string events;
+    for (const std::string& piece : c.answer) {
+      modem_.Type(piece);
+      // Each piece wakes a wait; the report is whole after the last.
+      ASSERT_TRUE(WaitEndsEarly(*env, 5));
+      while (std::optional<TerminalEvent> event = line.Read()) events += "[" + Readable(*event) + "]";
+    }
+    EXPECT_EQ(events, c.events);
   }
 }
 
@@ -513,7 +559,7 @@ TEST_F(LineTest, HangUpIsNoticedAndNeverSpins) {
   modem_.CloseMaster();
   EXPECT_FALSE(line.Flush());
   EXPECT_FALSE(line.Carrier());
-  EXPECT_FALSE(line.ByteWaiting());
+  EXPECT_EQ(line.Read(), std::nullopt);
   // The hung-up line no longer wakes the wait: a short wait runs to its
   // end in one or two polls instead of returning at once again and again.
   EXPECT_LE(WaitsToRunOut(*env, 0.05), 3);
@@ -527,7 +573,7 @@ TEST_F(LineTest, WaitEndsWhenTheCallerHangsUp) {
   EXPECT_TRUE(line.Carrier());
   modem_.CloseMaster();
   EXPECT_TRUE(WaitEndsEarly(*env));
-  line.ByteWaiting();
+  line.Read();
   EXPECT_FALSE(line.Carrier());
 }
 
@@ -547,12 +593,12 @@ long ReadCalls() {
 TEST_F(LineTest, LooksBetweenWaitsCostNoReadsAndMissNothing) {
   auto env = Console(false);
   Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
-  env->WaitForInput(env->clock().Monotonic());
+  WaitForInput(*env, env->clock().Monotonic());
   const long before = ReadCalls();
   for (int piece = 0; piece < 100; ++piece) {
-    EXPECT_FALSE(line.ByteWaiting());
+    EXPECT_EQ(line.Read(), std::nullopt);
     EXPECT_TRUE(line.Carrier());
-    EXPECT_EQ(env->console().ReadKey(), "");
+    EXPECT_EQ(env->console().ReadKey(), std::nullopt);
   }
   EXPECT_LE(ReadCalls() - before, 2) << "reads for 100 pieces of one burst";
   // A burst of keys is taken by one read: the read that would only
@@ -563,7 +609,7 @@ TEST_F(LineTest, LooksBetweenWaitsCostNoReadsAndMissNothing) {
   const long looking = ReadCalls();
   const long before_burst = ReadCalls();  // looking costs reads of its own
   std::string burst;
-  while (line.ByteWaiting()) burst += static_cast<char>(line.ReadByte());
+  while (std::optional<TerminalEvent> event = line.Read()) burst += Readable(*event);
   EXPECT_EQ(burst, "kl");
   EXPECT_EQ(ReadCalls() - before_burst, 1 + (before_burst - looking)) << "reads for one burst of keys";
   EXPECT_EQ(ReadKeys(*env, 1), "[j]");
@@ -591,14 +637,13 @@ TEST_F(LineTest, StandardStreamsCarryTheCallerAndAreGivenBack) {
     // The local copy is dropped; the caller gets code page 437 as it is.
     env->console().Write("local");
     line.Write("\xDB\n");
-    env->WaitForInput(env->clock().Monotonic());
+    WaitForInput(*env, env->clock().Monotonic());
     EXPECT_EQ(Readable(console_.Read(2)), "<DB><0A>");
     // Typed bytes are the caller's, not keys, and are not echoed.
     console_.Type("n");
     EXPECT_TRUE(WaitEndsEarly(*env, 5));
-    EXPECT_EQ(env->console().ReadKey(), "");
-    ASSERT_TRUE(line.ByteWaiting());
-    EXPECT_EQ(line.ReadByte(), 'n');
+    EXPECT_EQ(env->console().ReadKey(), std::nullopt);
+    EXPECT_EQ(line.Read(), TerminalEvent(Key('n')));
     EXPECT_EQ(console_.Pending(), "");
   }
   ExpectSameSettings(console_.Settings(), before);
@@ -669,9 +714,9 @@ TEST_F(LineTest, OutputStuckOnAFullLineNeverHoldsTheDoor) {
       });
       const double deadline = env->clock().Monotonic() + (c.what == c.kDeadline ? 0.2 : 10);
       if (c.for_input) {
-        env->WaitForInput(deadline);
+        WaitForInput(*env, deadline);
       } else {
-        env->WaitForOutput(deadline);
+        WaitForOutput(*env, deadline);
       }
       caller.join();
       const double took = env->clock().Monotonic() - start;
@@ -732,7 +777,7 @@ TEST_F(PosixEnvTest, BbsWritingToTheSharedPipeDuringTheCallNeverGetsEagain) {
     });
     env.console().Write(std::string(kMegabyte, 'd'));
     const double until = env.clock().Monotonic() + 20;
-    while (env.console().Unsent() > 0 && env.clock().Monotonic() < until) env.WaitForOutput(until);
+    while (env.console().Unsent() > 0 && env.clock().Monotonic() < until) WaitForOutput(env, until);
     bbs.join();
     EXPECT_EQ(refused, 0) << "the BBS's own writes failed with EAGAIN";
     EXPECT_EQ(failed, 0);
@@ -786,7 +831,7 @@ TEST_F(LineTest, SharedPipesAndTerminalsKeepTheirFlagsDuringTheCallAndAfterAKill
       env.console().Write(std::string(1 << 20, 'x'));
       env.console().Flush();
       if (write(ready[1], "r", 1) != 1) _exit(1);
-      for (;;) env.WaitForOutput(std::nullopt);
+      for (;;) WaitForOutput(env, std::nullopt);
     }
     close(ready[1]);
     char r = 0;
@@ -862,8 +907,8 @@ TEST_F(LineTest, SocketHandleSpeaksTelnetAndIsClosedNeverShutDown) {
     ASSERT_EQ(write(pair[1], in.data(), in.size()), ssize_t(in.size()));
     ASSERT_TRUE(WaitEndsEarly(env, 5));
     std::string keys;
-    while (line.ByteWaiting()) keys += static_cast<char>(line.ReadByte());
-    EXPECT_EQ(Readable(keys), "x<0D>");
+    while (std::optional<TerminalEvent> event = line.Read()) keys += Readable(*event);
+    EXPECT_EQ(keys, "x<0D>");
     EXPECT_TRUE(line.Flush());
     EXPECT_EQ(received(), "");
     EXPECT_TRUE(line.Carrier());

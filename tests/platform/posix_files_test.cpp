@@ -16,7 +16,10 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <string>
+#include <thread>
 
+#include "platform/posix_env.h"
 #include "platform/posix_files.h"
 #include "platform/posix_signals.h"
 #include "support/expect_error.h"
@@ -441,13 +444,64 @@ TEST_F(PosixFilesTest, LockWaitEndsAtItsBoundOrOnATerminationSignal) {
     when.it_value.tv_nsec = 100'000'000;
     ASSERT_EQ(timer_settime(timer, 0, &when, nullptr), 0);
     clock_gettime(CLOCK_MONOTONIC, &start);
-    EXPECT_THROW(files.Lock("held.lck"), WaitInterrupted);
+    PosixFiles watching;
+    watching.WaitForLocksWith(WaitOfItsOwn(&watch));
+    EXPECT_THROW(watching.Lock("held.lck"), WaitInterrupted);
     EXPECT_LT(seconds_since(start), 1.0);
     timer_delete(timer);
   }
   ::alarm(0);
   ::close(holder);
   EXPECT_NE(files.Lock("held.lck"), nullptr);
+}
+
+// In the door the wait for a lock is the env's one wait: what the screens
+// hold is written while the lock is waited for, the lock comes once its
+// holder lets go, and a termination signal ends the wait.
+TEST_F(PosixFilesTest, TheDoorWaitsForALockInTheEnvsWait) {
+  int holder = ::open("held.lck", O_RDONLY | O_CREAT, 0644);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  int screen[2];
+  ASSERT_EQ(::pipe(screen), 0);
+  const int keyboard = ::open("/dev/null", O_RDONLY);
+  ::alarm(20);
+  {
+    PosixEnv env(files, StandardStreams{keyboard, screen[1], false});
+    // The holder lets go once the sysop's screen shows what was written
+    // before the wait: only the wait itself can have written it.
+    std::thread other_line([&] {
+      std::string seen;
+      char buf[64];
+      while (seen.find("One Moment") == std::string::npos) {
+        const ssize_t n = ::read(screen[0], buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, static_cast<size_t>(n));
+      }
+      ::close(holder);
+    });
+    env.console().Write("One Moment...");
+    EXPECT_NE(files.Lock("held.lck"), nullptr);
+    other_line.join();
+
+    holder = ::open("held.lck", O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGTERM;
+    timer_t timer;
+    ASSERT_EQ(timer_create(CLOCK_MONOTONIC, &event, &timer), 0);
+    itimerspec when{};
+    when.it_value.tv_nsec = 100'000'000;
+    ASSERT_EQ(timer_settime(timer, 0, &when, nullptr), 0);
+    EXPECT_THROW(files.Lock("held.lck"), WaitInterrupted);
+    EXPECT_TRUE(env.HangupSignalled());
+    timer_delete(timer);
+  }
+  ::alarm(0);
+  ::close(holder);
+  ::close(keyboard);
+  ::close(screen[0]);
+  ::close(screen[1]);
 }
 
 // A clock that reads 29.9 s past the start of the wait at its second

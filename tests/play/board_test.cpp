@@ -146,17 +146,17 @@ TEST(SlotFromKey, LettersOfNamedSlotsInEitherCase) {
   roster[3].PlayerName = "Cy";
   roster[20].PlayerName = "Ty";
   struct {
-    std::string key;
+    Key key;
     int slot;
   } cases[] = {
-      {"A", 1}, {"a", 1}, {"C", 3}, {"c", 3}, {"T", 20}, {"t", 20},
-      {"B", 0},                        // a free slot
-      {"U", 0}, {"u", 0}, {"@", 0}, {"`", 0}, {"0", 0}, {"1", 0},
-      {std::string("\0H", 2), 0},      // an extended key
-      {"", 0},
+      {'A', 1}, {'a', 1}, {'C', 3}, {'c', 3}, {'T', 20}, {'t', 20},
+      {'B', 0},                        // a free slot
+      {'U', 0}, {'u', 0}, {'@', 0}, {'`', 0}, {'0', 0}, {'1', 0},
+      {kUpArrow, 0},                   // a named key
+      {Key('\0'), 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
+    SCOPED_TRACE(Readable(c.key));
     EXPECT_EQ(SlotFromKey(c.key, roster), c.slot);
   }
 }

@@ -53,14 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyEnd{"input_timeout", ExitReason::kInputTimeout, [](FakeEnv&) {}},
         EarlyEnd{"sysop_f10", ExitReason::kSysopReturn,
                  [](FakeEnv& env) { env.keyboard().Press(kF10, 20); }},
-        // Two minutes: the limit falls one minute in; the next throw's
-        // caption notices it.
+        // Two minutes: the limit falls one minute in, while the board waits
+        // for the next key.
         EarlyEnd{"time_limit", ExitReason::kTimeLimit,
                  [](FakeEnv& env) {
                    std::string drop = env.disk().Get("C:/DOOR/dorinfo1.def");
                    env.disk().Put("C:/DOOR/dorinfo1.def", drop.replace(drop.find("\r\n30\r\n"), 6, "\r\n2\r\n"));
-                   env.draws().Draw({0.5});
-                   env.caller().Type("c", 90);
                  }},
         // The save fails: the trap's error, and no throw line follows.
         EarlyEnd{"save_fails", ExitReason::kErrorTrap,
@@ -84,6 +82,22 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  " ERROR 55 at line 250 "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A caller with two minutes who types nothing once the board is up: the
+// time limit ends the call at the deadline, a minute in, with its message
+// and a cleared screen, not five minutes later at the input time-out.
+TEST_F(PlayCall, TwoMinutesAndNothingTypedOnTheBoardEndAtTheDeadline) {
+  Roster({{1, "Al Pha"}, {2, "JANE DOE", 100, 5}});
+  WriteDropFile("COM1", "2400 BAUD,N,8,1", "JANE", "DOE", "2", "2");
+  Keys(kTitleNo + kEmptyHistoryKey);
+  EXPECT_EQ(Call(), ExitReason::kTimeLimit);
+  EXPECT_GE(env.now, 61);
+  EXPECT_LT(env.now, 62);
+  EXPECT_TRUE(Sent("TIME LIMIT EXCEEDED!\r\n\x1b[40m\x1b[2J"));
+  EXPECT_FALSE(Sent("No input"));
+  // The board was up, waiting for the throw.
+  EXPECT_TRUE(Sent("Throwers & points"));
+}
 
 TEST_F(PlayCall, LongCallLogsEveryThrowAndWarnsOfTheWinFromFiveHundredOn) {
   // A new day with 40 pies of failed thefts: 55 pies.

@@ -182,6 +182,26 @@ TEST_F(Remarks, ControlBytesAndLocalKeysNeverReachTheRemarkOrTheScreen) {
   EXPECT_EQ(echoed, "hi" + high + "!") << Readable(echoed);
 }
 
+// Alt and a key, which terminals send as ESC and the key at once, is one
+// key with no character: on the board it throws nothing, at the prompt it
+// chooses nobody, in the editor it is not typed and ends no remark.
+TEST_F(Remarks, AltKeysThrowNothingChooseNobodyAndEndNoRemark) {
+  Keys(kTitleNo + kEmptyHistoryKey);
+  env.caller().Press(Key::Alt('a'));
+  Keys(kLeavePlay + "Y");
+  env.caller().Press(Key::Alt('c'));
+  Keys("ah");
+  env.caller().Press(Key::Alt('x'));
+  Keys("i" + kEscapeKey);
+  // The confirmation after a rest, as the editor drops what follows its end.
+  Keys("\r0" + kTrapForAl, kCartoonSeconds + 1);
+  // No draw is scripted: a throw would fail the test.
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(History(1), Block("JANE DOE", {"hi"}));
+  EXPECT_EQ(History(3), "<missing>");
+  EXPECT_EQ(Stored()[1].PlayerPoints, 120);
+}
+
 TEST_F(Remarks, WrapErasesTheCarriedWordAndRedrawsItOnTheNextLine) {
   RemarkKeys({"a" + k34 + " bcdefgh" + kEscapeKey, "\r0" + kTrapForAl});
   EXPECT_EQ(Call(), ExitReason::kReturned);

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <utility>
+#include <variant>
 
 namespace flan::testing {
 
@@ -22,20 +24,20 @@ void Insert(std::deque<Scripted>& q, Scripted s) {
 
 void FakeConsole::Write(std::string_view bytes) { output.append(bytes); }
 
-std::string FakeConsole::ReadKey() {
-  if (!Due(keys, env_.now)) return "";
-  std::string key = keys.front().key;
-  keys.pop_front();
-  return key;
+std::optional<Key> FakeConsole::ReadKey() {
+  while (Due(keys, env_.now)) {
+    const TerminalEvent event = keys.front().event;
+    keys.pop_front();
+    if (const Key* key = std::get_if<Key>(&event)) return *key;
+  }
+  return std::nullopt;
 }
 
 void FakeConsole::Type(std::string_view chars, double after) {
-  for (char c : chars) Insert(keys, {env_.now + after, std::string(1, c)});
+  for (char c : chars) Insert(keys, {env_.now + after, Key(c)});
 }
 
-void FakeConsole::Press(const std::string& key, double after) {
-  Insert(keys, {env_.now + after, key});
-}
+void FakeConsole::Press(Key key, double after) { Insert(keys, {env_.now + after, key}); }
 
 void FakeLine::Write(std::string_view bytes) {
   if (!Carrier()) return;
@@ -59,35 +61,24 @@ double FakeLine::SentAt(size_t offset) const {
   return at;
 }
 
-bool FakeLine::ByteWaiting() { return Carrier() && Due(bytes, env_.now); }
-
-unsigned char FakeLine::ReadByte() {
-  EXPECT_TRUE(Due(bytes, env_.now)) << "ReadByte with no byte waiting";
-  if (!Due(bytes, env_.now)) return 0;
-  unsigned char b = static_cast<unsigned char>(bytes.front().key[0]);
-  bytes.pop_front();
-  return b;
+std::optional<TerminalEvent> FakeLine::Read() {
+  if (!Carrier() || !Due(events, env_.now)) return std::nullopt;
+  TerminalEvent event = events.front().event;
+  events.pop_front();
+  return event;
 }
 
-std::string FakeLine::ReadKey() {
-  if (!Carrier() || !Due(bytes, env_.now)) return "";
-  std::string key = bytes.front().key;
-  bytes.pop_front();
-  return key;
+void FakeLine::AskCursorPosition(std::string_view question) {
+  probes.append(question);
+  if (cursor_column) Insert(events, {env_.now, CursorReport{1, *cursor_column}});
 }
 
-std::optional<int> FakeLine::AskCursorColumn(std::string_view probe, double seconds) {
-  probes.append(probe);
-  if (!cursor_column) env_.now += seconds;
-  return cursor_column;
-}
-
-void FakeLine::Press(const std::string& key, double after) { Insert(bytes, {env_.now + after, key}); }
+void FakeLine::Press(Key key, double after) { Insert(events, {env_.now + after, key}); }
 
 bool FakeLine::Carrier() { return !(hangup_at && *hangup_at <= env_.now); }
 
-void FakeLine::Type(std::string_view text, double after) {
-  for (char c : text) Insert(bytes, {env_.now + after, std::string(1, c)});
+void FakeLine::Type(std::string_view chars, double after) {
+  for (char c : chars) Insert(events, {env_.now + after, Key(c)});
 }
 
 void FakeLine::HangUp(double after) { hangup_at = env_.now + after; }
@@ -292,42 +283,40 @@ Line& FakeEnv::OpenLine(const LineSettings& settings) {
 
 bool FakeEnv::HangupSignalled() { return signal_at && *signal_at <= now; }
 
-bool FakeEnv::Ready() {
-  if (Due(console_.keys, now)) return true;
-  if (line_open_ && (Due(line_.bytes, now) || !line_.Carrier())) return true;
+bool FakeEnv::Ready(const WaitFor& what) {
+  if (what.keys && Due(console_.keys, now)) return true;
+  if (line_open_ && what.caller && Due(line_.events, now)) return true;
+  if (line_open_ && !line_.Carrier()) return true;
   return HangupSignalled();
 }
 
-void FakeEnv::WaitForInput(std::optional<double> deadline) {
-  ++waits;
-  if (Ready()) {
-    // Returning at once with input ready is fine, but the code must take it.
-    if (++idle_waits_ > 10000) throw FakeStuck{"the code waits with input ready but never takes it"};
+void FakeEnv::Wait(const WaitFor& what) {
+  if (what.output_taken) {
+    ++output_waits;
+    if (!line_open_ || line_.Unsent() == 0) return;
+  } else {
+    ++waits;
+  }
+  if (Ready(what)) {
+    // Returning at once with something ready is fine, but the code must
+    // take it.
+    if (++idle_waits_ > 10000) throw FakeStuck{"the code waits with input or a hang-up ready but never takes it"};
     return;
   }
-  Wait(deadline, true, "the code waits forever for input that the test never sends");
+  Jump(what, what.output_taken ? "the code waits forever for a line that takes nothing"
+                               : "the code waits forever for input that the test never sends");
 }
 
-void FakeEnv::WaitForOutput(std::optional<double> deadline) {
-  ++output_waits;
-  if (!line_open_ || line_.Unsent() == 0) return;
-  if (Due(console_.keys, now) || !line_.Carrier() || HangupSignalled()) {
-    if (++idle_waits_ > 10000) throw FakeStuck{"the code waits for output with a key or hang-up it never takes"};
-    return;
-  }
-  Wait(deadline, false, "the code waits forever for a line that takes nothing");
-}
-
-void FakeEnv::Wait(std::optional<double> deadline, bool line_bytes, const char* forever) {
+void FakeEnv::Jump(const WaitFor& what, const char* forever) {
   std::optional<double> next;
   auto consider = [&](std::optional<double> t) {
     if (t && (!next || *t < *next)) next = t;
   };
-  if (!console_.keys.empty()) consider(console_.keys.front().at);
-  if (line_bytes && line_open_ && !line_.bytes.empty()) consider(line_.bytes.front().at);
+  if (what.keys && !console_.keys.empty()) consider(console_.keys.front().at);
+  if (what.caller && line_open_ && !line_.events.empty()) consider(line_.events.front().at);
   if (line_open_ && line_.hangup_at) consider(*line_.hangup_at);
   if (signal_at) consider(*signal_at);
-  if (deadline) consider(*deadline - clock_.Monotonic() + now);
+  if (what.deadline) consider(*what.deadline - clock_.Monotonic() + now);
   if (!next) throw FakeStuck{forever};
   if (*next > now) {
     now = *next;
@@ -335,6 +324,32 @@ void FakeEnv::Wait(std::optional<double> deadline, bool line_bytes, const char* 
   } else if (++idle_waits_ > 10000) {
     throw FakeStuck{"the code keeps waiting for a deadline that has passed"};
   }
+}
+
+std::string Readable(Key key) {
+  static const struct {
+    KeyName name;
+    const char* text;
+  } kNames[] = {
+      {KeyName::kUp, "Up"},          {KeyName::kDown, "Down"},        {KeyName::kLeft, "Left"},
+      {KeyName::kRight, "Right"},    {KeyName::kHome, "Home"},        {KeyName::kEnd, "End"},
+      {KeyName::kPageUp, "PgUp"},    {KeyName::kPageDown, "PgDn"},    {KeyName::kInsert, "Ins"},
+      {KeyName::kDelete, "Del"},     {KeyName::kF11, "F11"},          {KeyName::kF12, "F12"},
+  };
+  if (key.HasCharacter()) return Readable(std::string_view(std::string(1, key.Character())));
+  if (key.Name() == KeyName::kAlt) return "<Alt+" + Readable(std::string_view(std::string(1, key.WithAlt()))) + ">";
+  const int code = static_cast<int>(key.Name());
+  if (code >= static_cast<int>(KeyName::kF1) && code <= static_cast<int>(KeyName::kF10))
+    return "<F" + std::to_string(code - static_cast<int>(KeyName::kF1) + 1) + ">";
+  for (const auto& n : kNames)
+    if (n.name == key.Name()) return std::string("<") + n.text + ">";
+  return "<key " + std::to_string(code) + ">";
+}
+
+std::string Readable(const TerminalEvent& event) {
+  if (const Key* key = std::get_if<Key>(&event)) return Readable(*key);
+  const CursorReport& report = std::get<CursorReport>(event);
+  return "<report " + std::to_string(report.row) + ";" + std::to_string(report.column) + ">";
 }
 
 std::string Readable(std::string_view bytes) {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,16 +27,16 @@ struct FakeStuck {
   std::string what;
 };
 
-// Keys: ordinary characters, or these two-character keys.
-inline const std::string kF10 = std::string("\0D", 2);
-inline const std::string kUpArrow = std::string("\0H", 2);
+// A named key of the tests (kF10 is the door's own).
+inline constexpr Key kUpArrow{KeyName::kUp};
 
 class FakeEnv;
 
-// A key or byte that becomes available at a moment of the fake clock.
+// A key (or a report of the caller's terminal) that becomes available at a
+// moment of the fake clock.
 struct Scripted {
   double at;
-  std::string key;
+  TerminalEvent event;
 };
 
 class FakeConsole : public Console {
@@ -44,12 +45,12 @@ class FakeConsole : public Console {
   void Write(std::string_view bytes) override;
   void Flush() override { ++flushes; }
   size_t Unsent() const override { return 0; }
-  std::string ReadKey() override;
+  std::optional<Key> ReadKey() override;
   bool HasScreen() const override { return has_screen; }
 
   // Keys typed now (each character one key) or `after` seconds from now.
   void Type(std::string_view chars, double after = 0);
-  void Press(const std::string& key, double after = 0);
+  void Press(Key key, double after = 0);
 
   std::string output;  // every byte written
   int flushes = 0;
@@ -66,21 +67,20 @@ class FakeLine : public Line {
   void Write(std::string_view bytes) override;
   bool Flush() override { return Carrier(); }
   size_t Unsent() const override { return held.size(); }
-  bool ByteWaiting() override;
-  unsigned char ReadByte() override;
-  // Each scripted byte is a key, and so is each key pressed.
-  std::string ReadKey() override;
+  // Each scripted character is a key, and so is each key pressed.
+  std::optional<TerminalEvent> Read() override;
   void UseCharset(Charset set) override { charset = set; }
-  // Keeps the probe apart from `output` and answers with `cursor_column`;
-  // without an answer the whole wait passes on the clock.
-  std::optional<int> AskCursorColumn(std::string_view probe, double seconds) override;
+  // Keeps the question apart from `output`; the terminal answers at once
+  // with `cursor_column`, or never.
+  void AskCursorPosition(std::string_view question) override;
   bool Carrier() override;
   void RaiseDtr() override { ++dtr_raised; }
 
-  // Bytes the caller sends now or `after` seconds from now.
-  void Type(std::string_view bytes, double after = 0);
+  // Keys the caller types now or `after` seconds from now, one for each
+  // character.
+  void Type(std::string_view chars, double after = 0);
   // A key as the line's decoder gives it (kUpArrow, say).
-  void Press(const std::string& key, double after = 0);
+  void Press(Key key, double after = 0);
   // The caller hangs up `after` seconds from now.
   void HangUp(double after = 0);
 
@@ -95,10 +95,10 @@ class FakeLine : public Line {
   bool takes_nothing = false;
   std::string held;
   int dtr_raised = 0;
-  std::deque<Scripted> bytes;
+  std::deque<Scripted> events;
   std::optional<double> hangup_at;
   std::optional<Charset> charset;   // as the door last set it
-  std::string probes;               // what AskCursorColumn sent
+  std::string probes;               // what AskCursorPosition sent
   std::optional<int> cursor_column; // the terminal's report; nullopt: none
 
  private:
@@ -193,10 +193,10 @@ class FakeEnv : public Env {
   Files& files() override { return files_; }
   Line& OpenLine(const LineSettings& settings) override;
   Line* line() override { return line_open_ ? &line_ : nullptr; }
-  void WaitForInput(std::optional<double> deadline) override;
-  // Ends, as the real one does, at a key of the local keyboard, a hang-up,
-  // a signal or the deadline; a line that takes nothing never empties.
-  void WaitForOutput(std::optional<double> deadline) override;
+  // Ends, as the real one does, at what it waits for (keys, the caller's
+  // events, a line that took its output: one that takes nothing never
+  // does), a hang-up, a signal or the deadline.
+  void Wait(const WaitFor& what) override;
   void FinishOutput() override { ++finishes; }
   bool HangupSignalled() override;
   void LogToSystem(std::string_view line) override { system_log.emplace_back(line); }
@@ -211,17 +211,17 @@ class FakeEnv : public Env {
   std::optional<LineSettings> opened;  // how the line was opened
   std::optional<int> open_error;       // errno for OpenLine to fail with
   std::optional<double> signal_at;     // SIGHUP arrives at this moment
-  int waits = 0;
-  int output_waits = 0;
+  int waits = 0;         // waits for input
+  int output_waits = 0;  // waits for the screens to take their output
   int finishes = 0;
   std::vector<std::string> system_log;  // what LogToSystem was given
 
  private:
-  bool Ready();
-  // Jumps the clock to the next scripted event (bytes from the caller only
-  // when `line_bytes`) or the deadline; throws FakeStuck with `forever`
-  // when there is none.
-  void Wait(std::optional<double> deadline, bool line_bytes, const char* forever);
+  // Whether something `what` waits for is there now.
+  bool Ready(const WaitFor& what);
+  // Jumps the clock to the next scripted event that `what` waits for or
+  // its deadline; throws FakeStuck with `forever` when there is none.
+  void Jump(const WaitFor& what, const char* forever);
   FakeConsole console_;
   FakeClock clock_;
   FakeRandom random_;
@@ -234,5 +234,18 @@ class FakeEnv : public Env {
 // Bytes made readable in failure messages: ESC as \e, others below 32 and
 // above 126 as <XX>.
 std::string Readable(std::string_view bytes);
+// A key as failure messages show it: its character as Readable shows it,
+// or its name in angle brackets (<F10>, <Alt+x>).
+std::string Readable(Key key);
+std::string Readable(const TerminalEvent& event);
 
 }  // namespace flan::testing
+
+namespace flan {
+// How GoogleTest prints the door's keys and events.
+inline void PrintTo(const Key& key, std::ostream* out) { *out << testing::Readable(key); }
+inline void PrintTo(const CursorReport& report, std::ostream* out) {
+  *out << "<report " << report.row << ";" << report.column << ">";
+}
+
+}  // namespace flan

@@ -37,7 +37,8 @@ std::string ProgramToRun(const std::string& program) {
 }  // namespace
 
 PtyProcess::PtyProcess(const std::string& program_asked, const std::vector<std::string>& args,
-                       const std::string& dir, const std::vector<std::string>& env, int streams, int err) {
+                       const std::string& dir, const std::vector<std::string>& env, int streams, int err,
+                       int out) {
   const std::string program = ProgramToRun(program_asked);
   struct winsize ws {};
   ws.ws_row = 25;
@@ -52,11 +53,13 @@ PtyProcess::PtyProcess(const std::string& program_asked, const std::vector<std::
   if (pid_ == 0) {
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
+    if (out == -1) out = streams;
     dup2(streams >= 0 ? streams : slave_, 0);
-    dup2(streams >= 0 ? streams : slave_, 1);
+    dup2(out >= 0 ? out : slave_, 1);
     dup2(err >= 0 ? err : slave_, 2);
     if (slave_ > 2) close(slave_);
     if (streams > 2) close(streams);
+    if (out > 2 && out != streams) close(out);
     if (err > 2) close(err);
     close(master_);
     if (chdir(dir.c_str()) != 0) _exit(126);

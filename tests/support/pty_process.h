@@ -18,12 +18,14 @@ class PtyProcess {
   // a new pseudo-terminal slave; `env` entries (NAME=value) are added to a
   // minimal environment (LANG=C unless given). With `streams` (a socket,
   // say) standard input and output are that descriptor instead, as inetd
-  // starts a server; the terminal stays the controlling one and stderr.
+  // starts a server; with `out` as well, standard output is that one (or,
+  // kTheTerminal, the terminal). The terminal stays the controlling one.
   // With `err`, standard error is that descriptor instead of the terminal.
   // FLAN_TEST_PROGRAMS=DIR runs DIR/flanbash and DIR/flaninst in place of
   // the build's programs of those names.
+  static constexpr int kTheTerminal = -2;
   PtyProcess(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-             const std::vector<std::string>& env = {}, int streams = -1, int err = -1);
+             const std::vector<std::string>& env = {}, int streams = -1, int err = -1, int out = -1);
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;

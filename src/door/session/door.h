@@ -52,6 +52,33 @@ struct DoorSession {
 
 class Door;
 
+// Keys read ahead and not taken yet, in the order they came. A queue holds
+// at most kMostQueued: the keys of a flood beyond it are read and dropped,
+// since left unread they would wake every wait at once.
+class KeyQueue {
+ public:
+  static constexpr size_t kMostQueued = 4096;
+  void Push(Key key) {
+    if (keys_.size() < kMostQueued) keys_.push_back(key);
+  }
+  std::optional<Key> Take() {
+    if (keys_.empty()) return std::nullopt;
+    Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  size_t size() const { return keys_.size(); }
+  bool empty() const { return keys_.empty(); }
+  void clear() { keys_.clear(); }
+  // Drops the keys after the first `count`.
+  void KeepFirst(size_t count) {
+    if (keys_.size() > count) keys_.resize(count, Key('\0'));
+  }
+
+ private:
+  std::deque<Key> keys_;
+};
+
 // The game files as the door hands them on: before a lock is waited for,
 // what the screens still hold is sent, so that a message such as "One
 // Moment..." shows while another line keeps the lock.
@@ -124,7 +151,7 @@ class Door {
   void SendWhiteLine(std::string_view text);
 
   // Input. Each returns what the caller typed.
-  std::string GetKey();        // one key: a character, or byte 0 and a scan code
+  Key GetKey();                // one key: a character, or a named key
   std::string AskYesNo();      // "Y" or "N"
   // A line typed after `prompt`; answers stacked with ";" come back from
   // the next calls as if typed.
@@ -228,8 +255,19 @@ class Door {
   // every line runs (carrier, time limit, the last minutes' warnings).
   void SendWithChecks(std::string_view local_end, std::string_view line_end);
   bool Remote() const { return line_ != nullptr; }
+  // Takes what both keyboards have sent into the key queues; F10 at the
+  // local one ends the call.
   void ReadAhead();
+  void ReadLocalAhead();
+  void ReadLineAhead();
+  // Asks the caller's terminal where its cursor stands after the charset
+  // probe; the column it reports, or nullopt when it says nothing in time.
+  std::optional<int> AskCursorColumn();
+  // Waits for input until `deadline`, running the checks of every wait.
   void WaitUntil(std::optional<double> deadline);
+  // WaitUntil for a key or a line typed: the time limit ends the call in
+  // it at its moment.
+  void WaitForKey(std::optional<double> deadline);
   // The larger of the bytes either screen has not taken yet.
   size_t Unsent();
   // Waits while a screen holds more unsent output than it may (see
@@ -238,8 +276,6 @@ class Door {
   // The monotonic moment at which the time limit is passed, once the
   // session clock runs.
   std::optional<double> TimeLimitMoment();
-  std::optional<std::string> TakeLocalKey();
-  std::optional<std::string> TakeLineKey();
   [[noreturn]] void InputTimeout();
   // The line typed after `prompt`, as InputLine or, `secret`, as
   // InputSecretAt reads it.
@@ -258,8 +294,12 @@ class Door {
   std::string pending_prefix_;
   // Answers stacked with ";" in a typed line, waiting to be taken as typed.
   std::string type_ahead_;
-  std::deque<std::string> local_keys_;
-  std::deque<std::string> line_keys_;
+  KeyQueue local_keys_;
+  KeyQueue line_keys_;
+  // While the door asks the caller's terminal where its cursor is, the
+  // report it gives; a report nobody asked for is dropped.
+  bool asking_cursor_ = false;
+  std::optional<CursorReport> cursor_report_;
   std::string red_code_, yellow_code_, white_code_;
   bool f10_enabled_ = false;
   bool clock_started_ = false;

@@ -4,18 +4,14 @@
 // that arrive during a pause neither get lost nor keep the wait awake.
 #include <algorithm>
 #include <string>
+#include <variant>
 
 #include "door/session/door.h"
 
 namespace flan {
 
 namespace {
-const std::string kF10("\0D", 2);
 constexpr double kInputTimeoutSeconds = 5 * 60;
-constexpr size_t kMaxQueued = 4096;
-// At most this many line bytes are taken in one read-ahead, so that even an
-// endless flood lets the caller's checks run.
-constexpr size_t kMaxDrained = 16 * kMaxQueued;
 // Output a screen may hold unsent before the door waits for it: more than
 // any one screen of the game, so that a caller who reads gets every burst
 // written once, at the next wait.
@@ -23,19 +19,30 @@ constexpr size_t kMostUnsent = 64 * 1024;
 }  // namespace
 
 void Door::ReadAhead() {
-  for (;;) {
-    std::string key = env_.console().ReadKey();
-    if (key.empty()) break;
-    if (key == kF10 && f10_enabled_ && !leaving_) SysopReturn();
-    if (local_keys_.size() < kMaxQueued) local_keys_.push_back(std::move(key));
+  ReadLocalAhead();
+  ReadLineAhead();
+}
+
+void Door::ReadLocalAhead() {
+  while (std::optional<Key> key = env_.console().ReadKey()) {
+    if (*key == kF10 && f10_enabled_ && !leaving_) SysopReturn();
+    local_keys_.Push(*key);
   }
+}
+
+void Door::ReadLineAhead() {
   if (line_ == nullptr) return;
-  // Keys beyond the queue are read and dropped: left unread, a flood would
-  // wake every wait at once and turn a pause into a busy loop.
-  for (size_t n = 0; n < kMaxDrained; ++n) {
-    std::string key = line_->ReadKey();
-    if (key.empty()) break;
-    if (line_keys_.size() < kMaxQueued) line_keys_.push_back(std::move(key));
+  // What one read-ahead takes of a flood is bounded by the line's intake.
+  while (std::optional<TerminalEvent> event = line_->Read()) {
+    if (const Key* key = std::get_if<Key>(&*event)) {
+      line_keys_.Push(*key);
+    } else if (asking_cursor_) {
+      // What follows the answer waits for the character set it tells.
+      cursor_report_ = std::get<CursorReport>(*event);
+      return;
+    }
+    // A report that comes when nothing asks (too late for its question) is
+    // nothing the caller typed.
   }
 }
 
@@ -52,9 +59,22 @@ void Door::WaitUntil(std::optional<double> deadline) {
     std::optional<double> limit = TimeLimitMoment();
     if (limit && (!until || *limit < *until)) until = limit;
   }
-  env_.WaitForInput(until);
+  env_.Wait({.deadline = until, .keys = true, .caller = true});
   CheckEvents();
   if (Unsent() > 0) CheckTimeLimit();
+}
+
+void Door::WaitForKey(std::optional<double> deadline) {
+  // The caller's time runs out while the door waits for a key or a line as
+  // well as while it sends: the time-limit exit comes at the deadline, not
+  // with the next line sent after it.
+  CheckTimeLimit();
+  std::optional<double> until = deadline;
+  if (std::optional<double> limit = TimeLimitMoment(); limit && !leaving_ && (!until || *limit < *until)) {
+    until = limit;
+  }
+  WaitUntil(until);
+  CheckTimeLimit();
 }
 
 size_t Door::Unsent() {
@@ -68,52 +88,36 @@ void Door::KeepUpWithScreens() {
   // F10, the hang-up (a line that takes nothing for a minute is one) and
   // the time limit still end the call.
   while (!leaving_ && Unsent() >= kMostUnsent) {
-    env_.WaitForOutput(TimeLimitMoment());
+    env_.Wait({.deadline = TimeLimitMoment(), .keys = true, .output_taken = true});
     CheckEvents();
     CheckCarrier();
     CheckTimeLimit();
   }
 }
 
-std::optional<std::string> Door::TakeLocalKey() {
-  if (local_keys_.empty()) return std::nullopt;
-  std::string key = std::move(local_keys_.front());
-  local_keys_.pop_front();
-  return key;
-}
-
-std::optional<std::string> Door::TakeLineKey() {
-  if (line_keys_.empty()) return std::nullopt;
-  std::string key = std::move(line_keys_.front());
-  line_keys_.pop_front();
-  return key;
-}
-
-std::string Door::GetKey() {
+Key Door::GetKey() {
   // Only a caller on the line times out; the sysop's keyboard may take as
   // long as it likes.
   std::optional<double> deadline;
   if (Remote()) deadline = env_.clock().Monotonic() + kInputTimeoutSeconds;
   CheckCarrier();
   ReadAhead();
-  if (auto key = TakeLocalKey()) return *key;
+  if (auto key = local_keys_.Take()) return *key;
   for (;;) {
     CheckCarrier();
     if (deadline && env_.clock().Monotonic() >= *deadline) InputTimeout();
     ReadAhead();
-    if (auto key = TakeLineKey()) return *key;
-    if (auto key = TakeLocalKey()) return *key;
-    WaitUntil(deadline);
+    if (auto key = line_keys_.Take()) return *key;
+    if (auto key = local_keys_.Take()) return *key;
+    WaitForKey(deadline);
   }
 }
 
 std::string Door::AskYesNo() {
   for (;;) {
-    const std::string key = GetKey();
-    if (key.size() != 1) continue;
-    const char c = key[0];
-    if (c == 'Y' || c == 'y') return "Y";
-    if (c == 'N' || c == 'n') return "N";
+    const Key key = GetKey();
+    if (key == 'Y' || key == 'y') return "Y";
+    if (key == 'N' || key == 'n') return "N";
   }
 }
 
@@ -131,30 +135,27 @@ std::string Door::ReadTypedLine(std::string_view prompt, bool secret) {
   double deadline = env_.clock().Monotonic() + kInputTimeoutSeconds;
   for (;;) {
     if (env_.clock().Monotonic() >= deadline) InputTimeout();
-    std::string key;
+    std::optional<Key> key;
     if (!type_ahead_.empty()) {
-      key = type_ahead_.substr(0, 1);
+      key = type_ahead_[0];
       type_ahead_.erase(0, 1);
     } else {
       CheckCarrier();
       ReadAhead();
-      if (auto local = TakeLocalKey()) {
-        key = *local;
-      } else if (auto line_key = TakeLineKey()) {
-        key = *line_key;
-      } else {
-        WaitUntil(deadline);
+      key = local_keys_.Take();
+      if (!key) key = line_keys_.Take();
+      if (!key) {
+        WaitForKey(deadline);
         continue;
       }
     }
-    unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-    if (key == "\r") {
+    if (*key == '\r') {
       pending_text_.clear();
       SendLine();
       break;
     }
     // Terminals send DEL for the Backspace key; it erases as BS does.
-    if (key == "\b" || key == "\a" || key == "\x7f") {
+    if (*key == '\b' || *key == '\a' || *key == '\x7f') {
       if (!typed.empty()) {
         typed.pop_back();
         WriteLocal("\b \b");
@@ -162,11 +163,14 @@ std::string Door::ReadTypedLine(std::string_view prompt, bool secret) {
       }
       continue;
     }
-    if (key.empty() || first < 32) continue;
+    // Named keys (arrows, function keys) and control characters are passed
+    // over.
+    if (!key->HasCharacter() || key->Byte() < 32) continue;
     if (typed.size() >= 255) continue;
-    WriteLocal(secret ? "*" : key);
-    WriteLine(secret ? "*" : key);
-    typed += key;
+    const std::string character(1, key->Character());
+    WriteLocal(secret ? "*" : character);
+    WriteLine(secret ? "*" : character);
+    typed += character;
     CheckCarrier();
   }
   size_t p = secret ? std::string::npos : typed.find(';');
@@ -203,8 +207,8 @@ Door::TypedAhead Door::MarkTypedAhead() {
 
 void Door::DropTypedSince(const TypedAhead& mark) {
   ReadAhead();
-  if (local_keys_.size() > mark.local) local_keys_.resize(mark.local);
-  if (line_keys_.size() > mark.line) line_keys_.resize(mark.line);
+  local_keys_.KeepFirst(mark.local);
+  line_keys_.KeepFirst(mark.line);
 }
 
 void Door::DropTypingUntilQuiet(double quiet) {

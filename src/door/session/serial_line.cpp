@@ -103,12 +103,32 @@ constexpr double kCharsetProbeSeconds = 0.3;
 const std::string kCharsetProbe = "\r\xC3\xA9\x1b[6n\r  \r";
 }  // namespace
 
+std::optional<int> Door::AskCursorColumn() {
+  line_->AskCursorPosition(kCharsetProbe);
+  const double until = env_.clock().Monotonic() + kCharsetProbeSeconds;
+  asking_cursor_ = true;
+  cursor_report_.reset();
+  // The answer comes through the ordinary wait and key decoder; keys typed
+  // meanwhile stay queued. The local keyboard waits until start-up is done,
+  // so that F10 pressed now still counts as F10.
+  for (;;) {
+    ReadLineAhead();
+    if (cursor_report_ || !line_->Carrier() || env_.HangupSignalled()) break;
+    if (env_.clock().Monotonic() >= until) break;
+    env_.Wait({.deadline = until, .caller = true});
+  }
+  asking_cursor_ = false;
+  // A hang-up or a signal ends the call at the door's next check.
+  if (!cursor_report_) return std::nullopt;
+  return cursor_report_->column;
+}
+
 void Door::SettleCharset(std::optional<Charset> forced) {
   if (line_ == nullptr) return;
   Charset charset = Charset::kCp437;
   if (forced) {
     charset = *forced;
-  } else if (line_->AskCursorColumn(kCharsetProbe, kCharsetProbeSeconds) == 2) {
+  } else if (AskCursorColumn() == 2) {
     charset = Charset::kUtf8;
   }
   line_->UseCharset(charset);
