@@ -174,6 +174,31 @@ class NodeCheck {
   // creates there is the group's, whatever the umask.
   std::string GroupDirectoryMend(const std::string& dir) { return ByOwner(dir, "chmod g+ws " + Full(dir)); }
 
+  // The files `missing` of kind `what`, still to be created in the game
+  // directory: a fault when this user, or in the several-nodes set-up
+  // another node's user, cannot create them there; `consequence` says what
+  // then fails. Returns whether it reported one.
+  bool ReportUncreatable(const std::string& what, const std::vector<std::string>& missing,
+                         const std::string& consequence) {
+    if (missing.empty()) return false;
+    const FileFacts dir = view_.Look(".");
+    std::string who, mend;
+    if (!view_.MayUse(".", true)) {
+      who = "this user cannot";
+      mend = "give this user write access to the game directory: " + WriteMend(".", true);
+    } else if (shared_group_ && (dir.mode & 020) == 0) {
+      who = "the other nodes' users (its group " + std::to_string(dir.group) + ") cannot";
+      mend = GroupDirectoryMend(".");
+    } else {
+      return false;
+    }
+    report_.Fix(what, std::to_string(missing.size()) + " not there yet (" + missing.front() +
+                          (missing.size() > 1 ? "..." : "") + "), and " + who + " create them in the game directory " +
+                          Full(".") + ": " + consequence,
+                mend);
+    return true;
+  }
+
   void CheckDropFile() {
     const std::string& where = config_->DropFileDir;
     // The directory the door looks in, found as the door finds it.
@@ -599,27 +624,11 @@ class NodeCheck {
         }
       }
     }
-    if (!missing.empty()) {
-      // Created where the game directory lets this user, and in the
-      // several-nodes set-up every node's user, create a file.
-      const FileFacts dir = view_.Look(".");
-      std::string who, mend;
-      if (!view_.MayUse(".", true)) {
-        who = "this user cannot";
-        mend = "give this user write access to the game directory: " + WriteMend(".", true);
-      } else if (shared_group_ && (dir.mode & 020) == 0) {
-        who = "the other nodes' users (its group " + std::to_string(dir.group) + ") cannot";
-        mend = GroupDirectoryMend(".");
-      }
-      if (!who.empty()) {
-        ++faults;
-        report_.Fix("lock files", std::to_string(missing.size()) + " not there yet (" + missing.front() +
-                                      (missing.size() > 1 ? "..." : "") + "), and " + who +
-                                      " create them in the game directory " + Full(".") + ": taking one ends with " +
-                                      FailureWords({kPermissionDenied, LockStep(missing.front())}),
-                    mend);
-      }
-    }
+    // Created where the game directory lets this user, and in the
+    // several-nodes set-up every node's user, create a file.
+    if (ReportUncreatable("lock files", missing, "taking one ends with " +
+                          (missing.empty() ? std::string() : FailureWords({kPermissionDenied, LockStep(missing.front())}))))
+      ++faults;
     if (faults == 0)
       report_.Ok("lock files", std::to_string(present) + " there, each one this user can open and write" +
                                    (shared_group_ ? ", and its group too" : "") +
@@ -677,26 +686,10 @@ class NodeCheck {
                                      (calls[slot]->empty() ? std::string() : ", since " + *calls[slot]) +
                                      ": a live call, no stuck lock (the hold ends with that call)");
     }
-    if (!missing.empty()) {
-      const FileFacts dir = view_.Look(".");
-      std::string who, mend;
-      if (!view_.MayUse(".", true)) {
-        who = "this user cannot";
-        mend = "give this user write access to the game directory: " + WriteMend(".", true);
-      } else if (shared_group_ && (dir.mode & 020) == 0) {
-        who = "the other nodes' users (its group " + std::to_string(dir.group) + ") cannot";
-        mend = GroupDirectoryMend(".");
-      }
-      if (!who.empty()) {
-        ++faults;
-        report_.Fix("call holds", std::to_string(missing.size()) + " not there yet (" + missing.front() +
-                                      (missing.size() > 1 ? "..." : "") + "), and " + who +
-                                      " create them in the game directory " + Full(".") +
-                                      ": a call of a player whose slot has none ends with " +
-                                      FailureWords({kPermissionDenied, kStepCallHold}),
-                    mend);
-      }
-    }
+    if (ReportUncreatable("call holds", missing,
+                          "a call of a player whose slot has none ends with " +
+                              FailureWords({kPermissionDenied, kStepCallHold})))
+      ++faults;
     if (faults == 0)
       report_.Ok("call holds", std::to_string(present) + " there, each one this user can open and write" +
                                    (shared_group_ ? ", and its group too" : "") +
