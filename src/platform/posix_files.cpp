@@ -176,47 +176,20 @@ class FlockLock : public FileLock {
   int fd_;
 };
 
-}  // namespace
-
-std::optional<std::string> PosixFiles::Read(const std::string& path, Links links) {
+// Reads the game file `path` from its start, handing each piece read to
+// `take(piece, size)` with the size the file had when opened; `take`
+// returns false when it wants no more. A file larger
+// than the door ever reads is refused, before a byte is read and again if
+// it grows meanwhile. Returns false when there is no such file.
+template <typename Take>
+bool ReadPieces(const std::string& path, Links links, Take take) {
   off_t size = 0;
   Fd fd(OpenGameFile(path, O_RDONLY, links, &size));
   if (fd.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    Throw(path);
-  }
-  // Refused before a byte is read; the read stops at the bound as well, in
-  // case the file grows meanwhile.
-  if (size > kLargestFileRead) Throw(path, kFileTooLarge);
-  std::string content;
-  content.reserve(static_cast<size_t>(size));
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Throw(path);
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
-    if (content.size() > static_cast<size_t>(kLargestFileRead)) Throw(path, kFileTooLarge);
-    // A regular file gives less than asked only at its end: no read more
-    // to hear it, once the size it had when opened has come.
-    if (static_cast<size_t>(n) < sizeof buffer && content.size() >= static_cast<size_t>(size)) break;
-  }
-  return content;
-}
-
-std::optional<std::vector<std::string>> PosixFiles::ReadLines(const std::string& path, Links links,
-                                                               LineBounds bounds) {
-  off_t size = 0;
-  Fd fd(OpenGameFile(path, O_RDONLY, links, &size));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
+    if (errno == ENOENT) return false;
     Throw(path);
   }
   if (size > kLargestFileRead) Throw(path, kFileTooLarge);
-  BoundedLines lines(bounds);
   char buffer[65536];
   for (off_t done = 0;;) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -227,8 +200,31 @@ std::optional<std::vector<std::string>> PosixFiles::ReadLines(const std::string&
     if (n == 0) break;
     done += n;
     if (done > kLargestFileRead) Throw(path, kFileTooLarge);
-    if (!lines.Add(std::string_view(buffer, static_cast<size_t>(n)))) break;
+    if (!take(std::string_view(buffer, static_cast<size_t>(n)), size)) break;
+    // A regular file gives less than asked only at its end: no read more
+    // to hear it, once the size it had when opened has come.
+    if (static_cast<size_t>(n) < sizeof buffer && done >= size) break;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> PosixFiles::Read(const std::string& path, Links links) {
+  std::string content;
+  if (!ReadPieces(path, links, [&content](std::string_view piece, off_t size) {
+        if (content.empty()) content.reserve(static_cast<size_t>(size));
+        content.append(piece);
+        return true;
+      }))
+    return std::nullopt;
+  return content;
+}
+
+std::optional<std::vector<std::string>> PosixFiles::ReadLines(const std::string& path, Links links,
+                                                               LineBounds bounds) {
+  BoundedLines lines(bounds);
+  if (!ReadPieces(path, links, [&lines](std::string_view piece, off_t) { return lines.Add(piece); })) return std::nullopt;
   return lines.Take();
 }
 
