@@ -36,6 +36,15 @@ std::vector<PasswordRow> ReadPasswords(Files& files) {
   return ParsePasswords(*text, kStepPasswordParse);
 }
 
+// Under the lock: the file replaced whole, a killed writer's half-written
+// one removed first.
+void WritePasswords(Files& files, const std::vector<PasswordRow>& rows) {
+  GuardFileErrors(kStepPasswordWrite, true, [&] {
+    files.RemoveTemporaries(kPasswordFile);
+    files.ReplaceGroupOnly(kPasswordFile, FormatPasswords(rows));
+  });
+}
+
 const PasswordRow* RowOf(const std::vector<PasswordRow>& rows, std::string_view name) {
   for (const PasswordRow& row : rows)
     if (row.PlayerName == name) return &row;
@@ -61,10 +70,7 @@ bool AddPassword(Files& files, std::string_view name, std::string_view hash) {
   std::vector<PasswordRow> rows = ReadPasswords(files);
   if (RowOf(rows, name) != nullptr) return false;
   rows.push_back({std::string(name), std::string(hash)});
-  GuardFileErrors(kStepPasswordWrite, true, [&] {
-    files.RemoveTemporaries(kPasswordFile);
-    files.ReplaceGroupOnly(kPasswordFile, FormatPasswords(rows));
-  });
+  WritePasswords(files, rows);
   return true;
 }
 
@@ -73,10 +79,7 @@ bool RemovePassword(Files& files, std::string_view name) {
   std::vector<PasswordRow> rows = ReadPasswords(files);
   const auto removed = std::erase_if(rows, [&](const PasswordRow& row) { return row.PlayerName == name; });
   if (removed == 0) return false;
-  GuardFileErrors(kStepPasswordWrite, true, [&] {
-    files.RemoveTemporaries(kPasswordFile);
-    files.ReplaceGroupOnly(kPasswordFile, FormatPasswords(rows));
-  });
+  WritePasswords(files, rows);
   return true;
 }
 

@@ -4,7 +4,6 @@
 #include "door/base/text.h"
 #include "gamefiles/passwords.h"
 #include "gamefiles/roster.h"
-#include "gamefiles/steps.h"
 
 namespace flan {
 
@@ -18,12 +17,11 @@ constexpr double kReadingPause = 3;
 // Whether the roster holds `name`, without regard to case: a BBS caller's
 // "JANE DOE" is not to be met by a port's "Jane Doe" either.
 bool OnTheRoster(Files& files, const std::string& name) {
-  std::optional<std::string> text = GuardFileErrors(kStepRosterRead, false, [&] { return files.Read(kRosterFile); });
-  if (!text) return false;
-  const RosterRows rows = ParseRoster(*text, kStepRosterParse);
+  const std::optional<RosterRows> rows = ReadRosterRows(files);
+  if (!rows) return false;
   const std::string wanted = Upper(name);
   for (int slot = 1; slot <= kRosterSlots; ++slot)
-    if (!rows[slot].PlayerName.empty() && Upper(rows[slot].PlayerName) == wanted) return true;
+    if (!(*rows)[slot].PlayerName.empty() && Upper((*rows)[slot].PlayerName) == wanted) return true;
   return false;
 }
 
