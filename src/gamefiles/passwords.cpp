@@ -45,8 +45,8 @@ void WritePasswords(Files& files, const std::vector<PasswordRow>& rows) {
   });
 }
 
-const PasswordRow* RowOf(const std::vector<PasswordRow>& rows, std::string_view name) {
-  for (const PasswordRow& row : rows)
+PasswordRow* RowOf(std::vector<PasswordRow>& rows, std::string_view name) {
+  for (PasswordRow& row : rows)
     if (row.PlayerName == name) return &row;
   return nullptr;
 }
@@ -60,7 +60,7 @@ void InitialiseSodium() {
 }  // namespace
 
 std::optional<std::string> FindPassword(Files& files, std::string_view name) {
-  const std::vector<PasswordRow> rows = ReadPasswords(files);
+  std::vector<PasswordRow> rows = ReadPasswords(files);
   if (const PasswordRow* row = RowOf(rows, name)) return row->Hash;
   return std::nullopt;
 }
@@ -68,8 +68,12 @@ std::optional<std::string> FindPassword(Files& files, std::string_view name) {
 bool AddPassword(Files& files, std::string_view name, std::string_view hash) {
   auto lock = TakeLock(files, kPasswordLockFile, kStepPasswordLock, kStepPasswordLockWait);
   std::vector<PasswordRow> rows = ReadPasswords(files);
-  if (RowOf(rows, name) != nullptr) return false;
-  rows.push_back({std::string(name), std::string(hash)});
+  PasswordRow* row = RowOf(rows, name);
+  if (row != nullptr && !row->Hash.empty()) return false;
+  if (row != nullptr)
+    row->Hash = hash;
+  else
+    rows.push_back({std::string(name), std::string(hash)});
   WritePasswords(files, rows);
   return true;
 }
@@ -77,8 +81,11 @@ bool AddPassword(Files& files, std::string_view name, std::string_view hash) {
 bool RemovePassword(Files& files, std::string_view name) {
   auto lock = TakeLock(files, kPasswordLockFile, kStepPasswordLock, kStepPasswordLockWait);
   std::vector<PasswordRow> rows = ReadPasswords(files);
-  const auto removed = std::erase_if(rows, [&](const PasswordRow& row) { return row.PlayerName == name; });
-  if (removed == 0) return false;
+  PasswordRow* row = RowOf(rows, name);
+  if (row == nullptr || row->Hash.empty()) return false;
+  // The name stays, so that its next call on the port chooses a password
+  // rather than taking the name for a BBS caller's.
+  row->Hash.clear();
   WritePasswords(files, rows);
   return true;
 }

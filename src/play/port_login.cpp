@@ -77,11 +77,13 @@ bool ChoosePassword(Door& door, const std::string& name) {
 }  // namespace
 
 bool PortLogin(Door& door, const std::string& name) {
-  if (std::optional<std::string> hash = FindPassword(door.files(), name)) {
+  const std::optional<std::string> hash = FindPassword(door.files(), name);
+  if (hash && !hash->empty()) {
     GivePassword(door, name, *hash);
     return true;
   }
-  if (OnTheRoster(door.files(), name)) {
+  // A forgotten password's row keeps the name the port's.
+  if (!hash && OnTheRoster(door.files(), name)) {
     door.ClearScreen();
     Tell(door, 6, name + " plays through the board: choose another name.", kReadingPause);
     return false;

@@ -304,7 +304,8 @@ int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
 }
 
 int ForgetPassword(const std::string& name, ToolStreams io, Files& files, bool yes) try {
-  if (!FindPassword(files, name)) {
+  const std::optional<std::string> hash = FindPassword(files, name);
+  if (!hash || hash->empty()) {
     io.out << "\"" << name << "\" has no password of the port in " << kPasswordFile << "; nothing to do.\n";
     return kDone;
   }

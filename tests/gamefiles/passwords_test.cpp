@@ -43,6 +43,16 @@ TEST(PasswordFile, AddingWritesUnderTheLockOnlyWhenTheNameIsStillFree) {
   EXPECT_FALSE(AddPassword(files, "Jane Doe", "$h3"));
   EXPECT_EQ(FindPassword(files, "Jane Doe"), "$h1");
   EXPECT_EQ(files.events, (std::vector<std::string>{"lock passwords.lck", "unlock passwords.lck"}));
+
+  // A forgotten password keeps its row with no hash, which the next
+  // choice of the name fills, once.
+  ASSERT_TRUE(RemovePassword(files, "Jane Doe"));
+  EXPECT_EQ(FindPassword(files, "Jane Doe"), "");
+  EXPECT_FALSE(RemovePassword(files, "Jane Doe"));
+  ASSERT_TRUE(AddPassword(files, "Jane Doe", "$h4"));
+  EXPECT_FALSE(AddPassword(files, "Jane Doe", "$h5"));
+  EXPECT_EQ(FindPassword(files, "Jane Doe"), "$h4");
+  EXPECT_EQ(ParsePasswords(files.Get("passwords.txt"), 0).size(), 2u);
 }
 
 TEST(PasswordFile, FailuresHaveTheirSteps) {

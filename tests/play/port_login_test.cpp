@@ -100,6 +100,26 @@ TEST_F(PortCall, BbsCallersNameCannotBeHadAndTheCallerChoosesAnother) {
   EXPECT_EQ(rows[0].PlayerName, "John Roe");
 }
 
+TEST_F(PortCall, NameWhosePasswordTheSysopForgotChoosesANewOneAndKeepsItsSlot) {
+  // A port player who has played is on the roster; once flaninst
+  // --forget-password has run, the next call chooses a new password.
+  Roster({{1, "Al Pha"}, {2, "Jane Doe"}});
+  StorePassword("Jane Doe", "custard1");
+  ASSERT_TRUE(RemovePassword(env.disk(), "Jane Doe"));
+  EXPECT_FALSE(RemovePassword(env.disk(), "Jane Doe"));
+  Keys("jane\rdoe\ry\rcrumble1\rcrumble1\r" + std::string("y\r") + kTitleNo + kAnyKey + kNoTheft + "0" + kNoRemarks + "a");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_FALSE(Sent("plays through the board"));
+  EXPECT_TRUE(Sent("Jane Doe is a new name here: choose a password for it."));
+  EXPECT_EQ(Stored()[2].PlayerName, "Jane Doe");
+  EXPECT_TRUE(Stored()[3].PlayerName.empty());
+  const std::optional<std::string> hash = FindPassword(env.disk(), "Jane Doe");
+  ASSERT_TRUE(hash);
+  EXPECT_TRUE(PasswordMatches(*hash, "crumble1"));
+  EXPECT_EQ(ParsePasswords(env.disk().Get("passwords.txt"), 0).size(), 1u);
+  ExpectNowhere("crumble");
+}
+
 TEST_F(PortCall, AnswersTypedAheadIntoANamePromptAreNoPassword) {
   // Stacked with ";", the password was shown as typed: it is dropped, and
   // the prompt waits for one typed into it.

@@ -259,7 +259,8 @@ TEST_F(Flaninst, ForgetPasswordRemovesOnlyThatNamesPasswordAfterAsking) {
   EXPECT_EQ(Run({"--forget-password", "Ann Able"}, "n\n"), 1);
   EXPECT_EQ(env.disk().Get("passwords.txt"), both);
   EXPECT_EQ(Run({"--forget-password", "Ann Able"}, "y\n"), 0) << err.str();
-  EXPECT_EQ(env.disk().Get("passwords.txt"), FormatPasswords({{"Bob Baker", "$h2"}}));
+  // The name stays without a hash: the port's, not a BBS caller's.
+  EXPECT_EQ(env.disk().Get("passwords.txt"), FormatPasswords({{"Ann Able", ""}, {"Bob Baker", "$h2"}}));
   EXPECT_TRUE(env.disk().locks_taken.count("passwords.lck"));
   EXPECT_EQ(Run({"--forget-password", "Ann Able", "--yes"}), 0);
   EXPECT_NE(out.str().find("\"Ann Able\" has no password of the port"), std::string::npos) << out.str();
