@@ -76,6 +76,18 @@ void JoinStep(Game& game) {
   CallState& call = game.call;
   if (call.CallerSlot != 0) {
     HoldCallersSlot(game);
+    // The caller's call on another line may have saved and ended between
+    // the load and the hold: read the roster again under the hold, so that
+    // this call starts from what that one left (its pies spent stay spent).
+    const int held = call.CallerSlot;
+    LoadCallRoster(door.files(), door.Today(), call, game.roster);
+    if (call.CallerSlot != held) {
+      // The sysop changed the roster meanwhile: the slot held is no longer
+      // the caller's.
+      game.CallHold.reset();
+      JoinStep(game);
+      return;
+    }
     // The load has already added the adjustment to a new day's ration; on a
     // second call of the day it lapses unused.
     PlayerRow& mine = game.roster[call.CallerSlot];

@@ -207,6 +207,18 @@ TEST_F(PlayCall, APlayersCallHoldsItsSlotUntilItEndsNotingWhenItBegan) {
   EXPECT_TRUE(env.disk().holds.empty());
 }
 
+// The player's call on another line saves and ends between this call's
+// load and its hold: this call starts from what that one saved, so the pies
+// spent there stay spent.
+TEST_F(PlayCall, ACallThatEndsJustBeforeTheHoldLeavesItsPiesSpent) {
+  Roster({{1, "Al Pha"}, {2, "JANE DOE", 120, 7}});
+  env.disk().before_lock["CALL2.LCK"] = [this] { Roster({{1, "Al Pha"}, {2, "JANE DOE", 125, 2}}); };
+  Keys(kTitleNo + kAnyKey + "0" + kNoRemarks + kTrapForAl);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(Stored()[2].PiesLeft, 2);
+  EXPECT_EQ(Stored()[2].PlayerPoints, 125);
+}
+
 // The slot a newcomer takes may still hold its last player's history: a
 // new game started without --clear-history, a roster deleted by hand, a
 // removal. The newcomer reads none of it, and the first save removes it.

@@ -239,6 +239,11 @@ struct FakeHold : FileLock {
 }  // namespace
 
 std::unique_ptr<FileLock> FakeFiles::TryHold(const std::string& path, std::string_view note) {
+  if (auto hook = before_lock.find(path); hook != before_lock.end()) {
+    const std::function<void()> action = hook->second;
+    before_lock.erase(hook);
+    action();
+  }
   auto f = fail_lock.find(path);
   if (f != fail_lock.end()) {
     int e = f->second;

@@ -161,7 +161,8 @@ class FakeFiles : public Files {
   // long by another line); EINTR: a termination signal ends the wait.
   std::map<std::string, int> fail_lock;
   // What another process does just before this one next takes a lock file
-  // (the sysop's flaninst before a call's save, say); run once.
+  // or a hold (the sysop's flaninst before a call's save, another line's
+  // call that saves and ends just before this call's hold, say); run once.
   std::map<std::string, std::function<void()>> before_lock;
   // Lock files another line holds now: TryLock finds them taken, and Lock
   // waits until the holder is done.
