@@ -26,9 +26,7 @@ int PortAddress(const std::string& line) {
 }  // namespace
 
 void Door::OpenSerialLine(const std::vector<std::string>& drop_lines) {
-  std::string text;
-  for (const std::string& line : drop_lines) text += line + "\r\n";
-  OpenCallerLine(ReadDropFile(DropFileKind::kDorinfo, text));
+  OpenCallerLine(ReadDropFile(DropFileKind::kDorinfo, drop_lines));
 }
 
 void Door::OpenCallerLine(const DropFileFacts& facts) {
