@@ -7,6 +7,7 @@
 #include "door/session/door.h"
 #include "door/base/error_log.h"
 #include "door/base/steps.h"
+#include "env/paths.h"
 
 namespace flan {
 
@@ -152,9 +153,7 @@ void Door::MissingDropFileExit(const std::vector<std::string>& tried, bool direc
     // In a directory the door looks for every kind it reads.
     std::string names;
     for (size_t i = 0; i < tried.size(); ++i) {
-      const size_t slash = tried[i].find_last_of('/');
-      names += (i == 0 ? "" : i + 1 == tried.size() ? " and " : ", ") +
-               (slash == std::string::npos ? tried[i] : tried[i].substr(slash + 1));
+      names += (i == 0 ? "" : i + 1 == tried.size() ? " and " : ", ") + NameOf(tried[i]);
     }
     LocalCursor(16, 5);
     LocalWrite(" I looked there for " + names + ", in any case\r\n");

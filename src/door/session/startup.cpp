@@ -13,6 +13,7 @@
 #include "door/base/items.h"
 #include "door/base/steps.h"
 #include "door/base/text.h"
+#include "env/paths.h"
 
 namespace flan {
 
@@ -61,11 +62,7 @@ void Door::StartUp(const CommandLine& command) {
     }
     DropFileFound drop = FindDropFile(files(), where);
     session_.DropFilePath = drop.tried.front();
-    if (!drop.lines) {
-      const size_t slash = drop.tried.front().find_last_of('/');
-      const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : drop.tried.front().substr(0, slash);
-      MissingDropFileExit(drop.tried, !IsDirectory(dir));
-    }
+    if (!drop.lines) MissingDropFileExit(drop.tried, !IsDirectory(DirectoryOf(drop.tried.front())));
     DropFileFacts facts = ReadDropFile(drop.kind, std::move(*drop.lines));
     session_.CallerName = CallerNameOf(facts);
     session_.StatusName = session_.CallerName;
