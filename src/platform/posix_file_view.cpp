@@ -61,13 +61,14 @@ unsigned PosixFileView::UserId() { return ::geteuid(); }
 std::optional<std::string> PosixFileView::UserName(unsigned uid) {
   // The user database read as a file: a program linked whole cannot load
   // the name-service modules that getpwuid would need.
+  const std::string wanted = std::to_string(uid);
   std::ifstream passwd("/etc/passwd");
   for (std::string line; std::getline(passwd, line);) {
     const size_t name_end = line.find(':');
     const size_t uid_start = name_end == std::string::npos ? std::string::npos : line.find(':', name_end + 1);
     if (uid_start == std::string::npos) continue;
     const size_t uid_end = line.find(':', uid_start + 1);
-    if (uid_end == std::string::npos || line.substr(uid_start + 1, uid_end - uid_start - 1) != std::to_string(uid)) continue;
+    if (uid_end == std::string::npos || line.compare(uid_start + 1, uid_end - uid_start - 1, wanted) != 0) continue;
     return line.substr(0, name_end);
   }
   return std::nullopt;
@@ -79,12 +80,16 @@ std::string PosixFileView::CurrentDirectory() {
 }
 
 namespace {
-// The name /proc gives process `pid`'s program, or empty.
-std::string ProgramOf(long pid) {
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
+// The holder `pid` (below 1: the system does not say who) and the name
+// /proc gives its program.
+LockHolder HolderOf(long pid) {
+  LockHolder holder;
+  holder.pid = std::max(0L, pid);  // an open file's own lock says -1
+  if (holder.pid > 0) {
+    std::ifstream comm("/proc/" + std::to_string(holder.pid) + "/comm");
+    std::getline(comm, holder.program);
+  }
+  return holder;
 }
 }  // namespace
 
@@ -103,10 +108,7 @@ std::optional<LockHolder> PosixFileView::HeldBy(const std::string& path) {
     unsigned long long inode = 0;
     if (std::sscanf(where.c_str(), "%x:%x:%llu", &major_number, &minor_number, &inode) != 3) continue;
     if (major_number != major(st.st_dev) || minor_number != minor(st.st_dev) || inode != st.st_ino) continue;
-    LockHolder holder;
-    holder.pid = std::max(0L, std::strtol(pid.c_str(), nullptr, 10));  // an open file's own lock says -1
-    if (holder.pid > 0) holder.program = ProgramOf(holder.pid);
-    return holder;
+    return HolderOf(std::strtol(pid.c_str(), nullptr, 10));
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -116,10 +118,7 @@ std::optional<LockHolder> PosixFileView::HeldBy(const std::string& path) {
   const int rc = ::fcntl(fd, F_GETLK, &test);
   ::close(fd);
   if (rc != 0 || test.l_type == F_UNLCK) return std::nullopt;
-  LockHolder holder;
-  holder.pid = std::max<long>(0, test.l_pid);
-  if (holder.pid > 0) holder.program = ProgramOf(holder.pid);
-  return holder;
+  return HolderOf(test.l_pid);
 }
 
 }  // namespace flan

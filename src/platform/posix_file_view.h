@@ -1,5 +1,6 @@
 // The file-system view on Linux: lstat, readdir, access with the effective
-// ids, realpath, the user database, the kernel's table of locks. Nothing is opened for reading or writing.
+// ids, realpath, the user database, the kernel's table of locks. Nothing is
+// written and no lock is taken.
 #pragma once
 
 #include "env/file_view.h"
