@@ -276,6 +276,9 @@ class Door {
   // The monotonic moment at which the time limit is passed, once the
   // session clock runs.
   std::optional<double> TimeLimitMoment();
+  // `deadline`, or the time limit's moment where that comes first and the
+  // call is not ending already.
+  std::optional<double> UntilTimeLimit(std::optional<double> deadline);
   [[noreturn]] void InputTimeout();
   // The line typed after `prompt`, as InputLine or, `secret`, as
   // InputSecretAt reads it.

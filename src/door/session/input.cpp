@@ -54,11 +54,7 @@ void Door::CheckEvents() {
 void Door::WaitUntil(std::optional<double> deadline) {
   // Output a screen has not taken yet is a send still going on: the time
   // limit holds over it as over every send.
-  std::optional<double> until = deadline;
-  if (!leaving_ && Unsent() > 0) {
-    std::optional<double> limit = TimeLimitMoment();
-    if (limit && (!until || *limit < *until)) until = limit;
-  }
+  const std::optional<double> until = Unsent() > 0 ? UntilTimeLimit(deadline) : deadline;
   env_.Wait({.deadline = until, .keys = true, .caller = true});
   CheckEvents();
   if (Unsent() > 0) CheckTimeLimit();
@@ -69,12 +65,13 @@ void Door::WaitForKey(std::optional<double> deadline) {
   // well as while it sends: the time-limit exit comes at the deadline, not
   // with the next line sent after it.
   CheckTimeLimit();
-  std::optional<double> until = deadline;
-  if (std::optional<double> limit = TimeLimitMoment(); limit && !leaving_ && (!until || *limit < *until)) {
-    until = limit;
-  }
-  WaitUntil(until);
+  WaitUntil(UntilTimeLimit(deadline));
   CheckTimeLimit();
+}
+
+std::optional<double> Door::UntilTimeLimit(std::optional<double> deadline) {
+  const std::optional<double> limit = leaving_ ? std::nullopt : TimeLimitMoment();
+  return limit && (!deadline || *limit < *deadline) ? limit : deadline;
 }
 
 size_t Door::Unsent() {
