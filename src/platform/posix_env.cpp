@@ -27,7 +27,7 @@ namespace {
 // While the call ends, a screen's queue is looked at this often, so that a
 // slow line that still moves is told from one that stopped.
 constexpr double kLeavingSliceSeconds = 0.01;
-// How long a failure\'s line waits for room on standard error.
+// How long a failure's line waits for room on standard error.
 constexpr double kLogRoomSeconds = 1;
 }  // namespace
 
@@ -232,14 +232,16 @@ void PosixEnv::LogToSystem(std::string_view line) {
     // A pipe nobody reads must not hold the call's end: the line goes
     // there only when it is taken within a moment, in one write.
     const std::string text = std::string(line) + "\n";
-    if ((LookNow(err, POLLOUT) & POLLOUT) == 0) {
-      Interests room;
-      room.what.deadline = clock_.Monotonic() + kLogRoomSeconds;
-      room.fd = err;
-      room.events = POLLOUT;
-      Loop(room);
+    bool room = (LookNow(err, POLLOUT) & POLLOUT) != 0;
+    if (!room) {
+      Interests for_room;
+      for_room.what.deadline = clock_.Monotonic() + kLogRoomSeconds;
+      for_room.fd = err;
+      for_room.events = POLLOUT;
+      Loop(for_room);
+      room = (LookNow(err, POLLOUT) & POLLOUT) != 0;
     }
-    if ((LookNow(err, POLLOUT) & POLLOUT) != 0) {
+    if (room) {
       ssize_t n;
       do {
         n = write(err, text.data(), text.size());
