@@ -204,12 +204,16 @@ struct FakeLock : FileLock {
 };
 }  // namespace
 
-std::unique_ptr<FileLock> FakeFiles::Lock(const std::string& path) {
+void FakeFiles::RunBeforeLock(const std::string& path) {
   if (auto hook = before_lock.find(path); hook != before_lock.end()) {
     const std::function<void()> action = hook->second;
     before_lock.erase(hook);
     action();
   }
+}
+
+std::unique_ptr<FileLock> FakeFiles::Lock(const std::string& path) {
+  RunBeforeLock(path);
   auto f = fail_lock.find(path);
   if (f != fail_lock.end()) {
     int e = f->second;
@@ -239,11 +243,7 @@ struct FakeHold : FileLock {
 }  // namespace
 
 std::unique_ptr<FileLock> FakeFiles::TryHold(const std::string& path, std::string_view note) {
-  if (auto hook = before_lock.find(path); hook != before_lock.end()) {
-    const std::function<void()> action = hook->second;
-    before_lock.erase(hook);
-    action();
-  }
+  RunBeforeLock(path);
   auto f = fail_lock.find(path);
   if (f != fail_lock.end()) {
     int e = f->second;

@@ -183,6 +183,8 @@ class FakeFiles : public Files {
 
  private:
   void MaybeFail(std::map<std::string, int>& table, const std::string& path);
+  // Runs and forgets the before_lock action of `path`, if any.
+  void RunBeforeLock(const std::string& path);
 };
 
 class FakeEnv : public Env {
