@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "support/loopback.h"
 #include "support/pty_process.h"
 #include "two_players.h"
 
@@ -31,24 +32,13 @@ double Now() {
 // connection with the unit's command line (Accept=yes).
 class Port {
  public:
-  explicit Port(const std::string& game_dir) : game_dir_(game_dir) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(listener_, 4) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      ADD_FAILURE() << "no loopback listener";
-    port_ = ntohs(a.sin_port);
-  }
-  ~Port() { close(listener_); }
-  int port() const { return port_; }
+  explicit Port(const std::string& game_dir) : game_dir_(game_dir) {}
+  int port() const { return listener_.port(); }
   // The door of the next connection; nullptr when none comes.
   std::unique_ptr<PtyProcess> Answer() {
-    pollfd p{listener_, POLLIN, 0};
+    pollfd p{listener_.fd(), POLLIN, 0};
     if (poll(&p, 1, 10000) <= 0) return nullptr;
-    const int fd = accept(listener_, nullptr, nullptr);
+    const int fd = accept(listener_.fd(), nullptr, nullptr);
     auto door = std::make_unique<PtyProcess>(FLANBASH_BIN, std::vector<std::string>{"-D", kPortDropFile}, game_dir_,
                                              std::vector<std::string>{}, fd);
     close(fd);
@@ -58,8 +48,7 @@ class Port {
  private:
   static inline const std::string kPortDropFile = PACKAGING_DIR "/port/DORINFO1.DEF";
   std::string game_dir_;
-  int listener_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_;
 };
 
 // A caller: Debian's telnet on a terminal of its own, and the door the

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "dropped_typing.h"
+#include "support/loopback.h"
 #include "support/pty_process.h"
 #include "two_players.h"
 
@@ -46,19 +47,7 @@ double Now() {
 // A listening socket on 127.0.0.1 and the two ends of each connection.
 class Loopback {
  public:
-  Loopback() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(listener_, 4) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      ADD_FAILURE() << "no loopback listener";
-    port_ = ntohs(a.sin_port);
-  }
-  ~Loopback() { close(listener_); }
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   // A client's end, kept from every child process; `receive_buffer`: a
   // small window, so that a client who stops reading is soon full.
   int Connect(int receive_buffer = 0) {
@@ -67,21 +56,20 @@ class Loopback {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port_));
+    a.sin_port = htons(static_cast<uint16_t>(listener_.port()));
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "connect failed";
     return fd;
   }
   // The server's end of the next connection, inherited by the door; -1
   // when none comes within `seconds`.
   int Accept(double seconds = 10) {
-    pollfd p{listener_, POLLIN, 0};
+    pollfd p{listener_.fd(), POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0) return -1;
-    return accept(listener_, nullptr, nullptr);
+    return accept(listener_.fd(), nullptr, nullptr);
   }
 
  private:
-  int listener_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_;
 };
 
 // The caller's telnet client, scripted byte by byte.
