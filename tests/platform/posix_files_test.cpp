@@ -36,6 +36,30 @@ class PosixFilesTest : public InTempDirectory {
   PosixFiles files;
 };
 
+// A SIGTERM to this process 100 ms after its making, from a timer rather
+// than a sleep; the timer goes with it.
+class SigtermSoon {
+ public:
+  SigtermSoon() {
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGTERM;
+    made_ = timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+    itimerspec when{};
+    when.it_value.tv_nsec = 100'000'000;
+    EXPECT_TRUE(made_ && timer_settime(timer_, 0, &when, nullptr) == 0) << "no timer";
+  }
+  ~SigtermSoon() {
+    if (made_) timer_delete(timer_);
+  }
+  SigtermSoon(const SigtermSoon&) = delete;
+  SigtermSoon& operator=(const SigtermSoon&) = delete;
+
+ private:
+  timer_t timer_{};
+  bool made_ = false;
+};
+
 TEST_F(PosixFilesTest, ReadAppendReplaceRemove) {
   EXPECT_EQ(files.Read("none.txt"), std::nullopt);
   files.Append("a.txt", "one\r\n");
@@ -435,20 +459,12 @@ TEST_F(PosixFilesTest, LockWaitEndsAtItsBoundOrOnATerminationSignal) {
   {
     SignalWatch watch;
     // SIGTERM 100 ms into the wait, from a timer rather than a sleep.
-    sigevent event{};
-    event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = SIGTERM;
-    timer_t timer;
-    ASSERT_EQ(timer_create(CLOCK_MONOTONIC, &event, &timer), 0);
-    itimerspec when{};
-    when.it_value.tv_nsec = 100'000'000;
-    ASSERT_EQ(timer_settime(timer, 0, &when, nullptr), 0);
+    SigtermSoon sigterm;
     clock_gettime(CLOCK_MONOTONIC, &start);
     PosixFiles watching;
     watching.WaitForLocksWith(WaitOfItsOwn(&watch));
     EXPECT_THROW(watching.Lock("held.lck"), WaitInterrupted);
     EXPECT_LT(seconds_since(start), 1.0);
-    timer_delete(timer);
   }
   ::alarm(0);
   ::close(holder);
@@ -485,17 +501,9 @@ TEST_F(PosixFilesTest, TheDoorWaitsForALockInTheEnvsWait) {
 
     holder = ::open("held.lck", O_RDONLY);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    sigevent event{};
-    event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = SIGTERM;
-    timer_t timer;
-    ASSERT_EQ(timer_create(CLOCK_MONOTONIC, &event, &timer), 0);
-    itimerspec when{};
-    when.it_value.tv_nsec = 100'000'000;
-    ASSERT_EQ(timer_settime(timer, 0, &when, nullptr), 0);
+    SigtermSoon sigterm;
     EXPECT_THROW(files.Lock("held.lck"), WaitInterrupted);
     EXPECT_TRUE(env.HangupSignalled());
-    timer_delete(timer);
   }
   ::alarm(0);
   ::close(holder);
