@@ -63,17 +63,15 @@ void TelnetCodec::Decode(std::string_view bytes, std::string& keys, std::string&
         Negotiate(verb_, b, answers);
         break;
       case Stage::kSub:
-        if (b == kIac) {
-          stage_ = Stage::kSubIac;
-        } else if (++sub_length_ > kLongestSubnegotiation) {
-          stage_ = Stage::kData;
-        }
+        // Nothing of a subnegotiation is kept, however long it runs: none
+        // of its bytes is ever a key.
+        if (b == kIac) stage_ = Stage::kSubIac;
         break;
       case Stage::kSubIac:
         // IAC IAC is a 255 inside the subnegotiation; any command but SE
         // means the client never closed it, and is taken as a command.
         if (b == kIac) {
-          stage_ = ++sub_length_ > kLongestSubnegotiation ? Stage::kData : Stage::kSub;
+          stage_ = Stage::kSub;
         } else if (b == kSe) {
           stage_ = Stage::kData;
         } else {
@@ -91,7 +89,6 @@ void TelnetCodec::Command(unsigned char byte) {
     stage_ = Stage::kOption;
   } else if (byte == kSb) {
     stage_ = Stage::kSub;
-    sub_length_ = 0;
   }
   // NOP, data mark, break, go-ahead, AYT and the rest: no key, no answer.
 }

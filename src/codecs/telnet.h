@@ -16,11 +16,6 @@ constexpr unsigned char kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill =
 constexpr unsigned char kBinary = 0, kEcho = 1, kSuppressGoAhead = 3;
 }  // namespace telnet
 
-// The longest subnegotiation kept out of the keys: the ones a client
-// sends (terminal type, window size, environment) are far shorter, and one
-// that never ends must not swallow every later key.
-constexpr size_t kLongestSubnegotiation = 1024;
-
 class TelnetCodec {
  public:
   enum class Role {
@@ -42,8 +37,10 @@ class TelnetCodec {
   // what the door owes the client to `answers`. IAC IAC is the key 255;
   // CR NUL and CR LF are one CR; every other command, a subnegotiation up
   // to IAC SE included, is no key. Neither output grows by more bytes than
-  // were taken. A subnegotiation longer than kLongestSubnegotiation is
-  // dropped there: what follows it is read as keys again.
+  // were taken. A subnegotiation is dropped whole, however long it runs,
+  // up to its IAC SE or, for one the client never closes, up to the next
+  // command (which is taken as one): its bytes are never keys, and nothing
+  // of it is held.
   void Decode(std::string_view bytes, std::string& keys, std::string& answers);
 
   // The game's bytes for the client: 255 is sent twice.
@@ -62,7 +59,6 @@ class TelnetCodec {
   Role role_;
   Stage stage_ = Stage::kData;
   unsigned char verb_ = 0;
-  size_t sub_length_ = 0;
   std::array<State, 256> mine_{};
   std::array<State, 256> theirs_{};
 };

@@ -99,35 +99,38 @@ TEST(Telnet, ServerAnswersWhatItDidNotAskAndNothingTwice) {
   }
 }
 
-TEST(Telnet, SubnegotiationThatNeverEndsIsDroppedAndLaterKeysCome) {
-  // Within the bound a subnegotiation swallows everything up to IAC SE;
-  // past it the rest is read as keys, so that the caller can still answer.
+TEST(Telnet, SubnegotiationIsDroppedWholeUpToItsEndOrTheNextCommand) {
+  // However long it runs, nothing inside a subnegotiation is typing: it
+  // ends at IAC SE or, never closed, at the client's next command, and the
+  // keys after that come.
+  const std::string body_1k(1024, 'x'), body_far(5000, 'x');
   struct {
     const char* name;
-    size_t body;
+    std::string in;
     std::string want_keys;
   } cases[] = {
-      // The option's byte counts.
-      {"at the bound, closed", kLongestSubnegotiation - 1, "k"},
-      {"one byte longer, never closed", kLongestSubnegotiation, "k"},
-      {"far longer, never closed", kLongestSubnegotiation + 200, std::string(200, 'x') + "k"},
+      {"short, closed", B({kIac, kSb, 24}) + "xterm" + B({kIac, kSe}) + "k", "k"},
+      {"past a kilobyte, closed", B({kIac, kSb, 24}) + body_far + B({kIac, kSe}) + "k", "k"},
+      {"past a kilobyte, never closed", B({kIac, kSb, 24}) + body_far + "k", ""},
+      {"never closed, ended by a command", B({kIac, kSb, 24}) + body_1k + B({kIac, 241}) + "k", "k"},
+      {"never closed, ended by a request", B({kIac, kSb, 24}) + body_far + B({kIac, kWont, 31}) + "k", "k"},
+      {"doubled 255s inside", B({kIac, kSb, 24}) + std::string(4000, '\xff') + "x" + B({kIac, kSe}) + "k", "k"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TelnetCodec codec(Role::kServer);
+    for (Role role : {Role::kServer, Role::kAfterBbs}) {
+      TelnetCodec codec(role);
+      std::string keys, answers;
+      codec.Decode(c.in, keys, answers);
+      EXPECT_EQ(keys, c.want_keys);
+      EXPECT_EQ(answers, "");
+    }
+    // Byte by byte the same.
+    TelnetCodec codec(Role::kAfterBbs);
     std::string keys, answers;
-    const bool closed = c.body < kLongestSubnegotiation;
-    codec.Decode(B({kIac, kSb, 24}) + std::string(c.body, 'x') + (closed ? B({kIac, kSe}) : "") + "k", keys, answers);
+    for (char ch : c.in) codec.Decode(std::string(1, ch), keys, answers);
     EXPECT_EQ(keys, c.want_keys);
-    EXPECT_EQ(answers, "");
   }
-  // Doubled 255s inside it count too.
-  TelnetCodec codec(Role::kAfterBbs);
-  std::string keys, answers;
-  std::string doubled;
-  for (size_t n = 0; n < kLongestSubnegotiation; ++n) doubled += B({kIac, kIac});
-  codec.Decode(B({kIac, kSb, 24}) + doubled + "k", keys, answers);
-  EXPECT_EQ(keys, "k");
 }
 
 TEST(Telnet, FloodOfRequestsGetsNoMoreAnswerBytesThanItBrought) {
