@@ -130,22 +130,30 @@ KeyDecoder::Step KeyDecoder::DecodeEscape() const {
   return {1, Key(kEsc)};
 }
 
-KeyDecoder::Step KeyDecoder::DecodeUtf8() const {
-  unsigned char lead = static_cast<unsigned char>(pending_[0]);
-  size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  if (lead < 0xC2 || lead > 0xF4) return {1};  // not a lead byte
+KeyDecoder::Step KeyDecoder::DecodeHighByte() const {
+  const unsigned char lead = static_cast<unsigned char>(pending_[0]);
+  // A byte that begins no well-formed UTF-8 character: on a code page 437
+  // terminal it is the character of that byte; a UTF-8 terminal sends no
+  // such bytes, and they are dropped (the lead and the continuation bytes
+  // that came with it).
+  auto not_utf8 = [&](size_t seen) { return utf8_ ? Step{seen} : Step{1, Key(static_cast<char>(lead))}; };
+  if (lead < 0xC2 || lead > 0xF4) return not_utf8(1);
+  const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  // The second byte's range leaves out overlong forms, the surrogates and
+  // what lies past U+10FFFF.
+  const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
   char32_t c = lead & (need == 2 ? 0x1F : need == 3 ? 0x0F : 0x07);
   for (size_t i = 1; i < need; ++i) {
     if (i >= pending_.size()) return {};
-    unsigned char b = static_cast<unsigned char>(pending_[i]);
-    if ((b & 0xC0) != 0x80) return {i};
+    const unsigned char b = static_cast<unsigned char>(pending_[i]);
+    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return not_utf8(i);
     c = (c << 6) | (b & 0x3F);
   }
   std::optional<unsigned char> byte = Cp437FromUnicode(c);
   // The house glyph is byte 127, which erases as DEL does: typed as a
   // character it has no place.
-  if (byte == 127) byte.reset();
-  if (!byte) return {need};
+  if (!byte || byte == 127) return {need, Key(KeyName::kNoCp437)};
   return {need, Key(static_cast<char>(*byte))};
 }
 
@@ -156,7 +164,7 @@ KeyDecoder::Step KeyDecoder::Decode() const {
     if (step.length == 0 && pending_.size() >= kLongestSequence) return {pending_.size(), std::nullopt, true};
     return step;
   }
-  if (utf8_ && b >= 0x80) return DecodeUtf8();
+  if (b >= 0x80) return DecodeHighByte();
   // The PC's backspace key gives BS; terminals send DEL for it.
   if (b == 127) return {1, Key('\b')};
   return {1, Key(static_cast<char>(b))};
@@ -176,6 +184,7 @@ std::optional<TerminalEvent> KeyDecoder::Next(double now) {
         skipping_ = 0;
       }
       pending_.erase(0, n);
+      taken_ += n;
       continue;
     }
     Step step = Decode();
@@ -183,11 +192,18 @@ std::optional<TerminalEvent> KeyDecoder::Next(double now) {
     if (step.length == 0) {
       if (now - last_byte_at_ < escape_wait_) return std::nullopt;
       // Nothing more came: an unfinished sequence was ESC typed alone (the
-      // bytes after it are keys of their own); an unfinished character is
-      // dropped.
-      step = pending_[0] == kEsc ? Step{1, Key(kEsc)} : Step{1};
+      // bytes after it are keys of their own); an unfinished UTF-8
+      // character is a code page 437 character on such a terminal and is
+      // dropped on a UTF-8 one.
+      if (pending_[0] == kEsc || !utf8_) {
+        step = Step{1, Key(pending_[0])};
+      } else {
+        step = Step{1};
+      }
     }
+    if (step.event) last_event_start_ = taken_;
     pending_.erase(0, step.length);
+    taken_ += step.length;
     if (step.event) return step.event;
   }
   return std::nullopt;

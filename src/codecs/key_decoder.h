@@ -7,6 +7,7 @@
 // lone ESC is told apart from the start of a sequence without sleeping.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,18 @@ class KeyDecoder {
   // key ESC, in seconds.
   static constexpr double kEscapeWait = 0.05;
 
-  // `utf8`: the terminal types UTF-8; characters that code page 437 has
-  // become its byte, others are dropped. `escape_wait`: how long a lone ESC
-  // waits for the rest of a sequence (a line may deliver one in pieces).
+  // Well-formed UTF-8 is taken as UTF-8 whatever the terminal's character
+  // set: a character that code page 437 has becomes its byte, one it lacks
+  // (the euro sign) the key kNoCp437. So the same letters are the same
+  // bytes from any terminal, also through a board that translates the
+  // door's screens but not the caller's keys. `utf8`: the terminal types
+  // UTF-8, and other bytes from 128 up are dropped; otherwise each is the
+  // code page 437 character of that byte. A code page 437 terminal seldom
+  // sends two or more such bytes that happen to be well-formed UTF-8: a
+  // frame piece of bytes 194 to 223 typed right before an accented letter
+  // of 128 to 191 (as "├é"), which is then read as the one UTF-8
+  // character. `escape_wait`: how long a lone ESC, or the start of a UTF-8
+  // character, waits for the rest (a line may deliver one in pieces).
   explicit KeyDecoder(bool utf8, double escape_wait = kEscapeWait) : utf8_(utf8), escape_wait_(escape_wait) {}
 
   // The terminal's character set changed (it was found out after the
@@ -34,6 +44,9 @@ class KeyDecoder {
   void Feed(std::string_view bytes, double now);
   // The next event, or nullopt when none is complete at `now`.
   std::optional<TerminalEvent> Next(double now);
+  // Where the bytes of the event Next gave last began: the count of bytes
+  // fed before them, since the decoder was made.
+  uint64_t LastEventStart() const { return last_event_start_; }
   // Seconds from `now` until Next may have an event without new bytes: 0
   // when one is ready, the rest of the escape wait while a sequence is
   // unfinished, nullopt when nothing is pending.
@@ -47,11 +60,15 @@ class KeyDecoder {
   };
   Step Decode() const;
   Step DecodeEscape() const;
-  Step DecodeUtf8() const;
+  // A byte from 128 up: the first of a UTF-8 character, or (on a code
+  // page 437 terminal) a character of its own.
+  Step DecodeHighByte() const;
 
   bool utf8_;
   double escape_wait_;
   std::string pending_;
+  uint64_t taken_ = 0;  // bytes fed and taken from pending_ since the start
+  uint64_t last_event_start_ = 0;
   double last_byte_at_ = 0;
   // An overlong sequence is still coming ('[' or 'O', its kind; 0: none):
   // its bytes are dropped up to its final letter, however they arrive.

@@ -70,6 +70,16 @@ class Line {
   // complete yet. A lone ESC is a key once a short gap shows that nothing
   // follows it.
   virtual std::optional<TerminalEvent> Read() = 0;
+  // Keys typed before a moment of the output. MarkOutput marks the end of
+  // what was written so far and returns the mark's number (1, 2, ... in
+  // order); the mark's moment is when the line hands the last of those
+  // bytes on (to the kernel, which sends them to the caller). What the
+  // caller's terminal sent had arrived by then if the door had read it or
+  // it was waiting in the kernel. LastReadAfterMarks: how many marks' moments
+  // had passed when the bytes of the event Read gave last arrived; below a
+  // mark's number, the caller typed it before that output could be seen.
+  virtual uint64_t MarkOutput() = 0;
+  virtual uint64_t LastReadAfterMarks() const = 0;
   // From now on what is written goes out, and keys come in, in `charset`
   // (code page 437 until this is called).
   virtual void UseCharset(Charset charset) = 0;

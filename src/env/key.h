@@ -17,6 +17,9 @@ enum class KeyName : uint8_t {
   kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPageDown = 81,
   kInsert = 82, kDelete = 83,
   kF11 = 133, kF12 = 134,
+  // A character the terminal typed that code page 437 has no byte for
+  // (the euro sign): no character the door can keep, yet typed.
+  kNoCp437 = 254,
   // Alt held with another key: no character of its own (the key pressed
   // with it is kept, so that the two can be told apart).
   kAlt = 255,

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -117,6 +118,7 @@ class Outlet {
       ssize_t n = stream_->Write(buffer_.data() + sent_, buffer_.size() - sent_);
       if (n > 0) {
         sent_ += static_cast<size_t>(n);
+        handed_ += static_cast<uint64_t>(n);
         Moved();
       } else if (n < 0 && errno == EINTR) {
         continue;
@@ -154,6 +156,10 @@ class Outlet {
     Moved();
   }
   size_t Unsent() const { return buffer_.size() - sent_; }
+  // Bytes the descriptor has taken, and bytes appended (taken or still
+  // waiting), since the outlet was made: places in its output.
+  uint64_t Handed() const { return handed_; }
+  uint64_t Appended() const { return handed_ + Unsent(); }
   bool Gone() const { return gone_; }
   // How long the descriptor has refused every write since it last took
   // bytes (0 when nothing waits or nothing was refused).
@@ -173,6 +179,7 @@ class Outlet {
   SharedStream* stream_ = nullptr;
   std::string buffer_;
   size_t sent_ = 0;
+  uint64_t handed_ = 0;
   double refused_since_ = -1;
   int queued_ = -1;  // what the kernel still held at the last refused write
   bool gone_ = false;

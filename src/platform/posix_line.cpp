@@ -107,7 +107,37 @@ void PosixLine::Write(std::string_view bytes) {
 bool PosixLine::Flush() {
   if (!hung_up_) output_.WriteNow();
   if (output_.Gone()) hung_up_ = true;
+  NoteHandOffs();
   return Carrier();
+}
+
+uint64_t PosixLine::MarkOutput() {
+  unhanded_.push_back(output_.Appended());
+  ++marks_made_;
+  // Output the line has taken whole is handed on already.
+  NoteHandOffs();
+  return marks_made_;
+}
+
+void PosixLine::NoteHandOffs() {
+  while (!unhanded_.empty() && output_.Handed() >= unhanded_.front()) {
+    unhanded_.pop_front();
+    // Asked only at marks, the one look that tells what the kernel holds.
+    int waiting = 0;
+    if (ioctl(in_, FIONREAD, &waiting) != 0 || waiting < 0) waiting = 0;
+    limits_.push_back(bytes_read_ + static_cast<uint64_t>(waiting));
+  }
+  ReachLimits();
+}
+
+void PosixLine::ReachLimits() {
+  bool passed = false;
+  while (!limits_.empty() && bytes_read_ >= limits_.front()) {
+    limits_.pop_front();
+    ++marks_reached_;
+    passed = true;
+  }
+  if (passed) passed_from_.push_back({bytes_decoded_, marks_reached_});
 }
 
 void PosixLine::CheckStill(double now, double limit) {
@@ -119,9 +149,12 @@ void PosixLine::CheckStill(double now, double limit) {
 bool PosixLine::TakeBytes(double now) {
   if (hung_up_ || !intake_.MayRead(now)) return false;
   char buf[kReadSize];
+  // A read stops at the next mark's limit.
+  size_t ask = sizeof buf;
+  if (!limits_.empty()) ask = static_cast<size_t>(std::min<uint64_t>(ask, limits_.front() - bytes_read_));
   ssize_t n;
   do {
-    n = in_stream_.Read(buf, sizeof buf);
+    n = in_stream_.Read(buf, ask);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     intake_.FoundNothing(now);
@@ -132,23 +165,33 @@ bool PosixLine::TakeBytes(double now) {
     return false;
   }
   const size_t got = static_cast<size_t>(n);
-  intake_.Took(got, sizeof buf, now);
-  if (!telnet_) {
-    decoder_.Feed(std::string_view(buf, got), now);
-    return true;
+  intake_.Took(got, ask, now);
+  std::string_view keys(buf, got);
+  std::string from_telnet, answers;
+  if (telnet_) {
+    // The answers go out with the next flush.
+    telnet_->Decode(keys, from_telnet, answers);
+    output_.AppendOwed(answers);
+    keys = from_telnet;
   }
-  // The answers go out with the next flush.
-  std::string keys, answers;
-  telnet_->Decode(std::string_view(buf, got), keys, answers);
-  output_.AppendOwed(answers);
   decoder_.Feed(keys, now);
+  bytes_decoded_ += keys.size();
+  bytes_read_ += got;
+  ReachLimits();
   return true;
 }
 
 std::optional<TerminalEvent> PosixLine::Read() {
   const double now = MonotonicSeconds();
   for (;;) {
-    if (std::optional<TerminalEvent> event = decoder_.Next(now)) return event;
+    if (std::optional<TerminalEvent> event = decoder_.Next(now)) {
+      const uint64_t start = decoder_.LastEventStart();
+      while (!passed_from_.empty() && passed_from_.front().first <= start) {
+        last_read_after_ = passed_from_.front().second;
+        passed_from_.pop_front();
+      }
+      return event;
+    }
     if (!TakeBytes(now)) return std::nullopt;
   }
 }

@@ -10,10 +10,13 @@
 
 #include <termios.h>
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "env/env.h"
@@ -50,6 +53,8 @@ class PosixLine : public Line {
   bool Flush() override;
   size_t Unsent() const override { return output_.Unsent(); }
   std::optional<TerminalEvent> Read() override;
+  uint64_t MarkOutput() override;
+  uint64_t LastReadAfterMarks() const override { return last_read_after_; }
   void UseCharset(Charset charset) override;
   void AskCursorPosition(std::string_view question) override;
   bool Carrier() override;
@@ -95,6 +100,11 @@ class PosixLine : public Line {
   // Reads what the kernel holds into the decoder, as far as the intake
   // allows; false when nothing was read.
   bool TakeBytes(double now);
+  // Notes the moments of the marks whose output the line has handed on:
+  // what the kernel holds from the caller then arrived before each.
+  void NoteHandOffs();
+  // Counts the marks whose arrival limits the bytes read have reached.
+  void ReachLimits();
 
   int in_, out_;
   bool owned_;
@@ -115,6 +125,22 @@ class PosixLine : public Line {
   Outlet output_;
   Intake intake_;
   Answer carrier_up_;  // the last look found the caller there
+  // Marks of the output (MarkOutput). A mark is made, then handed on when
+  // the output reaches its place; then every byte from the caller below its
+  // limit (the bytes read so far and those the kernel held) arrived before
+  // it. Reads stop at a limit, so that each read's bytes arrived on one
+  // side of every mark, and the decoder's bytes carry from which read on
+  // how many marks had passed.
+  uint64_t marks_made_ = 0;
+  std::deque<uint64_t> unhanded_;  // the output places of marks not handed on yet
+  std::deque<uint64_t> limits_;    // arrival limits of marks handed on, not yet read past
+  uint64_t marks_reached_ = 0;     // marks whose limit the reads have reached
+  uint64_t bytes_read_ = 0;        // the caller's bytes, as read (telnet's included)
+  uint64_t bytes_decoded_ = 0;     // bytes fed to the decoder
+  // From which byte fed to the decoder on how many marks had passed, the
+  // first entry being that of the next event.
+  std::deque<std::pair<uint64_t, uint64_t>> passed_from_;
+  uint64_t last_read_after_ = 0;
 };
 
 }  // namespace flan

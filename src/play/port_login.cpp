@@ -58,7 +58,11 @@ bool ChoosePassword(Door& door, const std::string& name) {
     prompt += " characters or more) : ";
     const std::string first = door.InputSecretAt(7, 10, prompt);
     std::string problem;
-    if (first.size() < kShortestPassword) {
+    // A password is kept as its code page 437 bytes: a character without
+    // one (InputSecretAt gives it as byte 0) would be lost from it.
+    if (first.find('\0') != std::string::npos) {
+      problem = "That password has a character this door cannot keep: choose another.";
+    } else if (first.size() < kShortestPassword) {
       problem = "That password is too short.";
     } else if (door.InputSecretAt(9, 10, "The same password again : ") != first) {
       problem = "The two passwords were not the same.";

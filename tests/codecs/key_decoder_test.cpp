@@ -139,25 +139,45 @@ TEST(KeyDecoder, UnfinishedSequenceAfterTheWaitIsEscapeAndItsKeys) {
   EXPECT_EQ(Events(decoder, 1.1), E({kEscKey, '[', '1'}));
 }
 
-TEST(KeyDecoder, Utf8TypedLocallyBecomesCodePage437) {
+TEST(KeyDecoder, Utf8TypedBecomesCodePage437OnEitherTerminal) {
+  // Well-formed UTF-8 is read as UTF-8 whatever the terminal's character
+  // set; the terminal's set says only what other bytes from 128 up are.
+  const Key none = Named(KeyName::kNoCp437);
   struct {
     const char* name;
     std::string typed;
-    std::string want;
+    std::string want_utf8;
+    std::string want_cp437;
   } cases[] = {
-      {"accented letters", "\xC3\xA9\xC3\x84", E({'\x82', '\x8E'})},
-      {"block and frame", "\xE2\x96\x88\xE2\x95\x94", E({'\xDB', '\xC9'})},
-      {"no code page 437 character", "a\xE2\x82\xAC" "b", E({'a', 'b'})},
-      {"the house of byte 127 is no character", "a\xE2\x8C\x82" "b", E({'a', 'b'})},
-      {"stray continuation byte", "\xA9z", E({'z'})},
-      {"broken character", "\xC3z", E({'z'})},
+      {"accented letters", "\xC3\xA9\xC3\x84", E({'\x82', '\x8E'}), E({'\x82', '\x8E'})},
+      {"block and frame", "\xE2\x96\x88\xE2\x95\x94", E({'\xDB', '\xC9'}), E({'\xDB', '\xC9'})},
+      {"no code page 437 character", "a\xE2\x82\xAC" "b", E({'a', none, 'b'}), E({'a', none, 'b'})},
+      {"four bytes, no code page 437 character", "\xF0\x9F\x98\x80", E({none}), E({none})},
+      {"the house of byte 127 is no character", "a\xE2\x8C\x82" "b", E({'a', none, 'b'}), E({'a', none, 'b'})},
+      {"stray continuation byte", "\xA9z", E({'z'}), E({'\xA9', 'z'})},
+      {"broken character", "\xC3z", E({'z'}), E({'\xC3', 'z'})},
+      // Code page 437 bytes as such a terminal types them: e acute and the
+      // full block, neither of which begins UTF-8.
+      {"code page 437 letters", "\x82\xDBt\xE9!", E({'t', '!'}), E({'\x82', '\xDB', 't', '\xE9', '!'})},
+      {"overlong form", "\xC0\xAF", E({}), E({'\xC0', '\xAF'})},
+      {"surrogate", "\xED\xA0\x80", E({}), E({'\xED', '\xA0', '\x80'})},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", E({}), E({'\xF4', '\x90', '\x80', '\x80'})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    KeyDecoder decoder(true);
-    decoder.Feed(c.typed, 1.0);
-    EXPECT_EQ(Events(decoder, 1.0), c.want);
+    for (bool utf8 : {true, false}) {
+      KeyDecoder decoder(utf8);
+      decoder.Feed(c.typed, 1.0);
+      EXPECT_EQ(Events(decoder, 1.0), utf8 ? c.want_utf8 : c.want_cp437) << (utf8 ? "UTF-8" : "code page 437");
+    }
   }
+
+  // A lead byte alone waits for the rest as ESC does; on a code page 437
+  // terminal it is then its own character.
+  KeyDecoder cp437(false);
+  cp437.Feed("\xC3", 1.0);
+  EXPECT_EQ(cp437.Next(1.0), std::nullopt);
+  EXPECT_EQ(Events(cp437, 2.0), E({'\xC3'}));
 
   KeyDecoder split(true);
   split.Feed("\xE2\x96", 1.0);

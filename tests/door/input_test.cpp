@@ -134,6 +134,50 @@ TEST_F(Input, StackedAnswersAreQueuedAndEchoedAsIfTyped) {
   EXPECT_EQ(door.InputLine(), "D");
 }
 
+// A secret is what is typed once its prompt shows: on the line, after the
+// line handed the prompt on; at the sysop's keyboard, after it was written.
+// What either keyboard had typed before is dropped, not taken for it.
+TEST_F(Input, SecretTakesOnlyWhatIsTypedOnceItsPromptShows) {
+  Remote();
+  env.caller().Type("y\rearly\r");
+  env.keyboard().Type("sysop");
+  env.caller().TypeOnceShown("Secret : ", "late\r");
+  EXPECT_EQ(door.InputSecretAt(1, 1, "Secret : "), "late");
+  // Typed at the very moment the prompt goes out: it was waiting then.
+  env.caller().Type("x\r");
+  env.caller().TypeOnceShown("Again : ", "z\r");
+  EXPECT_EQ(door.InputSecretAt(1, 1, "Again : "), "z");
+  // Ordinary lines take typing ahead as before.
+  env.caller().Type("ahead\r");
+  env.keyboard().Type("k\r", 1);
+  EXPECT_EQ(door.InputLine(), "ahead");
+  EXPECT_EQ(door.InputSecretAt(1, 1, "Local : "), "k");
+}
+
+// A caller who reads nothing never sees the prompt: whatever comes is typed
+// before it, and the secret prompt waits until it times out.
+TEST_F(Input, SecretPromptTheCallerNeverReceivedTakesNothing) {
+  Remote();
+  env.caller().takes_nothing = true;
+  env.caller().Type("blind\r", 5);
+  EXPECT_EQ(Ends([&] { door.InputSecretAt(1, 1, "Secret : "); }), ExitReason::kInputTimeout);
+}
+
+// A character with no code page 437 byte (the euro sign from a UTF-8
+// terminal) is byte 0 in a secret, shown as "*"; an ordinary line passes
+// over it.
+TEST_F(Input, CharacterWithoutACodePage437ByteIsByteZeroInASecret) {
+  Remote();
+  const Key euro(KeyName::kNoCp437);
+  env.caller().TypeOnceShown("Secret : ", {'a', euro, 'b', '\r'});
+  EXPECT_EQ(door.InputSecretAt(1, 1, "Secret : "), std::string("a\0b", 3));
+  EXPECT_NE(Caller().find("Secret : ***<0D><0A>"), std::string::npos);
+  env.caller().Press('a');
+  env.caller().Press(euro);
+  env.caller().Type("b\r");
+  EXPECT_EQ(door.InputLine(), "ab");
+}
+
 TEST_F(Input, InputLineTimesOutFiveMinutesAfterItStartedEvenWhileTyping) {
   Remote();
   env.caller().Type("a", 100);

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -466,23 +467,61 @@ TEST_F(LineTest, KeysAreDecodedAndScreensAndKeysFollowTheCallersCharset) {
   auto env = Console(false);
   Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
   // Code page 437, as every line starts: bytes as they are both ways, the
-  // sequences of cursor and function keys one key each, DEL as BS, and a
-  // cursor report no key at all.
+  // sequences of cursor and function keys one key each, DEL as BS, a
+  // cursor report no key at all, and UTF-8 (which such a terminal does not
+  // send) read as UTF-8 all the same.
   line.Write("\xDB\x9B");
   ASSERT_TRUE(line.Flush());
   EXPECT_EQ(Readable(modem_.Read(2)), "<DB><9B>");
-  modem_.Type("\x1b[A1\x1bOP\x82\x7f\x1b[24;3Rx");
-  EXPECT_EQ(LineKeys(*env, line, 7), "[<Up>][1][<F1>][<82>][<08>][<report 24;3>][x]");
+  modem_.Type("\x1b[A1\x1bOP\x82\x7f\x1b[24;3Rx\xC3\xA9");
+  EXPECT_EQ(LineKeys(*env, line, 8), "[<Up>][1][<F1>][<82>][<08>][<report 24;3>][x][<82>]");
 
   line.UseCharset(Charset::kUtf8);
   line.Write("\xDB\x9B\x1b[1;33m\x82\r\n");
   ASSERT_TRUE(line.Flush());
   EXPECT_EQ(modem_.Read(16), "\u2588\u00a2\x1b[1;33m\u00e9\r\n");
-  // e acute is 130; the euro sign has no byte in code page 437 and is
-  // dropped; the sequences are still keys.
+  // e acute is 130; the euro sign has no byte in code page 437: a key that
+  // says so; the sequences are still keys.
   modem_.Type("\xC3\xA9\xE2\x82\xAC\x1b[Bz");
-  EXPECT_EQ(LineKeys(*env, line, 3), "[<82>][<Down>][z]");
+  EXPECT_EQ(LineKeys(*env, line, 4), "[<82>][<NoCp437>][<Down>][z]");
   EXPECT_EQ(line.Read(), std::nullopt);
+}
+
+// Keys typed before a mark's moment, the moment the line hands its output
+// on: those read by then and those the kernel held then came before it,
+// also when the door reads them only later; what comes after came after.
+TEST_F(LineTest, KeysWaitingInTheKernelWhenAMarkIsHandedOnCameBeforeIt) {
+  auto env = Console(false);
+  Line& line = env->OpenLine({modem_.name(), std::nullopt, false});
+  // The kernel moves what the master side writes to the slave's input a
+  // moment later: typing is waited for until it is there.
+  auto type = [&](const std::string& bytes) {
+    int before = 0;
+    ASSERT_EQ(ioctl(modem_.slave(), FIONREAD, &before), 0);
+    modem_.Type(bytes);
+    int waiting = 0;
+    for (int tries = 0; tries < 2000 && waiting < before + static_cast<int>(bytes.size()); ++tries) {
+      if (tries > 0) poll(nullptr, 0, 1);
+      ASSERT_EQ(ioctl(modem_.slave(), FIONREAD, &waiting), 0);
+    }
+  };
+  // A mark of output the line has taken already: its moment is now.
+  type("a");
+  EXPECT_EQ(line.MarkOutput(), 1u);
+  type("b");
+  // A mark whose output waits: what comes before the flush hands it on is
+  // before it, the start of an arrow key included.
+  line.Write("Secret : ");
+  EXPECT_EQ(line.MarkOutput(), 2u);
+  type("c\x1b[");
+  ASSERT_TRUE(line.Flush());
+  type("Ad");
+  std::string stamped;
+  for (int n = 0; n < 5; ++n) {
+    stamped += LineKeys(*env, line, 1);
+    stamped += std::to_string(line.LastReadAfterMarks());
+  }
+  EXPECT_EQ(stamped, "[a]0[b]1[c]1[<Up>]1[d]2");
 }
 
 TEST_F(LineTest, LoneEscapeOnTheLineIsAKeyAfterAShortGap) {

@@ -15,6 +15,8 @@ namespace {
 // remark and a trap for slot A.
 const std::string kColourAndShortCall = "y\r" + kTitleNo + "Y" + kAnyKey + kNoTheft + "0" + kNoRemarks + "a";
 const std::string kPrompt = "\x1b[6H\x1b[10CPassword for Jane Doe : ";
+const std::string kChoose = "Password (6 characters or more) : ";
+const std::string kAgain = "The same password again : ";
 
 class PortCall : public PlayCall {
  protected:
@@ -27,6 +29,21 @@ class PortCall : public PlayCall {
     ASSERT_TRUE(AddPassword(env.disk(), name, HashPassword(password)));
   }
   int Count(const std::string& bytes) { return CountSent(bytes); }
+  // The caller types `burst` at once and nothing more: the call times out
+  // at the password's prompt, nothing chosen or played.
+  void ExpectBurstWaitsAtThePrompt(const std::string& burst) {
+    const std::string passwords = env.disk().Get("passwords.txt");
+    Keys(burst);
+    EXPECT_EQ(Call(), ExitReason::kInputTimeout);
+    EXPECT_FALSE(Sent("Do you want color"));
+    EXPECT_FALSE(Sent("That is not the password"));
+    EXPECT_FALSE(Sent(kAgain));
+    EXPECT_EQ(env.disk().Get("passwords.txt"), passwords);
+    EXPECT_TRUE(Stored()[2].PlayerName.empty());
+  }
+  // A password prompt takes only what is typed once it shows: `keys` come
+  // a moment after the next showing of `prompt`.
+  void Answer(const std::string& prompt, const std::string& keys) { env.caller().TypeOnceShown(prompt, keys); }
   // Neither screen nor any file holds `secret`.
   void ExpectNowhere(const std::string& secret) {
     EXPECT_EQ(Caller().find(secret), std::string::npos);
@@ -37,9 +54,11 @@ class PortCall : public PlayCall {
 
 TEST_F(PortCall, FirstCallChoosesThePasswordTwiceAndStoresOnlyItsHash) {
   Keys("jane\rdoe\ry\r");
-  Keys("pie\r");                           // too short
-  Keys("custard1\rcustard2\r");            // not the same twice
-  Keys("custard1\rcustard1\r" + kColourAndShortCall);
+  Answer(kChoose, "pie\r");  // too short
+  Answer(kChoose, "custard1\r");
+  Answer(kAgain, "custard2\r");  // not the same twice
+  Answer(kChoose, "custard1\r");
+  Answer(kAgain, "custard1\r" + kColourAndShortCall);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(Count("That password is too short."), 1);
   EXPECT_EQ(Count("The two passwords were not the same."), 1);
@@ -58,7 +77,10 @@ TEST_F(PortCall, FirstCallChoosesThePasswordTwiceAndStoresOnlyItsHash) {
 
 TEST_F(PortCall, LaterCallGivesThePasswordAndTwoWrongOnesAreForgiven) {
   StorePassword("Jane Doe", "custard1");
-  Keys("JANE\rdoe\ry\rcustard\rCUSTARD1\rcustard1\r" + kColourAndShortCall);
+  Keys("JANE\rdoe\ry\r");
+  Answer(kPrompt, "custard\r");
+  Answer(kPrompt, "CUSTARD1\r");
+  Answer(kPrompt, "custard1\r" + kColourAndShortCall);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(Count(kPrompt), 3);
   EXPECT_EQ(Count("That is not the password of Jane Doe."), 2);
@@ -70,7 +92,10 @@ TEST_F(PortCall, LaterCallGivesThePasswordAndTwoWrongOnesAreForgiven) {
 TEST_F(PortCall, ThreeWrongPasswordsEndTheCallBeforeTheGame) {
   StorePassword("Jane Doe", "custard1");
   const std::string roster = env.disk().Get("players.txt");
-  Keys("jane\rdoe\ry\rone-pie\rtwo-pies\rthree-pies\r" + kColourAndShortCall);
+  Keys("jane\rdoe\ry\r");
+  Answer(kPrompt, "one-pie\r");
+  Answer(kPrompt, "two-pies\r");
+  Answer(kPrompt, "three-pies\r" + kColourAndShortCall);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(Count(kPrompt), 3);
   EXPECT_TRUE(Sent("Three wrong passwords. Goodbye."));
@@ -80,7 +105,11 @@ TEST_F(PortCall, ThreeWrongPasswordsEndTheCallBeforeTheGame) {
 }
 
 TEST_F(PortCall, ThreeFailedChoicesEndTheCallWithNothingStored) {
-  Keys("jane\rdoe\ry\rshort\rlonger1\rlonger2\r\r" + kColourAndShortCall);
+  Keys("jane\rdoe\ry\r");
+  Answer(kChoose, "short\r");
+  Answer(kChoose, "longer1\r");
+  Answer(kAgain, "longer2\r");
+  Answer(kChoose, "\r" + kColourAndShortCall);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_TRUE(Sent("No password was chosen. Goodbye."));
   EXPECT_EQ(env.disk().Get("passwords.txt"), "<missing>");
@@ -89,7 +118,9 @@ TEST_F(PortCall, ThreeFailedChoicesEndTheCallWithNothingStored) {
 TEST_F(PortCall, BbsCallersNameCannotBeHadAndTheCallerChoosesAnother) {
   Roster({{1, "Al Pha"}, {2, "JANE DOE"}});
   Keys("jane\rdoe\ry\r");  // the board's JANE DOE has no password: refused
-  Keys("john\rroe\ry\rcustard1\rcustard1\r" + kColourAndShortCall);
+  Keys("john\rroe\ry\r");
+  Answer(kChoose, "custard1\r");
+  Answer(kAgain, "custard1\r" + kColourAndShortCall);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_TRUE(Sent("Jane Doe plays through the board: choose another name."));
   EXPECT_FALSE(Sent(kPrompt));
@@ -107,7 +138,9 @@ TEST_F(PortCall, NameWhosePasswordTheSysopForgotChoosesANewOneAndKeepsItsSlot) {
   StorePassword("Jane Doe", "custard1");
   ASSERT_TRUE(RemovePassword(env.disk(), "Jane Doe"));
   EXPECT_FALSE(RemovePassword(env.disk(), "Jane Doe"));
-  Keys("jane\rdoe\ry\rcrumble1\rcrumble1\r" + std::string("y\r") + kTitleNo + kAnyKey + kNoTheft + "0" + kNoRemarks + "a");
+  Keys("jane\rdoe\ry\r");
+  Answer(kChoose, "crumble1\r");
+  Answer(kAgain, "crumble1\r" + std::string("y\r") + kTitleNo + kAnyKey + kNoTheft + "0" + kNoRemarks + "a");
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_FALSE(Sent("plays through the board"));
   EXPECT_TRUE(Sent("Jane Doe is a new name here: choose a password for it."));
@@ -129,6 +162,49 @@ TEST_F(PortCall, AnswersTypedAheadIntoANamePromptAreNoPassword) {
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(Count(kPrompt), 1);
   EXPECT_FALSE(Sent("That is not the password"));
+  EXPECT_EQ(Stored()[2].PlayerName, "Jane Doe");
+}
+
+// The confirmation of the name answered with the password in the same
+// burst, as a script or a paste types it: the password was typed before its
+// prompt showed and is dropped; the prompt waits for the caller, and a
+// caller who never types into it plays nothing and chooses nothing.
+TEST_F(PortCall, PasswordGivenInTheBurstThatConfirmedTheNameIsDroppedAndThePromptWaits) {
+  StorePassword("Jane Doe", "custard1");
+  ExpectBurstWaitsAtThePrompt("jane\rdoe\ry\rcustard1\r" + kColourAndShortCall);
+}
+
+TEST_F(PortCall, PasswordChosenInTheBurstThatConfirmedTheNameIsDroppedAndThePromptWaits) {
+  ExpectBurstWaitsAtThePrompt("jane\rdoe\ry\rcustard1\rcustard1\r" + kColourAndShortCall);
+}
+
+// A wrong password in the burst is no try either: the one typed into the
+// prompt is the first.
+TEST_F(PortCall, WrongPasswordTypedAheadCostsNoTry) {
+  StorePassword("Jane Doe", "custard1");
+  Keys("jane\rdoe\ry\rwrong-pie\r");
+  Answer(kPrompt, "custard1\r" + kColourAndShortCall);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(Count(kPrompt), 1);
+  EXPECT_FALSE(Sent("That is not the password"));
+  EXPECT_EQ(Stored()[2].PlayerName, "Jane Doe");
+}
+
+// A password is kept as its code page 437 bytes: chosen from a UTF-8
+// terminal with a character that has none (the euro sign), it is refused
+// in words, not kept without that character.
+TEST_F(PortCall, PasswordWithACharacterCodePage437LacksIsRefusedWhenChosen) {
+  const Key euro(KeyName::kNoCp437);
+  Keys("jane\rdoe\ry\r");
+  env.caller().TypeOnceShown(kChoose, {'a', 'b', 'c', 'd', 'e', 'f', euro, euro, euro, '\r'});
+  Answer(kChoose, "abcdef\r");
+  Answer(kAgain, "abcdef\r" + kColourAndShortCall);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_TRUE(Sent(kChoose + "*********\r\n"));
+  EXPECT_EQ(Count("That password has a character this door cannot keep: choose another."), 1);
+  const std::optional<std::string> hash = FindPassword(env.disk(), "Jane Doe");
+  ASSERT_TRUE(hash);
+  EXPECT_TRUE(PasswordMatches(*hash, "abcdef"));
   EXPECT_EQ(Stored()[2].PlayerName, "Jane Doe");
 }
 

@@ -52,6 +52,28 @@ void FakeLine::Write(std::string_view bytes) {
     return;
   }
   output.append(bytes);
+  // The cues, in the order given: a later one waits for an earlier one.
+  while (!cues_.empty()) {
+    const Cue& cue = cues_.front();
+    int found = 0;
+    for (size_t at = output.find(cue.shown); at != std::string::npos; at = output.find(cue.shown, at + 1)) ++found;
+    if (found < cue.occurrence) break;
+    for (const Key& key : cue.keys) Press(key, kReadingTime);
+    cues_.pop_front();
+  }
+}
+
+void FakeLine::TypeOnceShown(const std::string& shown, std::string_view chars) {
+  TypeOnceShown(shown, std::vector<Key>(chars.begin(), chars.end()));
+}
+
+void FakeLine::TypeOnceShown(const std::string& shown, std::vector<Key> keys) {
+  cues_.push_back({shown, ++cued_[shown], std::move(keys)});
+}
+
+uint64_t FakeLine::MarkOutput() {
+  marks_.push_back(takes_nothing ? std::nullopt : std::optional<double>(env_.now));
+  return marks_.size();
 }
 
 double FakeLine::SentAt(size_t offset) const {
@@ -64,6 +86,10 @@ double FakeLine::SentAt(size_t offset) const {
 std::optional<TerminalEvent> FakeLine::Read() {
   if (!Carrier() || !Due(events, env_.now)) return std::nullopt;
   TerminalEvent event = events.front().event;
+  // Marks handed on before the event's moment, in order.
+  last_read_after_ = 0;
+  while (last_read_after_ < marks_.size() && marks_[last_read_after_] && *marks_[last_read_after_] < events.front().at)
+    ++last_read_after_;
   events.pop_front();
   return event;
 }
@@ -340,6 +366,7 @@ std::string Readable(Key key) {
       {KeyName::kRight, "Right"},    {KeyName::kHome, "Home"},        {KeyName::kEnd, "End"},
       {KeyName::kPageUp, "PgUp"},    {KeyName::kPageDown, "PgDn"},    {KeyName::kInsert, "Ins"},
       {KeyName::kDelete, "Del"},     {KeyName::kF11, "F11"},          {KeyName::kF12, "F12"},
+      {KeyName::kNoCp437, "NoCp437"},
   };
   if (key.HasCharacter()) return Readable(std::string_view(std::string(1, key.Character())));
   if (key.Name() == KeyName::kAlt) return "<Alt+" + Readable(std::string_view(std::string(1, key.WithAlt()))) + ">";

@@ -69,6 +69,11 @@ class FakeLine : public Line {
   size_t Unsent() const override { return held.size(); }
   // Each scripted character is a key, and so is each key pressed.
   std::optional<TerminalEvent> Read() override;
+  // A mark's moment is the moment it is made, when the line takes what is
+  // written (a line that takes nothing never hands a mark on); a key
+  // scripted for that very moment was waiting then, before it.
+  uint64_t MarkOutput() override;
+  uint64_t LastReadAfterMarks() const override { return last_read_after_; }
   void UseCharset(Charset set) override { charset = set; }
   // Keeps the question apart from `output`; the terminal answers at once
   // with `cursor_column`, or never.
@@ -81,6 +86,13 @@ class FakeLine : public Line {
   void Type(std::string_view chars, double after = 0);
   // A key as the line's decoder gives it (kUpArrow, say).
   void Press(Key key, double after = 0);
+  // Keys the caller types once `shown` has been sent to it (once more
+  // for each earlier call with the same `shown`), a moment after it shows,
+  // as a caller who reads the prompt first. Each character is a key.
+  void TypeOnceShown(const std::string& shown, std::string_view chars);
+  void TypeOnceShown(const std::string& shown, std::vector<Key> keys);
+  // A moment after a prompt shows, as a caller answers it.
+  static constexpr double kReadingTime = 0.2;
   // The caller hangs up `after` seconds from now.
   void HangUp(double after = 0);
 
@@ -102,7 +114,17 @@ class FakeLine : public Line {
   std::optional<int> cursor_column; // the terminal's report; nullopt: none
 
  private:
+  // Keys waiting for a text to show for the `occurrence`th time.
+  struct Cue {
+    std::string shown;
+    int occurrence;
+    std::vector<Key> keys;
+  };
   FakeEnv& env_;
+  std::deque<Cue> cues_;
+  std::map<std::string, int> cued_;  // how many cues each text has had
+  std::vector<std::optional<double>> marks_;  // when each mark was handed on
+  uint64_t last_read_after_ = 0;
 };
 
 class FakeClock : public Clock {

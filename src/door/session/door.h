@@ -5,6 +5,7 @@
 // checks (F10, carrier, time limit), so game code never has to.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -52,31 +53,43 @@ struct DoorSession {
 
 class Door;
 
-// Keys read ahead and not taken yet, in the order they came. A queue holds
-// at most kMostQueued: the keys of a flood beyond it are read and dropped,
-// since left unread they would wake every wait at once.
+// Keys read ahead and not taken yet, in the order they came, each with the
+// count of the door's typing marks (Door::TypingMark) whose moment had
+// passed when it arrived. A queue holds at most kMostQueued: the keys of a
+// flood beyond it are read and dropped, since left unread they would wake
+// every wait at once.
 class KeyQueue {
  public:
   static constexpr size_t kMostQueued = 4096;
-  void Push(Key key) {
-    if (keys_.size() < kMostQueued) keys_.push_back(key);
+  void Push(Key key, uint64_t after_marks = 0) {
+    if (keys_.size() < kMostQueued) keys_.push_back({key, after_marks});
   }
   std::optional<Key> Take() {
     if (keys_.empty()) return std::nullopt;
-    Key key = keys_.front();
+    Key key = keys_.front().key;
     keys_.pop_front();
     return key;
+  }
+  // Take, dropping first the keys that arrived before the moment of mark
+  // number `mark`.
+  std::optional<Key> TakeTypedAfter(uint64_t mark) {
+    while (!keys_.empty() && keys_.front().after_marks < mark) keys_.pop_front();
+    return Take();
   }
   size_t size() const { return keys_.size(); }
   bool empty() const { return keys_.empty(); }
   void clear() { keys_.clear(); }
   // Drops the keys after the first `count`.
   void KeepFirst(size_t count) {
-    if (keys_.size() > count) keys_.resize(count, Key('\0'));
+    if (keys_.size() > count) keys_.resize(count);
   }
 
  private:
-  std::deque<Key> keys_;
+  struct Queued {
+    Key key = Key('\0');
+    uint64_t after_marks = 0;
+  };
+  std::deque<Queued> keys_;
 };
 
 // The game files as the door hands them on: before a lock is waited for,
@@ -160,7 +173,8 @@ class Door {
   std::string InputAt(int row, int column, std::string_view prompt);
   // InputAt for a secret: each character typed shows as "*" on both
   // screens, ";" is a character like any other and answers typed ahead
-  // into an earlier prompt are dropped, not taken as the secret.
+  // into an earlier prompt are dropped, not taken as the secret. A
+  // character that code page 437 has no byte for comes back as byte 0.
   std::string InputSecretAt(int row, int column, std::string_view prompt);
   // Waits until more than `seconds` have passed, reading no keys.
   void Pause(double seconds);
@@ -253,7 +267,24 @@ class Door {
   void WriteLine(std::string_view bytes);
   // A line or a prompt: both screens with their own ends, then the checks
   // every line runs (carrier, time limit, the last minutes' warnings).
-  void SendWithChecks(std::string_view local_end, std::string_view line_end);
+  // `mark`, when given, gets the typing mark of the moment the text reaches
+  // each typist.
+  struct TypingMark;
+  void SendWithChecks(std::string_view local_end, std::string_view line_end, TypingMark* mark = nullptr);
+  // Keys typed before a moment of the output: a typing mark holds, for each
+  // keyboard, a mark's number, and a key whose count of marks passed is
+  // below it came before. The caller's line marks the moment it hands the
+  // output on (Line::MarkOutput): what the door had read by then, or the
+  // kernel held, came before, as the caller could not have seen the
+  // output yet. The sysop's keyboard counts from the moment the output is
+  // written, what its terminal holds then read first. (Output marked this
+  // way is a prompt; keys typed before it were meant for something else.)
+  struct TypingMark {
+    uint64_t local = 0;
+    uint64_t line = 0;
+  };
+  // Marks the end of what both screens were given so far.
+  TypingMark MarkTyping();
   bool Remote() const { return line_ != nullptr; }
   // Takes what both keyboards have sent into the key queues; F10 at the
   // local one ends the call.
@@ -299,6 +330,7 @@ class Door {
   std::string type_ahead_;
   KeyQueue local_keys_;
   KeyQueue line_keys_;
+  uint64_t local_marks_ = 0;  // typing marks of the sysop's keyboard so far
   // While the door asks the caller's terminal where its cursor is, the
   // report it gives; a report nobody asked for is dropped.
   bool asking_cursor_ = false;

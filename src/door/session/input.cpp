@@ -26,8 +26,16 @@ void Door::ReadAhead() {
 void Door::ReadLocalAhead() {
   while (std::optional<Key> key = env_.console().ReadKey()) {
     if (*key == kF10 && f10_enabled_ && !leaving_) SysopReturn();
-    local_keys_.Push(*key);
+    local_keys_.Push(*key, local_marks_);
   }
+}
+
+Door::TypingMark Door::MarkTyping() {
+  ReadLocalAhead();
+  TypingMark mark;
+  mark.local = ++local_marks_;
+  if (line_ != nullptr) mark.line = line_->MarkOutput();
+  return mark;
 }
 
 void Door::ReadLineAhead() {
@@ -35,7 +43,7 @@ void Door::ReadLineAhead() {
   // What one read-ahead takes of a flood is bounded by the line's intake.
   while (std::optional<TerminalEvent> event = line_->Read()) {
     if (const Key* key = std::get_if<Key>(&*event)) {
-      line_keys_.Push(*key);
+      line_keys_.Push(*key, line_->LastReadAfterMarks());
     } else if (asking_cursor_) {
       // What follows the answer waits for the character set it tells.
       cursor_report_ = std::get<CursorReport>(*event);
@@ -127,7 +135,11 @@ std::string Door::InputSecretAt(int row, int column, std::string_view prompt) {
 
 std::string Door::ReadTypedLine(std::string_view prompt, bool secret) {
   pending_text_ = prompt;
-  SendWithChecks("", "");
+  // A secret is what the caller types once the prompt shows: keys typed
+  // before it (the rest of a burst that answered the last question, say)
+  // were meant for something else, and are dropped.
+  TypingMark shown;
+  SendWithChecks("", "", secret ? &shown : nullptr);
   std::string typed;
   double deadline = env_.clock().Monotonic() + kInputTimeoutSeconds;
   for (;;) {
@@ -139,8 +151,8 @@ std::string Door::ReadTypedLine(std::string_view prompt, bool secret) {
     } else {
       CheckCarrier();
       ReadAhead();
-      key = local_keys_.Take();
-      if (!key) key = line_keys_.Take();
+      key = local_keys_.TakeTypedAfter(shown.local);
+      if (!key) key = line_keys_.TakeTypedAfter(shown.line);
       if (!key) {
         WaitForKey(deadline);
         continue;
@@ -160,11 +172,14 @@ std::string Door::ReadTypedLine(std::string_view prompt, bool secret) {
       }
       continue;
     }
-    // Named keys (arrows, function keys) and control characters are passed
-    // over.
-    if (!key->HasCharacter() || key->Byte() < 32) continue;
+    // A character with no code page 437 byte counts in a secret, as byte 0
+    // (which no key types), so that a password chosen with one is refused
+    // rather than cut short. Other named keys (arrows, function keys) and
+    // control characters are passed over.
+    const bool unkept = secret && key->Name() == KeyName::kNoCp437;
+    if (!unkept && (!key->HasCharacter() || key->Byte() < 32)) continue;
     if (typed.size() >= 255) continue;
-    const std::string character(1, key->Character());
+    const std::string character(1, unkept ? '\0' : key->Character());
     WriteLocal(secret ? "*" : character);
     WriteLine(secret ? "*" : character);
     typed += character;

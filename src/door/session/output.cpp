@@ -65,15 +65,16 @@ void Door::SendText() {
 
 void Door::SendLine() { SendWithChecks("\r\r\n", "\r\n"); }
 
-void Door::SendWithChecks(std::string_view local_end, std::string_view line_end) {
+void Door::SendWithChecks(std::string_view local_end, std::string_view line_end, TypingMark* mark) {
   CheckEvents();
   WriteLocal(pending_text_ + std::string(local_end));
   if (Remote()) {
     WriteLine(pending_prefix_);
     pending_prefix_.clear();
     WriteLine(pending_text_ + std::string(line_end));
-    CheckCarrier();
   }
+  if (mark != nullptr) *mark = MarkTyping();
+  if (Remote()) CheckCarrier();
   CheckTimeLimit();
   WarnTimeLeft();
   pending_text_.clear();
