@@ -15,6 +15,12 @@
 
 namespace flan {
 
+// What a screen's output buffer holds unsent before the door waits for the
+// screen to take some: every byte written to the screen counts, a screen of
+// the game as much as the echo of a key. More than any one screen of the
+// game, so that a caller who reads gets every burst written at once.
+inline constexpr size_t kMostUnsent = 64 * 1024;
+
 // The local console: the sysop's screen (a byte stream that interprets ANSI
 // sequences) and keyboard.
 class Console {
@@ -28,6 +34,9 @@ class Console {
   virtual void Flush() = 0;
   // Bytes written that the screen has not taken yet.
   virtual size_t Unsent() const = 0;
+  // The buffer holds kMostUnsent or more: nothing more may be written until
+  // the screen takes some.
+  bool Full() const { return Unsent() >= kMostUnsent; }
   // The next key, without waiting; nullopt: none is waiting.
   virtual std::optional<Key> ReadKey() = 0;
   // False when the console has no screen (the caller holds the standard
@@ -64,6 +73,8 @@ class Line {
   virtual bool Flush() = 0;
   // Bytes written that the line has not taken yet.
   virtual size_t Unsent() const = 0;
+  // As Console::Full.
+  bool Full() const { return Unsent() >= kMostUnsent; }
   // The next thing the caller's terminal sent, without waiting: a key (a
   // code page 437 character, or a named key the terminal sends as an escape
   // sequence), or a report of its cursor position. nullopt: nothing is

@@ -105,27 +105,37 @@ void PosixLine::Write(std::string_view bytes) {
 }
 
 bool PosixLine::Flush() {
+  // What the kernel holds from the caller is looked at before a write that
+  // may hand a mark on, not after it: once the bytes are out the caller's
+  // answer can be back before the door looks (a busy machine may pause the
+  // door between the two calls).
+  const uint64_t arrived = unhanded_.empty() ? 0 : Arrived();
   if (!hung_up_) output_.WriteNow();
   if (output_.Gone()) hung_up_ = true;
-  NoteHandOffs();
+  NoteHandOffs(arrived);
   return Carrier();
+}
+
+uint64_t PosixLine::Arrived() const {
+  // Asked only while a mark waits: the one look that tells what the kernel
+  // holds.
+  int waiting = 0;
+  if (ioctl(in_, FIONREAD, &waiting) != 0 || waiting < 0) waiting = 0;
+  return bytes_read_ + static_cast<uint64_t>(waiting);
 }
 
 uint64_t PosixLine::MarkOutput() {
   unhanded_.push_back(output_.Appended());
   ++marks_made_;
   // Output the line has taken whole is handed on already.
-  NoteHandOffs();
+  if (output_.Unsent() == 0) NoteHandOffs(Arrived());
   return marks_made_;
 }
 
-void PosixLine::NoteHandOffs() {
+void PosixLine::NoteHandOffs(uint64_t arrived) {
   while (!unhanded_.empty() && output_.Handed() >= unhanded_.front()) {
     unhanded_.pop_front();
-    // Asked only at marks, the one look that tells what the kernel holds.
-    int waiting = 0;
-    if (ioctl(in_, FIONREAD, &waiting) != 0 || waiting < 0) waiting = 0;
-    limits_.push_back(bytes_read_ + static_cast<uint64_t>(waiting));
+    limits_.push_back(arrived);
   }
   ReachLimits();
 }

@@ -100,9 +100,11 @@ class PosixLine : public Line {
   // Reads what the kernel holds into the decoder, as far as the intake
   // allows; false when nothing was read.
   bool TakeBytes(double now);
+  // The caller's bytes that have arrived: read, or waiting in the kernel.
+  uint64_t Arrived() const;
   // Notes the moments of the marks whose output the line has handed on:
-  // what the kernel holds from the caller then arrived before each.
-  void NoteHandOffs();
+  // the caller's first `arrived` bytes came before each.
+  void NoteHandOffs(uint64_t arrived);
   // Counts the marks whose arrival limits the bytes read have reached.
   void ReachLimits();
 

@@ -178,6 +178,19 @@ TEST_F(Input, CharacterWithoutACodePage437ByteIsByteZeroInASecret) {
   EXPECT_EQ(door.InputLine(), "ab");
 }
 
+// The echo counts against the line's bound like every other byte: a caller
+// who types a key and its erasure without end while reading nothing holds
+// the door at the bound, not a growing buffer, until the line is gone.
+TEST_F(Input, EchoToACallerWhoReadsNothingStopsAtTheLinesBound) {
+  Remote();
+  env.caller().takes_nothing = true;
+  for (int k = 0; k < 50000; ++k) env.caller().Type("a\x7f", 0.001 * k);
+  env.caller().HangUp(100);
+  EXPECT_EQ(Ends([&] { door.InputLine(); }), ExitReason::kCarrierLost);
+  EXPECT_GE(env.caller().held.size(), kMostUnsent);
+  EXPECT_LE(env.caller().held.size(), kMostUnsent + 4);
+}
+
 TEST_F(Input, InputLineTimesOutFiveMinutesAfterItStartedEvenWhileTyping) {
   Remote();
   env.caller().Type("a", 100);

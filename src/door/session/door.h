@@ -301,8 +301,8 @@ class Door {
   void WaitForKey(std::optional<double> deadline);
   // The larger of the bytes either screen has not taken yet.
   size_t Unsent();
-  // Waits while a screen holds more unsent output than it may (see
-  // input.cpp), running every send's checks.
+  // Waits while a screen's buffer is full (Console::Full, Line::Full),
+  // running every send's checks.
   void KeepUpWithScreens();
   // The monotonic moment at which the time limit is passed, once the
   // session clock runs.

@@ -12,10 +12,6 @@ namespace flan {
 
 namespace {
 constexpr double kInputTimeoutSeconds = 5 * 60;
-// Output a screen may hold unsent before the door waits for it: more than
-// any one screen of the game, so that a caller who reads gets every burst
-// written once, at the next wait.
-constexpr size_t kMostUnsent = 64 * 1024;
 }  // namespace
 
 void Door::ReadAhead() {
@@ -92,7 +88,7 @@ void Door::KeepUpWithScreens() {
   // door here, in a wait that runs the checks of every wait and every send:
   // F10, the hang-up (a line that takes nothing for a minute is one) and
   // the time limit still end the call.
-  while (!leaving_ && Unsent() >= kMostUnsent) {
+  while (!leaving_ && (env_.console().Full() || (line_ != nullptr && line_->Full()))) {
     env_.Wait({.deadline = TimeLimitMoment(), .keys = true, .output_taken = true});
     CheckEvents();
     CheckCarrier();

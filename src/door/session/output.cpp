@@ -42,12 +42,20 @@ Door::Door(Env& env, DoorConfig config) : env_(env), config_(std::move(config)) 
 
 Door::~Door() = default;
 
+// Every byte for either screen goes through these two: a screen whose
+// buffer is full holds the door here until it takes some (the echo of each
+// key as much as a whole screen), so that a reader who stops reading costs
+// no more memory than the bound.
 void Door::WriteLocal(std::string_view bytes) {
-  if (env_.console().HasScreen()) env_.console().Write(bytes);
+  if (!env_.console().HasScreen()) return;
+  env_.console().Write(bytes);
+  if (env_.console().Full()) KeepUpWithScreens();
 }
 
 void Door::WriteLine(std::string_view bytes) {
-  if (line_ != nullptr) line_->Write(bytes);
+  if (line_ == nullptr) return;
+  line_->Write(bytes);
+  if (line_->Full()) KeepUpWithScreens();
 }
 
 void Door::SendText() {
