@@ -185,6 +185,7 @@ std::optional<TerminalEvent> KeyDecoder::Next(double now) {
       }
       pending_.erase(0, n);
       taken_ += n;
+      if (pending_.empty()) Wipe();
       continue;
     }
     Step step = Decode();
@@ -204,9 +205,17 @@ std::optional<TerminalEvent> KeyDecoder::Next(double now) {
     if (step.event) last_event_start_ = taken_;
     pending_.erase(0, step.length);
     taken_ += step.length;
+    // Typed bytes (a password's among them) are not left behind in the
+    // buffer once every one is taken.
+    if (pending_.empty()) Wipe();
     if (step.event) return step.event;
   }
   return std::nullopt;
+}
+
+void KeyDecoder::Wipe() {
+  pending_.assign(pending_.capacity(), '\0');
+  pending_.clear();
 }
 
 std::optional<double> KeyDecoder::Wait(double now) const {

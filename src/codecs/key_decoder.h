@@ -60,6 +60,8 @@ class KeyDecoder {
   };
   Step Decode() const;
   Step DecodeEscape() const;
+  // Zeroes the whole buffer of bytes pending, which holds none now.
+  void Wipe();
   // A byte from 128 up: the first of a UTF-8 character, or (on a code
   // page 437 terminal) a character of its own.
   Step DecodeHighByte() const;

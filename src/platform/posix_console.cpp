@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/stat.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,6 +95,7 @@ std::optional<Key> PosixConsole::ReadKey() {
     if (n > 0) {
       intake_.Took(static_cast<size_t>(n), sizeof buf, now);
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), now);
+      explicit_bzero(buf, static_cast<size_t>(n));
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       intake_.FoundNothing(now);
       return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,6 +188,9 @@ bool PosixLine::TakeBytes(double now) {
   decoder_.Feed(keys, now);
   bytes_decoded_ += keys.size();
   bytes_read_ += got;
+  // The caller's bytes (a password among them) stay only in the decoder.
+  explicit_bzero(buf, got);
+  explicit_bzero(from_telnet.data(), from_telnet.size());
   ReachLimits();
   return true;
 }

@@ -2,6 +2,13 @@
 // editing and echo, stacked answers, the time-outs, pauses and hang-ups.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
 #include "door/session/door.h"
 #include "support/door_settings.h"
 #include "support/fake_env.h"
@@ -161,6 +168,56 @@ TEST_F(Input, SecretPromptTheCallerNeverReceivedTakesNothing) {
   env.caller().takes_nothing = true;
   env.caller().Type("blind\r", 5);
   EXPECT_EQ(Ends([&] { door.InputSecretAt(1, 1, "Secret : "); }), ExitReason::kInputTimeout);
+}
+
+// Whether any readable memory of this process holds `xored`'s bytes, each
+// XORed back with 0x5A (so that the search does not find itself).
+bool MemoryHolds(const std::string& xored) {
+  std::ifstream maps("/proc/self/maps");
+  const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (mem < 0) return false;
+  std::string line, chunk;
+  bool found = false;
+  while (!found && std::getline(maps, line)) {
+    unsigned long from = 0, to = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3 || perms[0] != 'r') continue;
+    if (line.find("[vvar]") != std::string::npos || line.find("[vsyscall]") != std::string::npos) continue;
+    if (to - from > (1ul << 30)) continue;  // no heap of a test is this large
+    chunk.resize(to - from);
+    const ssize_t n = pread(mem, chunk.data(), chunk.size(), static_cast<off_t>(from));
+    for (ssize_t at = 0; !found && at + static_cast<ssize_t>(xored.size()) <= n; ++at) {
+      size_t k = 0;
+      while (k < xored.size() && (chunk[at + k] ^ 0x5A) == xored[k]) ++k;
+      found = k == xored.size();
+    }
+  }
+  close(mem);
+  return found;
+}
+
+// Once the caller has wiped the secret it was given, no copy of it is left
+// in the door's buffers: a long one typed key by key leaves no buffer it
+// outgrew behind.
+TEST_F(Input, SecretLeavesNoCopyOnceTheCallerWipesIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed memory aside and its shadow is no heap to scan";
+#endif
+  Remote();
+  // Made as the test runs, so that no copy lies in the program's own bytes.
+  std::string typed, xored;
+  for (int k = 0; k < 40; ++k) typed += static_cast<char>('!' + (k * 37 + 11) % 90);
+  for (char c : typed) xored += static_cast<char>(c ^ 0x5A);
+  std::vector<Key> keys(typed.begin(), typed.end());
+  keys.push_back('\r');
+  env.caller().TypeOnceShown("Secret : ", std::move(keys));
+  explicit_bzero(typed.data(), typed.size());
+  std::string secret = door.InputSecretAt(1, 1, "Secret : ");
+  ASSERT_EQ(secret.size(), 40u);
+  explicit_bzero(secret.data(), secret.size());
+  // 14 bytes in a row of it, where a freed buffer keeps them (it loses its
+  // first 16 to the allocator's own use).
+  EXPECT_FALSE(MemoryHolds(xored.substr(16, 14)));
 }
 
 // A character with no code page 437 byte (the euro sign from a UTF-8

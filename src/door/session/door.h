@@ -58,31 +58,23 @@ class Door;
 // passed when it arrived. A queue holds at most kMostQueued: the keys of a
 // flood beyond it are read and dropped, since left unread they would wake
 // every wait at once.
+// A key taken or dropped is wiped from the queue's memory (it may have been
+// part of a password).
 class KeyQueue {
  public:
   static constexpr size_t kMostQueued = 4096;
   void Push(Key key, uint64_t after_marks = 0) {
     if (keys_.size() < kMostQueued) keys_.push_back({key, after_marks});
   }
-  std::optional<Key> Take() {
-    if (keys_.empty()) return std::nullopt;
-    Key key = keys_.front().key;
-    keys_.pop_front();
-    return key;
-  }
+  std::optional<Key> Take();
   // Take, dropping first the keys that arrived before the moment of mark
   // number `mark`.
-  std::optional<Key> TakeTypedAfter(uint64_t mark) {
-    while (!keys_.empty() && keys_.front().after_marks < mark) keys_.pop_front();
-    return Take();
-  }
+  std::optional<Key> TakeTypedAfter(uint64_t mark);
   size_t size() const { return keys_.size(); }
   bool empty() const { return keys_.empty(); }
-  void clear() { keys_.clear(); }
+  void clear() { KeepFirst(0); }
   // Drops the keys after the first `count`.
-  void KeepFirst(size_t count) {
-    if (keys_.size() > count) keys_.resize(count);
-  }
+  void KeepFirst(size_t count);
 
  private:
   struct Queued {

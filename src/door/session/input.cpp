@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include <sodium.h>
+
 #include "door/session/door.h"
 
 namespace flan {
@@ -13,6 +15,24 @@ namespace flan {
 namespace {
 constexpr double kInputTimeoutSeconds = 5 * 60;
 }  // namespace
+
+std::optional<Key> KeyQueue::Take() {
+  if (keys_.empty()) return std::nullopt;
+  const Key key = keys_.front().key;
+  sodium_memzero(&keys_.front(), sizeof(Queued));
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<Key> KeyQueue::TakeTypedAfter(uint64_t mark) {
+  while (!keys_.empty() && keys_.front().after_marks < mark) Take();
+  return Take();
+}
+
+void KeyQueue::KeepFirst(size_t count) {
+  for (size_t n = count; n < keys_.size(); ++n) sodium_memzero(&keys_[n], sizeof(Queued));
+  if (keys_.size() > count) keys_.resize(count);
+}
 
 void Door::ReadAhead() {
   ReadLocalAhead();
@@ -137,6 +157,10 @@ std::string Door::ReadTypedLine(std::string_view prompt, bool secret) {
   TypingMark shown;
   SendWithChecks("", "", secret ? &shown : nullptr);
   std::string typed;
+  // A secret's characters stay in the one buffer, wiped as they are erased
+  // (the caller wipes what it is given): a buffer grown anew would leave the
+  // old one's copy behind.
+  if (secret) typed.reserve(255);
   double deadline = env_.clock().Monotonic() + kInputTimeoutSeconds;
   for (;;) {
     if (env_.clock().Monotonic() >= deadline) InputTimeout();
@@ -162,6 +186,7 @@ std::string Door::ReadTypedLine(std::string_view prompt, bool secret) {
     // Terminals send DEL for the Backspace key; it erases as BS does.
     if (*key == '\b' || *key == '\a' || *key == '\x7f') {
       if (!typed.empty()) {
+        sodium_memzero(&typed.back(), 1);
         typed.pop_back();
         WriteLocal("\b \b");
         WriteLine("\b \b");
@@ -175,9 +200,10 @@ std::string Door::ReadTypedLine(std::string_view prompt, bool secret) {
     const bool unkept = secret && key->Name() == KeyName::kNoCp437;
     if (!unkept && (!key->HasCharacter() || key->Byte() < 32)) continue;
     if (typed.size() >= 255) continue;
-    const std::string character(1, unkept ? '\0' : key->Character());
-    WriteLocal(secret ? "*" : character);
-    WriteLine(secret ? "*" : character);
+    const char character = unkept ? '\0' : key->Character();
+    const std::string_view shown = secret ? std::string_view("*") : std::string_view(&character, 1);
+    WriteLocal(shown);
+    WriteLine(shown);
     typed += character;
     CheckCarrier();
   }
