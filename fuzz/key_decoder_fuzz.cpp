@@ -3,7 +3,8 @@
 // fed in two pieces gives the events of one piece; no more events come than
 // bytes; DEL never comes through; once the gap has passed nothing stays
 // pending. A cursor report holds numbers of at most four digits, and
-// ESC "[" row ";" column "R" in the bytes gives one.
+// ESC "[" row ";" column "R" in the bytes gives one. Its well-formed UTF-8
+// alone gives the same keys on a UTF-8 and on a code page 437 terminal.
 #include <string>
 #include <string_view>
 #include <variant>
@@ -71,5 +72,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reported = true;
   }
   FLAN_FUZZ_CHECK(!reported || HoldsReport(bytes));
+
+  // Well-formed UTF-8 means the same keys whatever the terminal's set: the
+  // rest read as code points and written back as UTF-8 (each ill-formed
+  // byte left out) decodes alike on both.
+  std::string utf8_only;
+  for (size_t at = 0; at < bytes.size();) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[at]);
+    const size_t need = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    bool ok = need != 0 && at + need <= bytes.size();
+    for (size_t k = 1; ok && k < need; ++k) {
+      const unsigned char b = static_cast<unsigned char>(bytes[at + k]);
+      const unsigned char low = k > 1 ? 0x80 : lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+      const unsigned char high = k > 1 ? 0xBF : lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+      ok = b >= low && b <= high;
+    }
+    if (!ok) {
+      ++at;
+      continue;
+    }
+    // ESC and what follows it may join into a sequence differently once
+    // bytes are left out: only text without ESC is compared.
+    if (lead != 0x1b) utf8_only.append(bytes.substr(at, need));
+    at += need;
+  }
+  FLAN_FUZZ_CHECK(Events(true, utf8_only, split % (utf8_only.size() + 1)) ==
+                  Events(false, utf8_only, split % (utf8_only.size() + 1)));
   return 0;
 }

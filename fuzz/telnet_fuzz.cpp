@@ -2,7 +2,9 @@
 // split; then: the rest decoded in two reads (or one byte at a time) gives
 // the keys and answers of one read of it; no read yields more keys or
 // answer bytes than it brought; and the rest, escaped as the door sends it,
-// decodes to itself, CR LF and CR NUL coming back as CR.
+// decodes to itself, CR LF and CR NUL coming back as CR; and escaped inside
+// a subnegotiation (closed by IAC SE, or left open until a command) it
+// gives no key at all.
 #include <string>
 #include <string_view>
 
@@ -65,5 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Decoded back = InReads(role, TelnetCodec::Escape(bytes), 0, false);
   FLAN_FUZZ_CHECK(back.keys == want);
   FLAN_FUZZ_CHECK(back.answers.empty());
+
+  // Inside a subnegotiation, however long, nothing is typing: the rest,
+  // escaped, between IAC SB and IAC SE gives no key and no answer, and the
+  // key after it comes; left open, a command ends it just the same.
+  const std::string sb = {static_cast<char>(flan::telnet::kIac), static_cast<char>(flan::telnet::kSb), 24};
+  const std::string se = {static_cast<char>(flan::telnet::kIac), static_cast<char>(flan::telnet::kSe)};
+  const std::string nop = {static_cast<char>(flan::telnet::kIac), static_cast<char>(241)};
+  for (const std::string& end : {se, nop}) {
+    const Decoded inside = InReads(role, sb + TelnetCodec::Escape(bytes) + end + "k", split, false);
+    FLAN_FUZZ_CHECK(inside.keys == "k");
+    FLAN_FUZZ_CHECK(inside.answers.empty());
+  }
   return 0;
 }
