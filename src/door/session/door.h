@@ -257,12 +257,6 @@ class Door {
   bool IsDirectory(const std::string& path);
   void WriteLocal(std::string_view bytes);
   void WriteLine(std::string_view bytes);
-  // A line or a prompt: both screens with their own ends, then the checks
-  // every line runs (carrier, time limit, the last minutes' warnings).
-  // `mark`, when given, gets the typing mark of the moment the text reaches
-  // each typist.
-  struct TypingMark;
-  void SendWithChecks(std::string_view local_end, std::string_view line_end, TypingMark* mark = nullptr);
   // Keys typed before a moment of the output: a typing mark holds, for each
   // keyboard, a mark's number, and a key whose count of marks passed is
   // below it came before. The caller's line marks the moment it hands the
@@ -277,6 +271,11 @@ class Door {
   };
   // Marks the end of what both screens were given so far.
   TypingMark MarkTyping();
+  // A line or a prompt: both screens with their own ends, then the checks
+  // every line runs (carrier, time limit, the last minutes' warnings).
+  // `mark`, when given, gets the typing mark of the moment the text reaches
+  // each typist.
+  void SendWithChecks(std::string_view local_end, std::string_view line_end, TypingMark* mark = nullptr);
   bool Remote() const { return line_ != nullptr; }
   // Takes what both keyboards have sent into the key queues; F10 at the
   // local one ends the call.
