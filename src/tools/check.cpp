@@ -22,6 +22,7 @@
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/hero_bulletin.h"
+#include "gamefiles/names.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
@@ -560,7 +561,7 @@ class NodeCheck {
       if (name.empty()) continue;
       std::vector<int> slots;
       for (int m = 1; m <= kRosterSlots; ++m)
-        if (rows[m].PlayerName == name) slots.push_back(m);
+        if (SameName(rows[m].PlayerName, name)) slots.push_back(m);
       if (slots.front() != n || slots.size() < 2) continue;
       PlayerRoster roster;
       const int played = ApplyLoadedRoster(rows, 1, name, roster).caller_slot;

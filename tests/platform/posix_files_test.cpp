@@ -400,25 +400,36 @@ TEST_F(PosixFilesTest, FilesCreatedInASetgidDirectoryAreTheGroups) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
-// A file of secrets is 0660 from its first byte whatever the umask, and a
-// rewrite takes back what a sysop's chmod gave everyone else; the owner and
-// group stay as Replace keeps them.
-TEST_F(PosixFilesTest, GroupOnlyFilesAreNeverReadableByOthers) {
+// A file of secrets is 0600 from its first byte whatever the umask, and a
+// rewrite takes back what an older door's 0660 (or a sysop's chmod) gave the
+// group; the owner and group stay as Replace keeps them. Its reader tells a
+// file others may read from one they may not.
+TEST_F(PosixFilesTest, PrivateFilesAreNeverReadableByOthers) {
   struct stat st;
   for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
     SCOPED_TRACE(mask);
     ::umask(mask);
     ::unlink("secrets");
-    files.ReplaceGroupOnly("secrets", "one");
+    files.ReplacePrivate("secrets", "one");
     ASSERT_EQ(::stat("secrets", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
   ::umask(022);
-  ASSERT_EQ(::chmod("secrets", 0644), 0);
-  files.ReplaceGroupOnly("secrets", "two");
+  EXPECT_FALSE(files.ReadPrivate("secrets")->shared);
+  ASSERT_EQ(::chmod("secrets", 0660), 0);
+  EXPECT_TRUE(files.ReadPrivate("secrets")->shared);
+  files.ReplacePrivate("secrets", "two");
   ASSERT_EQ(::stat("secrets", &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0660u);
-  EXPECT_EQ(files.Read("secrets"), "two");
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(files.ReadPrivate("secrets")->bytes, "two");
+  EXPECT_FALSE(files.ReadPrivate("no secrets"));
+  ASSERT_EQ(::symlink("secrets", "linked"), 0);
+  try {
+    files.ReadPrivate("linked");
+    ADD_FAILURE() << "a link was followed";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.errno_value, ELOOP);
+  }
 }
 
 // Temporary names once came from the process id and a counter, so a killed
