@@ -24,7 +24,7 @@ class PortCall : public PlayCall {
     Roster({{1, "Al Pha"}});
   }
   void StorePassword(const std::string& name, const std::string& password) {
-    ASSERT_TRUE(AddPassword(env.disk(), name, HashPassword(password)));
+    ASSERT_EQ(AddPassword(env.disk(), name, HashPassword(password)), Choice::kStored);
   }
   int Count(const std::string& bytes) { return CountSent(bytes); }
   // Neither screen nor any file holds `secret`.
@@ -52,7 +52,7 @@ TEST_F(PortCall, FirstCallChoosesThePasswordTwiceAndStoresOnlyItsHash) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].PlayerName, "Jane Doe");
   EXPECT_TRUE(PasswordMatches(rows[0].Hash, "custard1"));
-  EXPECT_NE(std::find(env.disk().events.begin(), env.disk().events.end(), "group-only passwords.txt"),
+  EXPECT_NE(std::find(env.disk().events.begin(), env.disk().events.end(), "private passwords.txt"),
             env.disk().events.end());
 }
 
@@ -103,8 +103,8 @@ TEST_F(PortCall, BbsCallersNameCannotBeHadAndTheCallerChoosesAnother) {
 TEST_F(PortCall, NameWhosePasswordTheSysopForgotChoosesANewOneAndKeepsItsSlot) {
   // A port player who has played is on the roster; once flaninst
   // --forget-password has run, the next call chooses a new password.
-  Roster({{1, "Al Pha"}, {2, "Jane Doe"}});
   StorePassword("Jane Doe", "custard1");
+  Roster({{1, "Al Pha"}, {2, "Jane Doe"}});
   ASSERT_TRUE(RemovePassword(env.disk(), "Jane Doe"));
   EXPECT_FALSE(RemovePassword(env.disk(), "Jane Doe"));
   Keys("jane\rdoe\ry\rcrumble1\rcrumble1\r" + std::string("y\r") + kTitleNo + kAnyKey + kNoTheft + "0" + kNoRemarks + "a");
