@@ -28,6 +28,7 @@
 #include "gamefiles/roster_identity.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
+#include "tools/port_names.h"
 
 namespace flan::tools {
 
@@ -71,6 +72,7 @@ class NodeCheck {
     CheckConfiguration(config);
     CheckDirectories();
     CheckGameFiles();
+    CheckPortNames();
     CheckLeftovers();
     ExplainErrorLog();
     if (report_.faults() == 0) {
@@ -430,6 +432,15 @@ class NodeCheck {
       report_.Ok(Full(path), parse(*text));
     } catch (const DoorError& e) {
       report_.Fix(Full(path), "calls end with " + FailureWords(e), mend);
+    }
+  }
+
+  // The port's files (tools/port_names.h).
+  void CheckPortNames() {
+    for (const PortFinding& f : CheckPortFiles(files_, view_)) {
+      if (f.kind == PortFinding::Kind::kOk) report_.Ok(Full(f.file), f.detail);
+      if (f.kind == PortFinding::Kind::kFix) report_.Fix(Full(f.file), f.detail, f.mend);
+      if (f.kind == PortFinding::Kind::kNote) report_.Note(Full(f.file), f.detail);
     }
   }
 

@@ -25,6 +25,7 @@
 #include "tools/check.h"
 #include "tools/default_files.h"
 #include "tools/game.h"
+#include "tools/port_names.h"
 #include "tools/remove_player.h"
 
 namespace flan::tools {
@@ -38,6 +39,7 @@ struct Options {
   bool if_won = false;  // --if-won: a new game only when the current one is won
   std::optional<std::vector<int>> remove;  // --remove-player: the slots named
   std::optional<std::string> forget;        // --forget-password: the player's name
+  std::optional<std::string> unport;        // --remove-port-name: the name
 
   bool AnySetting() const {
     for (const auto& s : set)
@@ -88,6 +90,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.remove = RemovalSlots(args, i);
     } else if (a == "--forget-password") {
       o.forget = value();
+    } else if (a == "--remove-port-name") {
+      o.unport = value();
     } else if (a == "--clear-history") {
       o.clear_history = true;
     } else if (a == "--if-won") {
@@ -109,8 +113,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.remove && (o.show || o.new_game || o.check || o.AnySetting()))
     throw UsageError{"--remove-player goes without --show, --new-game, --check and settings"};
-  if (o.forget && (o.remove || o.show || o.new_game || o.check || o.AnySetting()))
+  if (o.forget && (o.remove || o.unport || o.show || o.new_game || o.check || o.AnySetting()))
     throw UsageError{"--forget-password goes alone (with --yes at most)"};
+  if (o.unport && (o.remove || o.show || o.new_game || o.check || o.AnySetting()))
+    throw UsageError{"--remove-port-name goes alone (with --yes at most)"};
   if (o.show && o.new_game) throw UsageError{"--show and --new-game go one at a time"};
   if ((o.show || o.new_game) && o.AnySetting()) throw UsageError{"settings go without --show and --new-game"};
   if (o.clear_history && !o.new_game) throw UsageError{"--clear-history goes with --new-game"};
@@ -245,7 +251,7 @@ int Show(ToolStreams io, Files& files) {
     io.out << "No game yet: there is no " << kRosterFile << "; the next call starts one.\n";
     return kDone;
   }
-  io.out << RosterReport(*rows, FindCallsOnNow(files));
+  io.out << RosterReport(*rows, FindCallsOnNow(files)) << PortReport(files);
   return kDone;
 }
 
@@ -303,25 +309,6 @@ int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
   return kDone;
 }
 
-int ForgetPassword(const std::string& name, ToolStreams io, Files& files, bool yes) try {
-  const std::optional<std::string> hash = FindPassword(files, name);
-  if (!hash || hash->empty()) {
-    io.out << "\"" << name << "\" has no password of the port in " << kPasswordFile << "; nothing to do.\n";
-    return kDone;
-  }
-  if (!Confirm(io, "Forget the password of \"" + name + "\"?", yes)) {
-    io.out << "Nothing was changed.\n";
-    return kNotDone;
-  }
-  RemovePassword(files, name);
-  io.out << "Forgot the password of \"" << name << "\": the next call of that name on the port chooses one.\n";
-  return kDone;
-} catch (const DoorError& e) {
-  io.err << "flaninst: " << kPasswordFile << " cannot be read or written (error " << e.number << " at step " << e.step
-         << "); nothing was changed.\n";
-  return kNotDone;
-}
-
 }  // namespace
 
 std::string UsageText() {
@@ -333,6 +320,7 @@ std::string UsageText() {
       "                                                    record the game's master, start a new game\n"
       "       flaninst --remove-player LETTER... [--yes]   free the slots of these players\n"
       "       flaninst --forget-password NAME [--yes]      let NAME choose a new password on the port\n"
+      "       flaninst --remove-port-name NAME [--yes]     give the port's name NAME up, for the BBS\n"
       "Run it in the game directory. Without settings it asks for each one, showing the\n"
       "current value in brackets; with settings (or --yes) it asks nothing about them.\n"
       "It also writes kolor.txt and hiscores.txt when they are missing.\n\n"
@@ -362,7 +350,12 @@ std::string UsageText() {
       "                   roster, with their history files and the traps set for them\n"
       "  --forget-password NAME\n"
       "                   remove the telnet port's password of the player NAME (as --show prints\n"
-      "                   it), so that the next call of NAME on the port chooses a new one\n"
+      "                   it, or a name that looks like it), so that the next call of NAME on\n"
+      "                   the port chooses a new one; as root, since the hashes are the port's\n"
+      "                   user's alone\n"
+      "  --remove-port-name NAME\n"
+      "                   as root: NAME is the port's no more (its password goes), so that the\n"
+      "                   BBS's caller of that name may play it\n"
       "  --help           this text\n"
       "Exit status: 0 done, 1 not done (the answer was no, or a file failed), 2 a bad option or value,\n"
       "3 --new-game --if-won of a game that is not won (nothing was done).\n";
@@ -387,7 +380,9 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
     if (o.show) return Show(io, files);
     if (o.remove)
       return RemovePlayers(*o.remove, io, files, [&](const std::string& question) { return Confirm(io, question, o.yes); });
-    if (o.forget) return ForgetPassword(*o.forget, io, files, o.yes);
+    const Confirmation confirm = [&](const std::string& question) { return Confirm(io, question, o.yes); };
+    if (o.forget) return ForgetPortPassword(*o.forget, io, files, view, confirm);
+    if (o.unport) return RemovePortName(*o.unport, io, files, view, confirm);
     if (o.new_game) return NewGame(o, io, files, clock);
     return Install(o, io, files, view, is_directory);
   } catch (const NoAnswer&) {
