@@ -115,6 +115,11 @@ std::vector<std::string> HeldNames(Files& files) {
 }
 
 Vouching Vouch(Files& files, std::string_view name, std::string_view voucher, bool refuse_look_alikes) {
+  // A name vouched for already, as at nearly every call: no lock, no write.
+  {
+    std::vector<VoucherRow> rows = ReadVouchers(files);
+    if (const VoucherRow* row = RowOf(rows, name)) return row->Voucher == voucher ? Vouching::kVouched : Vouching::kAnother;
+  }
   auto lock = LockVouchers(files);
   std::vector<VoucherRow> rows = ReadVouchers(files);
   const std::string now = VoucherIn(files, rows, name);
