@@ -239,7 +239,8 @@ TEST_F(PortCall, TwoMinutesToLogInThenTheCallEnds) {
     EXPECT_FALSE(Sent("Do you want color"));
   }
   // Once logged in, the call has the drop file's time as any other.
-  Keys("jane\rdoe\ry\rcustard1\r" + std::string("y\r") + kTitleNo);
+  Keys("jane\rdoe\ry\r");
+  Keys("custard1\r" + std::string("y\r") + kTitleNo, 1);  // typed into its prompt
   Keys(kAnyKey + kNoTheft + "0" + kNoRemarks + "a", 200);
   env.caller().output.clear();
   EXPECT_EQ(Call(), ExitReason::kReturned);
@@ -254,7 +255,8 @@ TEST_F(PortCall, TwoMinutesToLogInThenTheCallEnds) {
 TEST_F(PortCall, LookAlikeAndOverlongNamesAreRefusedAndTypedNamesAreTidied) {
   StorePassword("Ann Able", "custard1");
   Keys("\x83nn\rable\ry\r");  // the port's Ann Able, with an accent
-  Keys("  ann \r ABLE  \ry\rcustard1\r" + kColourAndShortCall);
+  Keys("  ann \r ABLE  \ry\r");
+  Keys("custard1\r" + kColourAndShortCall, 5);  // after the refusal's pause, into its prompt
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_TRUE(Sent(LookAlikeText("\x83nn Able")));
   EXPECT_TRUE(Sent("\x1b[6H\x1b[10CPassword for Ann Able : "));
