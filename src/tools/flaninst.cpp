@@ -193,6 +193,21 @@ std::optional<std::string> ConfigTarget(ToolStreams io, FileView& view, const st
   return target;
 }
 
+// What of the old flan.cfg the door cannot read, and what takes its place.
+std::string GapsText(const std::string& path, const KeptValues& kept) {
+  const DoorError& first = kept.gaps.front().error;
+  std::string text = path + " cannot be read whole by the door (calls end with error " +
+                     std::to_string(first.number) + " at step " + std::to_string(first.step) + "): ";
+  for (size_t i = 0; i < kept.gaps.size(); ++i) {
+    const ConfigGap& gap = kept.gaps[i];
+    const std::string& usual = ValueOfPart(kept.values, gap.part);
+    text += (i == 0 ? "" : ", ") + std::string(gap.part <= 9 ? "line " : "item ") + std::to_string(gap.part) +
+            (gap.written.empty() ? " (missing)" : " (\"" + gap.written + "\")") + " becomes " +
+            (usual.empty() ? "empty" : usual);
+  }
+  return text + "; every other setting is kept from the file.\n";
+}
+
 int Install(const Options& o, ToolStreams io, Files& files, FileView& view, const DirectoryCheck& is_directory) {
   const std::string path = files.Resolve(o.config);
   const std::optional<std::string> target = ConfigTarget(io, view, path);
@@ -200,12 +215,9 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
   std::optional<std::string> old_text = files.Read(path, Links::kFollow);
   ConfigValues values = DefaultValues();
   if (old_text) {
-    try {
-      values = ValuesFromConfig(*old_text);
-    } catch (const DoorError& e) {
-      io.out << path << " cannot be read by the door (error " << e.number << " at step " << e.step
-             << "); starting from the usual values.\n";
-    }
+    const KeptValues kept = ValuesKeptFromConfig(*old_text);
+    values = kept.values;
+    if (!kept.gaps.empty()) io.out << GapsText(path, kept);
   }
   if (o.AnySetting() || o.yes) {
     if (std::optional<std::string> problem = ApplySettings(o, values, is_directory)) {
