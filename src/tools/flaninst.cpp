@@ -16,6 +16,7 @@
 #include "gamefiles/history.h"
 #include "gamefiles/passwords.h"
 #include "gamefiles/roster.h"
+#include "gamefiles/roster_identity.h"
 #include "gamefiles/roster_lock.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
@@ -251,6 +252,19 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
   return kDone;
 }
 
+// A directory holds no game when none of the files a set-up game directory
+// has is there: a cron line with the wrong cd, or a sysop in the wrong
+// directory, is told so, not "no game yet" or "not won".
+bool HoldsNoGame(const Options& o, Files& files, FileView& view) {
+  std::vector<std::string> where = {files.Resolve(ConfigPathForTail(o.config)), kRosterFile, kRosterIdentityFile,
+                                    kPasswordFile, SysopFilePath(files, kColourFile),
+                                    SysopFilePath(files, kHallOfFameFile)};
+  for (int slot = 1; slot <= kRosterSlots; ++slot) where.push_back(HistoryFileName(slot));
+  for (const std::string& path : where)
+    if (view.Look(path).kind != FileKind::kMissing) return false;
+  return true;
+}
+
 int Show(ToolStreams io, Files& files) {
   std::optional<RosterRows> rows = ReadRosterRows(files);
   if (!rows) {
@@ -396,6 +410,13 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
   }
   try {
     if (o.check) return CheckNode(o.config, io, files, view, is_directory);
+    if ((o.show || o.remove || o.forget || o.new_game) && HoldsNoGame(o, files, view)) {
+      io.err << "flaninst: " << view.CurrentDirectory() << " holds no game: there is no "
+             << ConfigPathForTail(o.config) << " in it, nor any other file of a game (" << kRosterFile << ", "
+             << kColourFile << ", " << kHallOfFameFile << "...). Run flaninst in the game directory (cd there first)."
+             << "\nNothing was changed.\n";
+      return kNotDone;
+    }
     if (o.show) return Show(io, files);
     if (o.remove)
       return RemovePlayers(*o.remove, io, files, [&](const std::string& question) { return Confirm(io, question, o.yes); });

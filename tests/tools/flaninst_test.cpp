@@ -304,6 +304,33 @@ TEST_F(Flaninst, ForgetPasswordRemovesOnlyThatNamesPasswordAfterAsking) {
       << err.str();
 }
 
+// A cron line or a sysop in the wrong directory: a directory that holds
+// none of a game's files is named, and nothing is written there.
+TEST_F(Flaninst, ADirectoryWithoutAGameIsNamedAndLeftAlone) {
+  view.current_directory = "/root";
+  const std::vector<std::string> commands[] = {
+      {"--show"},
+      {"--new-game", "--if-won", "--yes"},
+      {"--remove-player", "A", "--yes"},
+      {"--forget-password", "Ann Able", "--yes"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    env.disk().files.clear();
+    EXPECT_EQ(Run(args), 1);
+    EXPECT_NE(err.str().find("flaninst: /root holds no game: there is no flan.cfg in it, nor any other file of a "
+                             "game (players.txt, kolor.txt, hiscores.txt...). Run flaninst in the game directory"),
+              std::string::npos)
+        << err.str();
+    EXPECT_TRUE(env.disk().files.empty()) << "something was written";
+    // A game directory without its flan.cfg (one configuration file per
+    // node) is a game directory.
+    env.disk().Put("KOLOR.TXT", SampleFile("kolor.txt"));
+    EXPECT_NE(Run(args), 1) << err.str();
+    EXPECT_EQ(err.str().find("holds no game"), std::string::npos) << err.str();
+  }
+}
+
 TEST_F(Flaninst, NewGameSaysItWaitsOnlyWhenACallHoldsTheRosterLock) {
   for (bool busy : {false, true}) {
     SCOPED_TRACE(busy ? "a call is saving" : "no call");
@@ -391,6 +418,7 @@ TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   // The door reads players.txt by its exact name: a PLAYERS.TXT beside no
   // players.txt is no roster of a call, nor of flaninst's.
   env.disk().files.erase("players.txt");
+  env.disk().Put("flan.cfg", "");
   env.disk().Put("PLAYERS.TXT", Roster({Row("Ann", 500)}));
   ASSERT_EQ(Run({"--show"}), 0);
   EXPECT_NE(out.str().find("No game yet"), std::string::npos) << out.str();
