@@ -11,7 +11,6 @@
 
 namespace flan {
 
-
 std::vector<ConfigGap> ReadDoorConfig(std::string_view text, DoorConfig& config) {
   std::vector<ConfigGap> gaps;
   const std::vector<std::string> lines = SplitLines(text);
@@ -42,8 +41,9 @@ std::vector<ConfigGap> ReadDoorConfig(std::string_view text, DoorConfig& config)
     try {
       read();
     } catch (const DoorError& e) {
-      // A number that is none is passed over with its delimiter; the
-      // written form is the item without the blanks before it.
+      // The reader stands after a number that is none, so the next item
+      // is read on; the item is named as written, without the blanks and
+      // the delimiter around it.
       std::string written(rest.substr(start, items.Position() - start));
       written = Trimmed(written, " \r\n,");
       gaps.push_back({part, written, e});
