@@ -209,6 +209,10 @@ std::string GapsText(const std::string& path, const KeptValues& kept) {
   return text + "; every other setting is kept from the file.\n";
 }
 
+// Said of a configuration file written where there was none: the sysop
+// sees where it goes, should this be the wrong directory.
+std::string NewFileWords(FileView& view) { return " (a new file in " + view.CurrentDirectory() + ")"; }
+
 int Install(const Options& o, ToolStreams io, Files& files, FileView& view, const DirectoryCheck& is_directory) {
   const std::string path = files.Resolve(o.config);
   const std::optional<std::string> target = ConfigTarget(io, view, path);
@@ -226,7 +230,7 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
       return kBadUsage;
     }
   } else {
-    io.out << "Flanbash settings for " << path << (old_text ? "" : " (a new file)") << ".\n";
+    io.out << "Flanbash settings for " << path << (old_text ? "" : NewFileWords(view)) << ".\n";
     AskSettings(io, values, is_directory);
   }
 
@@ -245,7 +249,8 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
   RosterLock lock(files);
   if (!unchanged) {
     lock.ReplaceSysopFile(*target, text);
-    io.out << "Wrote " << path << (*target == path ? "" : " (the file its link names, " + *target + ")") << ".\n";
+    io.out << "Wrote " << path << (*target == path ? "" : " (the file its link names, " + *target + ")")
+           << (old_text ? "" : NewFileWords(view)) << ".\n";
   }
   WriteWhenMissing(io, files, lock, kColourFile, DefaultColourScheme(), "the usual colour scheme");
   WriteWhenMissing(io, files, lock, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");

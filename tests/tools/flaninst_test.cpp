@@ -329,6 +329,10 @@ TEST_F(Flaninst, ADirectoryWithoutAGameIsNamedAndLeftAlone) {
     EXPECT_NE(Run(args), 1) << err.str();
     EXPECT_EQ(err.str().find("holds no game"), std::string::npos) << err.str();
   }
+  // Setting a game up there says where it goes.
+  env.disk().files.clear();
+  ASSERT_EQ(Run({"--yes"}), 0) << err.str();
+  EXPECT_NE(out.str().find("Wrote flan.cfg (a new file in /root).\n"), std::string::npos) << out.str();
 }
 
 TEST_F(Flaninst, NewGameSaysItWaitsOnlyWhenACallHoldsTheRosterLock) {
