@@ -16,7 +16,9 @@
 #include "gamefiles/history.h"
 #include "gamefiles/passwords.h"
 #include "gamefiles/roster.h"
+#include "gamefiles/roster_identity.h"
 #include "gamefiles/roster_lock.h"
+#include "gamefiles/vouchers.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
 #include "gamefiles/sysop_changes.h"
@@ -199,6 +201,25 @@ std::optional<std::string> ConfigTarget(ToolStreams io, FileView& view, const st
   return target;
 }
 
+// What of the old flan.cfg the door cannot read, and what takes its place.
+std::string GapsText(const std::string& path, const KeptValues& kept) {
+  const DoorError& first = kept.gaps.front().error;
+  std::string text = path + " cannot be read whole by the door (calls end with error " +
+                     std::to_string(first.number) + " at step " + std::to_string(first.step) + "): ";
+  for (size_t i = 0; i < kept.gaps.size(); ++i) {
+    const ConfigGap& gap = kept.gaps[i];
+    const std::string& usual = ValueOfPart(kept.values, gap.part);
+    text += (i == 0 ? "" : ", ") + std::string(gap.part <= 9 ? "line " : "item ") + std::to_string(gap.part) +
+            (gap.written.empty() ? " (missing)" : " (\"" + gap.written + "\")") + " becomes " +
+            (usual.empty() ? "empty" : usual);
+  }
+  return text + "; every other setting is kept from the file.\n";
+}
+
+// Said of a configuration file written where there was none: the sysop
+// sees where it goes, should this be the wrong directory.
+std::string NewFileWords(FileView& view) { return " (a new file in " + view.CurrentDirectory() + ")"; }
+
 int Install(const Options& o, ToolStreams io, Files& files, FileView& view, const DirectoryCheck& is_directory) {
   const std::string path = files.Resolve(o.config);
   const std::optional<std::string> target = ConfigTarget(io, view, path);
@@ -206,12 +227,9 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
   std::optional<std::string> old_text = files.Read(path, Links::kFollow);
   ConfigValues values = DefaultValues();
   if (old_text) {
-    try {
-      values = ValuesFromConfig(*old_text);
-    } catch (const DoorError& e) {
-      io.out << path << " cannot be read by the door (error " << e.number << " at step " << e.step
-             << "); starting from the usual values.\n";
-    }
+    const KeptValues kept = ValuesKeptFromConfig(*old_text);
+    values = kept.values;
+    if (!kept.gaps.empty()) io.out << GapsText(path, kept);
   }
   if (o.AnySetting() || o.yes) {
     if (std::optional<std::string> problem = ApplySettings(o, values, is_directory)) {
@@ -219,7 +237,7 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
       return kBadUsage;
     }
   } else {
-    io.out << "Flanbash settings for " << path << (old_text ? "" : " (a new file)") << ".\n";
+    io.out << "Flanbash settings for " << path << (old_text ? "" : NewFileWords(view)) << ".\n";
     AskSettings(io, values, is_directory);
   }
 
@@ -238,11 +256,25 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
   RosterLock lock(files);
   if (!unchanged) {
     lock.ReplaceSysopFile(*target, text);
-    io.out << "Wrote " << path << (*target == path ? "" : " (the file its link names, " + *target + ")") << ".\n";
+    io.out << "Wrote " << path << (*target == path ? "" : " (the file its link names, " + *target + ")")
+           << (old_text ? "" : NewFileWords(view)) << ".\n";
   }
   WriteWhenMissing(io, files, lock, kColourFile, DefaultColourScheme(), "the usual colour scheme");
   WriteWhenMissing(io, files, lock, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");
   return kDone;
+}
+
+// A directory holds no game when none of the files a set-up game directory
+// has is there: a cron line with the wrong cd, or a sysop in the wrong
+// directory, is told so, not "no game yet" or "not won".
+bool HoldsNoGame(const Options& o, Files& files, FileView& view) {
+  std::vector<std::string> where = {files.Resolve(ConfigPathForTail(o.config)), kRosterFile, kRosterIdentityFile,
+                                    kPasswordFile, kVoucherFile, SysopFilePath(files, kColourFile),
+                                    SysopFilePath(files, kHallOfFameFile)};
+  for (int slot = 1; slot <= kRosterSlots; ++slot) where.push_back(HistoryFileName(slot));
+  for (const std::string& path : where)
+    if (view.Look(path).kind != FileKind::kMissing) return false;
+  return true;
 }
 
 int Show(ToolStreams io, Files& files) {
@@ -377,6 +409,13 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
   }
   try {
     if (o.check) return CheckNode(o.config, io, files, view, is_directory);
+    if ((o.show || o.remove || o.forget || o.unport || o.new_game) && HoldsNoGame(o, files, view)) {
+      io.err << "flaninst: " << view.CurrentDirectory() << " holds no game: there is no "
+             << ConfigPathForTail(o.config) << " in it, nor any other file of a game (" << kRosterFile << ", "
+             << kColourFile << ", " << kHallOfFameFile << "...). Run flaninst in the game directory (cd there first)."
+             << "\nNothing was changed.\n";
+      return kNotDone;
+    }
     if (o.show) return Show(io, files);
     if (o.remove)
       return RemovePlayers(*o.remove, io, files, [&](const std::string& question) { return Confirm(io, question, o.yes); });

@@ -128,6 +128,16 @@ void FakeFiles::MaybeFail(std::map<std::string, int>& table, const std::string& 
   throw FileError{e, path};
 }
 
+void FakeFiles::MaybeFailWrite(const std::string& path) {
+  MaybeFail(fail_write, path);
+  auto it = fail_later_write.find(path);
+  if (it == fail_later_write.end()) return;
+  if (it->second.first-- > 0) return;
+  const int e = it->second.second;
+  fail_later_write.erase(it);
+  throw FileError{e, path};
+}
+
 std::optional<std::string> FakeFiles::Read(const std::string& path, Links links) {
   auto f = fail_read.find(path);
   if (f != fail_read.end()) throw FileError{f->second, path};
@@ -163,13 +173,13 @@ std::optional<FileEnd> FakeFiles::ReadEnd(const std::string& path, long long max
 }
 
 void FakeFiles::Append(const std::string& path, std::string_view bytes) {
-  MaybeFail(fail_write, path);
+  MaybeFailWrite(path);
   if (symlinks.count(path)) throw FileError{ELOOP, path};
   files[path].append(bytes);
 }
 
 void FakeFiles::Replace(const std::string& path, std::string_view bytes) {
-  MaybeFail(fail_write, path);
+  MaybeFailWrite(path);
   files[path] = std::string(bytes);
   events.push_back("replace " + path);
 }
@@ -182,7 +192,7 @@ std::optional<PrivateFile> FakeFiles::ReadPrivate(const std::string& path) {
 }
 
 void FakeFiles::ReplacePrivate(const std::string& path, std::string_view bytes) {
-  MaybeFail(fail_write, path);
+  MaybeFailWrite(path);
   files[path] = std::string(bytes);
   shared.erase(path);
   foreign.erase(path);
@@ -190,7 +200,7 @@ void FakeFiles::ReplacePrivate(const std::string& path, std::string_view bytes) 
 }
 
 void FakeFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) {
-  MaybeFail(fail_write, path);
+  MaybeFailWrite(path);
   files[path] = std::string(bytes);
   events.push_back("unflushed " + path);
 }
@@ -198,7 +208,7 @@ void FakeFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes
 void FakeFiles::FlushDirectory(const std::string& path) { events.push_back("flush " + path); }
 
 void FakeFiles::Remove(const std::string& path) {
-  MaybeFail(fail_write, path);
+  MaybeFailWrite(path);
   files.erase(path);
 }
 

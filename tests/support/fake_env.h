@@ -159,6 +159,9 @@ class FakeFiles : public Files {
   // Paths whose reads, or next writes, fail with an errno.
   std::map<std::string, int> fail_read;
   std::map<std::string, int> fail_write;
+  // Paths whose later write fails: the count of writes that still pass
+  // first, and the errno (a writer killed at its second write of a file).
+  std::map<std::string, std::pair<int, int>> fail_later_write;
   std::set<std::string> locks_taken;
   // Lock files whose next lock fails with an errno (ETIMEDOUT: held too
   // long by another line); EINTR: a termination signal ends the wait.
@@ -190,6 +193,8 @@ class FakeFiles : public Files {
 
  private:
   void MaybeFail(std::map<std::string, int>& table, const std::string& path);
+  // MaybeFail of fail_write, then of fail_later_write.
+  void MaybeFailWrite(const std::string& path);
   // Runs and forgets the before_lock action of `path`, if any.
   void RunBeforeLock(const std::string& path);
 };

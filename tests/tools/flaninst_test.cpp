@@ -120,6 +120,38 @@ TEST_F(Flaninst, KeepsTheUnusedLinesAndAsksBeforeReplacingAFile) {
   EXPECT_EQ(out.str().find("(Y/N)"), std::string::npos) << out.str();
 }
 
+// One line or item the door cannot read takes the usual value; the board's
+// other settings stay, given as options or offered by the questions.
+TEST_F(Flaninst, ABadItemOfTheOldFileLosesOnlyThatItem) {
+  const std::string head = "Crumb Castle\r\n/bbs/node1\r\nN\r\nC:\\BULL\r\nPIES.ANS\r\nsix\r\nseven\r\nCook\r\nnine\r\n";
+  struct {
+    const char* name;
+    std::string old_cfg;
+    std::string items;  // items 10 to 12 as written
+    std::string said;
+  } cases[] = {
+      {"item 11 no number", head + "5\r\nabc\r\n2400\r\n", "5\r\n2\r\n2400\r\n", "item 11 (\"abc\") becomes 2"},
+      {"item 10 no number, on one line", head + "x9 , 3,9600\r\n", "4\r\n2\r\n9600\r\n",
+       "item 10 (\"x9\") becomes 4"},
+      {"item 12 missing", head + "5\r\n3\r\n", "5\r\n2\r\nNO\r\n", "item 12 (missing) becomes NO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().Put("flan.cfg", c.old_cfg);
+    ASSERT_EQ(Run({"--config", "flan.cfg", "--min-players", "2", "--yes"}), 0) << err.str();
+    EXPECT_EQ(Cfg(), head + c.items);
+    EXPECT_NE(out.str().find(c.said + "; every other setting is kept from the file."), std::string::npos) << out.str();
+  }
+  // The questions offer what the file holds, and the usual value for the
+  // item it lacks.
+  env.disk().Put("flan.cfg", head + "5\r\nabc\r\n2400\r\n");
+  ASSERT_EQ(Run({}, "\n\n\n\n\n\n\n\n\ny\n"), 0) << err.str();
+  EXPECT_NE(out.str().find("BBS name [Crumb Castle]: "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Drop-file directory [/bbs/node1]: "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Minimum players (1-20) [2]: "), std::string::npos) << out.str();
+  EXPECT_EQ(Cfg(), head + "5\r\n2\r\n2400\r\n");
+}
+
 TEST_F(Flaninst, QuestionsShowTheCurrentValueAndAskAgainAfterABadAnswer) {
   env.disk().Put("flan.cfg", "Old BBS\r\n.\r\nY\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n");
   // Enter keeps a value; a bad throw range and rate are asked again.
@@ -320,6 +352,40 @@ TEST_F(Flaninst, RemovePortNameGivesTheNameToTheBoard) {
   EXPECT_EQ(Run({"--remove-port-name", "Bob Baker", "--check"}), 2);
 }
 
+// A cron line or a sysop in the wrong directory: a directory that holds
+// none of a game's files is named, and nothing is written there.
+TEST_F(Flaninst, ADirectoryWithoutAGameIsNamedAndLeftAlone) {
+  view.current_directory = "/root";
+  const std::vector<std::string> commands[] = {
+      {"--show"},
+      {"--new-game", "--if-won", "--yes"},
+      {"--remove-player", "A", "--yes"},
+      {"--forget-password", "Ann Able", "--yes"},
+      {"--remove-port-name", "Ann Able", "--yes"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    env.disk().files.clear();
+    EXPECT_EQ(Run(args), 1);
+    EXPECT_NE(err.str().find("flaninst: /root holds no game: there is no flan.cfg in it, nor any other file of a "
+                             "game (players.txt, kolor.txt, hiscores.txt...). Run flaninst in the game directory"),
+              std::string::npos)
+        << err.str();
+    EXPECT_TRUE(env.disk().files.empty()) << "something was written";
+    // A game directory without its flan.cfg (one configuration file per
+    // node) is a game directory.
+    env.disk().Put("KOLOR.TXT", SampleFile("kolor.txt"));
+    // The port's verbs find no such name there (and want root): status 1.
+    const int status = Run(args);
+    if (!args[0].ends_with("password") && !args[0].ends_with("port-name")) EXPECT_NE(status, 1) << err.str();
+    EXPECT_EQ(err.str().find("holds no game"), std::string::npos) << err.str();
+  }
+  // Setting a game up there says where it goes.
+  env.disk().files.clear();
+  ASSERT_EQ(Run({"--yes"}), 0) << err.str();
+  EXPECT_NE(out.str().find("Wrote flan.cfg (a new file in /root).\n"), std::string::npos) << out.str();
+}
+
 TEST_F(Flaninst, NewGameSaysItWaitsOnlyWhenACallHoldsTheRosterLock) {
   for (bool busy : {false, true}) {
     SCOPED_TRACE(busy ? "a call is saving" : "no call");
@@ -407,6 +473,7 @@ TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   // The door reads players.txt by its exact name: a PLAYERS.TXT beside no
   // players.txt is no roster of a call, nor of flaninst's.
   env.disk().files.erase("players.txt");
+  env.disk().Put("flan.cfg", "");
   env.disk().Put("PLAYERS.TXT", Roster({Row("Ann", 500)}));
   ASSERT_EQ(Run({"--show"}), 0);
   EXPECT_NE(out.str().find("No game yet"), std::string::npos) << out.str();
