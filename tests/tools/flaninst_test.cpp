@@ -377,7 +377,9 @@ TEST_F(Flaninst, ADirectoryWithoutAGameIsNamedAndLeftAlone) {
     env.disk().Put("KOLOR.TXT", SampleFile("kolor.txt"));
     // The port's verbs find no such name there (and want root): status 1.
     const int status = Run(args);
-    if (!args[0].ends_with("password") && !args[0].ends_with("port-name")) EXPECT_NE(status, 1) << err.str();
+    if (!args[0].ends_with("password") && !args[0].ends_with("port-name")) {
+      EXPECT_NE(status, 1) << err.str();
+    }
     EXPECT_EQ(err.str().find("holds no game"), std::string::npos) << err.str();
   }
   // Setting a game up there says where it goes.
