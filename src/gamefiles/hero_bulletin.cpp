@@ -21,11 +21,11 @@ std::optional<BulletinRefusal> BulletinPlaceFault(const PlaceFacts& place) {
                            "its directory belongs to user " + std::to_string(place.directory_owner) +
                                ", neither root nor the game directory's owner (user " +
                                std::to_string(place.game_directory_owner) +
-                               "), and it is not the game directory, so it was not written"};
+                               "), and it is not the game directory"};
   if (place.file == FileKind::kLink)
-    return BulletinRefusal{kBadFileMode, "it is a symbolic link, which the door never writes through, so it was not written"};
+    return BulletinRefusal{kBadFileMode, "it is a symbolic link, which the door never writes through"};
   if (place.file != FileKind::kMissing && place.file != FileKind::kRegular)
-    return BulletinRefusal{kBadFileMode, "it is no plain file, so it was not written"};
+    return BulletinRefusal{kBadFileMode, "it is no plain file"};
   return std::nullopt;
 }
 

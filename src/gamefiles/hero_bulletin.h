@@ -26,8 +26,8 @@ std::string BulletinBytes(const HeroScreenLines& lines);
 // which another user may have written, so a call writes it only into the
 // game directory or a directory of root's or of the game directory's
 // owner, and only over a plain file (or none), never through a link. What
-// is wrong with `place`, in words ("... so it was not written"), with the
-// error number of the flan.err line; nullopt where it may be written.
+// is wrong with `place`, in words, with the error number of the flan.err
+// line; nullopt where it may be written.
 struct BulletinRefusal {
   int error_number;
   std::string words;

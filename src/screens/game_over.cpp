@@ -15,7 +15,7 @@ void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
   } catch (const BulletinRefused& refused) {
     // flan.cfg pointed the bulletin where a call must not write: the sysop
     // reads why in the system's log, and the step in flan.err.
-    door.env().LogToSystem("flanbash: the hero bulletin " + path + ": " + refused.words);
+    door.env().LogToSystem("flanbash: the hero bulletin " + path + " was not written: " + refused.words);
     door.LogFailure(refused.error);
   } catch (const DoorError& failure) {
     // The bulletin comes after the roster save of a completed call, so its

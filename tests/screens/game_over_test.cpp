@@ -110,7 +110,7 @@ TEST(GameOver, TheBulletinGoesOnlyWhereNoOtherUserCouldHavePointedIt) {
     EXPECT_EQ(Readable(env.disk().Get("flan.err")), Readable(c.written ? "<missing>" : c.want_log));
     ASSERT_EQ(env.system_log.size(), c.written ? 0u : 1u);
     if (!c.written) {
-      EXPECT_NE(env.system_log[0].find("flanbash: the hero bulletin /home/ann/notes: "), std::string::npos)
+      EXPECT_NE(env.system_log[0].find("flanbash: the hero bulletin /home/ann/notes was not written: "), std::string::npos)
           << env.system_log[0];
       EXPECT_NE(env.system_log[0].find(c.want_reason), std::string::npos) << env.system_log[0];
     }
