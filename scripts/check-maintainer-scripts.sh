@@ -156,6 +156,7 @@ case "$case" in
     done
     [ "$(cat "$game/flan.cfg")" = "$config" ] || fail "the reinstall changed the sysop's flan.cfg"
     [ ! -e "$state/scratch.cfg" ] || fail "the reinstall left its scratch configuration"
+    if grep -q flan.cfg "$state/made"; then fail "the sysop's flan.cfg was recorded as the package's"; fi
     ;;
   units)
     first_install || fail "the install failed"
