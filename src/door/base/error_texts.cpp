@@ -9,7 +9,7 @@ constexpr ErrorText kErrorTexts[] = {
     {13, "bad data", "a number expected in a game or configuration file holds something else"},
     {17, "the program cannot continue", "an unexpected internal failure"},
     {53, "file not found", "a file the game needs is missing (kolor.txt, hiscores.txt, COM3.DEF...)"},
-    {54, "bad file mode", "a FIFO, device or socket where a file belongs, or a symbolic link in place of a game file (players.txt, FLAN*.HST, the lock files, kolor.txt, hiscores.txt, flan.err); refused at once, never waited on. flan.cfg, the drop file and COM3.DEF may be links"},
+    {54, "bad file mode", "a FIFO, device or socket where a file belongs, or a symbolic link in place of a game file (players.txt, FLAN*.HST, the lock files, kolor.txt, hiscores.txt, flan.err, and the hero bulletin at step 257); refused at once, never waited on. flan.cfg, the drop file and COM3.DEF may be links"},
     {55, "file already open", "another line held a lock file (players.lck, FLAN*.LCK, bulletin.lck) for more than 30 seconds: a node stopped or hung in the middle of a save"},
     {57, "device input/output error", "the line or a file returned EIO; a line that cannot be set up"},
     {59, "file too large", "a file of more than 64 MiB where the game reads one whole (the game writes nothing near that: a roster is a few kilobytes, a history file grows by well under 100 kilobytes a day); refused before any of it is read. The history review reads no more than the newest megabyte of a history file, so it never meets this"},
