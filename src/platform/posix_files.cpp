@@ -15,51 +15,15 @@
 #include <vector>
 
 #include "env/paths.h"
+#include "platform/posix_file_steps.h"
 #include "platform/posix_io.h"
 #include "platform/posix_lock_wait.h"
 
 namespace flan {
 
+using namespace file_steps;
+
 namespace {
-
-[[noreturn]] void Throw(const std::string& path, int errno_value = errno) {
-  throw FileError{errno_value, path};
-}
-
-// Closes a descriptor on every path out of a scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Hands the descriptor over; this object no longer closes it.
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Closes now, reporting the error a delayed write may surface here.
-  int Close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
 
 // Opens a file the game reads or writes. O_NONBLOCK keeps a FIFO from
 // holding the open until someone opens its other end (one without a reader
@@ -88,38 +52,9 @@ int OpenGameFile(const std::string& path, int flags, Links links, off_t* size = 
   return fd;
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Throw(path);
-    }
-    if (n == 0) Throw(path, ENOSPC);
-    done += static_cast<size_t>(n);
-  }
-}
-
-void SyncOrThrow(int fd, const std::string& path) {
-  if (::fsync(fd) != 0) Throw(path);
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-// A file this process has just created in a directory with the set-group-ID
-// bit (the one group of every node's user) is the group's, readable and
-// writable by it, whatever this process's umask and user (root included):
-// else the next line, run by another node user, could not write or lock
-// it. Elsewhere the umask stands. As far as this user may; never fails.
-void ShareWithGroupOf(int fd, const struct stat& dir) {
-  struct stat st;
-  if ((dir.st_mode & S_ISGID) == 0 || ::fstat(fd, &st) != 0) return;
-  if (st.st_gid != dir.st_gid) (void)!::fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
-  if ((st.st_mode & 0060) != 0060) (void)!::fchmod(fd, (st.st_mode & 07777) | 0060);
 }
 
 void ShareWithDirectoryGroup(int fd, const std::string& path) {
@@ -144,27 +79,6 @@ int OpenOrCreateGameFile(const std::string& path, int flags, Links links) {
   }
   errno = EEXIST;
   return -1;
-}
-
-// Twelve letters and digits for a temporary file's name: random where the
-// kernel gives randomness, else from the clock; uniqueness comes from the
-// exclusive create, this only makes a clash unlikely.
-std::string RandomSuffix() {
-  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[12];
-  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) * 2654435761ULL ^
-                             static_cast<unsigned long long>(::getpid()) << 32 ^ static_cast<unsigned long long>(now.tv_sec);
-    for (unsigned char& b : bytes) {
-      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
-      b = static_cast<unsigned char>(mix >> 56);
-    }
-  }
-  std::string out;
-  for (unsigned char b : bytes) out += kDigits[b % (sizeof kDigits - 1)];
-  return out;
 }
 
 class FlockLock : public FileLock {
@@ -327,114 +241,6 @@ void PosixFiles::Write(const std::string& path, std::string_view bytes, std::opt
   }
 }
 
-namespace {
-
-// Whose a file written by ReplaceIn becomes.
-enum class NewFileRights {
-  kAsTheOld,  // the old file's owner, group and permissions, as Replace
-  kSettings,  // this user's, with the old group, no write for group or others
-};
-
-// Replace of `name` in the open directory `dir_fd` (`dir`: its facts),
-// every step through the descriptor, so that the directory stays the one
-// opened whatever its path names meanwhile. The rename replaces a link at
-// `name` and never follows it. `path` names the file in errors. Unflushed.
-void ReplaceIn(int dir_fd, const struct stat& dir, const std::string& name, const std::string& path,
-               std::string_view bytes, NewFileRights rights) {
-  struct stat old;
-  const bool keep = ::fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
-  std::string temp;
-  int raw = -1;
-  for (int attempt = 0; raw < 0; ++attempt) {
-    temp = name + kTemporaryMark + RandomSuffix();
-    do {
-      raw = ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0 && (errno != EEXIST || attempt == 99)) Throw(path);
-  }
-  Fd fd(raw);
-  try {
-    if (!keep) ShareWithGroupOf(fd.get(), dir);
-    struct stat now;
-    if (::fstat(fd.get(), &now) != 0) Throw(path);
-    unsigned mode = now.st_mode & 0777;
-    if (keep) {
-      mode = old.st_mode & 0777;
-      const uid_t owner = rights == NewFileRights::kAsTheOld ? old.st_uid : static_cast<uid_t>(-1);
-      if (::fchown(fd.get(), owner, old.st_gid) != 0) (void)!::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
-    }
-    if (rights == NewFileRights::kSettings) mode &= ~0022u;
-    if (::fchmod(fd.get(), mode) != 0) Throw(path);
-    WriteAll(fd.get(), bytes, path);
-    SyncOrThrow(fd.get(), path);
-    if (fd.Close() != 0) Throw(path);
-    if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) Throw(path);
-  } catch (...) {
-    ::unlinkat(dir_fd, temp.c_str(), 0);
-    throw;
-  }
-}
-
-// RemoveTemporaries of `name` in the open directory `dir_fd`.
-void RemoveTemporariesIn(int dir_fd, const std::string& name) {
-  const int scan_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (scan_fd < 0) return;
-  DIR* d = ::fdopendir(scan_fd);
-  if (d == nullptr) {
-    ::close(scan_fd);
-    return;
-  }
-  std::vector<std::string> found;
-  while (dirent* e = ::readdir(d))
-    if (IsTemporaryOf(e->d_name, name)) found.push_back(e->d_name);
-  ::closedir(d);
-  for (const std::string& leftover : found) {
-    struct stat st;
-    if (::fstatat(dir_fd, leftover.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      ::unlinkat(dir_fd, leftover.c_str(), 0);
-  }
-}
-
-FileKind KindOf(const struct stat& st) {
-  return S_ISREG(st.st_mode)   ? FileKind::kRegular
-         : S_ISDIR(st.st_mode) ? FileKind::kDirectory
-         : S_ISLNK(st.st_mode) ? FileKind::kLink
-                               : FileKind::kOther;
-}
-
-}  // namespace
-
-void PosixFiles::ReplaceSettings(const std::string& path, std::string_view bytes) {
-  const std::string dir = DirectoryOf(path);
-  Fd dir_fd(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
-  struct stat facts;
-  if (dir_fd.get() < 0 || ::fstat(dir_fd.get(), &facts) != 0) Throw(dir);
-  ReplaceIn(dir_fd.get(), facts, NameOf(path), path, bytes, NewFileRights::kSettings);
-  SyncOrThrow(dir_fd.get(), dir);
-}
-
-bool PosixFiles::ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
-                                            const std::function<bool(const PlaceFacts&)>& admit) {
-  const std::string dir = DirectoryOf(path);
-  const std::string name = NameOf(path);
-  Fd dir_fd(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
-  struct stat facts, here, file;
-  if (dir_fd.get() < 0 || ::fstat(dir_fd.get(), &facts) != 0) Throw(dir);
-  if (::stat(".", &here) != 0) Throw(".");
-  PlaceFacts place;
-  place.directory_owner = facts.st_uid;
-  place.game_directory_owner = here.st_uid;
-  place.game_directory = facts.st_dev == here.st_dev && facts.st_ino == here.st_ino;
-  if (::fstatat(dir_fd.get(), name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0) {
-    place.file = KindOf(file);
-  } else if (errno != ENOENT) {
-    Throw(path);
-  }
-  if (!admit(place)) return false;
-  RemoveTemporariesIn(dir_fd.get(), name);
-  ReplaceIn(dir_fd.get(), facts, name, path, bytes, NewFileRights::kAsTheOld);
-  return true;
-}
 
 void PosixFiles::FlushDirectory(const std::string& path) {
   // A rename reaches the disk only with its directory.
