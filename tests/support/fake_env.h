@@ -142,6 +142,12 @@ class FakeFiles : public Files {
   std::optional<PrivateFile> ReadPrivate(const std::string& path) override;
   void ReplacePrivate(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
+  void ReplaceSettings(const std::string& path, std::string_view bytes) override;
+  // What the place of `path` is found to be: `places` of its directory,
+  // else the game directory for ".", a directory of root's for any other;
+  // the name a link when in `symlinks`, regular when in `files`.
+  bool ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
+                                  const std::function<bool(const PlaceFacts&)>& admit) override;
   void FlushDirectory(const std::string& path) override;
   void RemoveTemporaries(const std::string& path) override { temporaries_removed.insert(path); }
   void Remove(const std::string& path) override;
@@ -185,9 +191,12 @@ class FakeFiles : public Files {
   // (until ReplacePrivate writes them).
   std::set<std::string> foreign;
   std::set<std::string> shared;
+  // Directories whose facts ReplaceUnflushedIfAdmitted finds, by path.
+  std::map<std::string, PlaceFacts> places;
   // What locks and writes did, in order: "lock <path>", "unlock <path>",
   // "replace <path>" (flushed whole), "private <path>" (flushed whole,
-  // mode 0600), "unflushed <path>", "flush <path>", "hold <path> <note>",
+  // mode 0600), "settings <path>" (flushed whole, no write for group or
+  // others), "unflushed <path>", "flush <path>", "hold <path> <note>",
   // "unhold <path>".
   std::vector<std::string> events;
 
