@@ -219,6 +219,18 @@ WrongPasswords NoteWrongPassword(Files& files, std::string_view name, double now
   return run;
 }
 
+bool TakeTurn(Files& files, std::string_view name, double now) {
+  if (WrongPasswordsOf(files, name, now).count < kFreeTries) return true;
+  auto lock = LockPasswords(files);
+  std::vector<FailureRow> rows = ReadFailures(files);
+  FailureRow* row = RowOf(rows, name);
+  if (row == nullptr || now - row->run.last > kFailureMemory) return true;
+  if (WaitBeforeTry(row->run, now) > 0) return false;
+  row->run.last = now;
+  WriteFailures(files, rows);
+  return true;
+}
+
 void ForgetWrongPasswords(Files& files, std::string_view name) {
   std::vector<FailureRow> rows = ReadFailures(files);
   if (RowOf(rows, name) == nullptr) return;

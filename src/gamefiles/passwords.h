@@ -100,6 +100,13 @@ double WaitBeforeTry(const WrongPasswords& run, double now);
 // One more wrong password of `name` at `now`, under the lock: the run as it
 // is now. Errors: steps 272 to 274, 281 to 283.
 WrongPasswords NoteWrongPassword(Files& files, std::string_view name, double now);
+// A try of `name` at `now` whose wait is over takes its turn, under the
+// lock: once a run is past its free tries the turn counts as its last
+// moment, so that callers waiting on several lines at once get their
+// prompts one wait apart, not all together. False when another line's
+// caller took the turn meanwhile (the wait is on again). Errors: steps 272
+// to 274, 281 to 283.
+bool TakeTurn(Files& files, std::string_view name, double now);
 // A right password of `name`: its run ends (written only when there was one).
 void ForgetWrongPasswords(Files& files, std::string_view name);
 // The moment of a local time as seconds, for the counts of wrong passwords:

@@ -45,14 +45,19 @@ void LogWrongPassword(Door& door, const std::string& name, const WrongPasswords&
 // once its wait is over, counted from the last wrong password on any line.
 // A wait that would outlast the time to log in ends the call at once.
 void WaitForTurn(Door& door, const std::string& name) {
-  const double now = WallNow(door);
-  const double wait = WaitBeforeTry(WrongPasswordsOf(door.files(), name, now), now);
-  if (wait <= 0) return;
-  const std::optional<double> deadline = door.LoginDeadline();
-  if (deadline && door.env().clock().Monotonic() + wait >= *deadline)
-    EndCall(door, "Too many wrong passwords for " + name + " lately. Call again in " + Whole(wait) + " seconds.");
-  door.ClearScreen();
-  Tell(door, 6, "Too many wrong passwords for " + name + " lately: wait " + Whole(wait) + " seconds.", wait);
+  for (;;) {
+    const double now = WallNow(door);
+    const double wait = WaitBeforeTry(WrongPasswordsOf(door.files(), name, now), now);
+    if (wait <= 0 && TakeTurn(door.files(), name, now)) return;
+    // Another line's caller took the turn a moment ago: the next one is a
+    // wait away again.
+    if (wait <= 0) continue;
+    const std::optional<double> deadline = door.LoginDeadline();
+    if (deadline && door.env().clock().Monotonic() + wait >= *deadline)
+      EndCall(door, "Too many wrong passwords for " + name + " lately. Call again in " + Whole(wait) + " seconds.");
+    door.ClearScreen();
+    Tell(door, 6, "Too many wrong passwords for " + name + " lately: wait " + Whole(wait) + " seconds.", wait);
+  }
 }
 
 void GivePassword(Door& door, const std::string& name, const std::string& hash) {

@@ -129,12 +129,18 @@ TEST(WrongPasswords, EachTryAfterTheThirdWaitsTwiceAsLong) {
   }
   const WrongPasswords run = WrongPasswordsOf(files, "Ann Able", now);
   EXPECT_EQ(WaitBeforeTry(run, now + 100), 200);   // counted from the last one
+  // Lines waiting at once take their turns one wait apart.
+  EXPECT_FALSE(TakeTurn(files, "Ann Able", now + 100));
+  EXPECT_TRUE(TakeTurn(files, "Ann Able", now + 300));
+  EXPECT_FALSE(TakeTurn(files, "Ann Able", now + 300));
+  EXPECT_EQ(WaitBeforeTry(WrongPasswordsOf(files, "Ann Able", now + 300), now + 300), 300);
+  EXPECT_TRUE(TakeTurn(files, "Bob Baker", now));  // no run: nothing written
   EXPECT_EQ(WaitBeforeTry(run, now - 5000), 300);  // a clock set back waits no longer
   EXPECT_EQ(WrongPasswordsOf(files, "Bob Baker", now).count, 0);
-  EXPECT_EQ(WrongPasswordsOf(files, "Ann Able", now + 3601).count, 0);
-  EXPECT_EQ(NoteWrongPassword(files, "Ann Able", now + 3601).count, 1);
+  EXPECT_EQ(WrongPasswordsOf(files, "Ann Able", now + 4000).count, 0);
+  EXPECT_EQ(NoteWrongPassword(files, "Ann Able", now + 4000).count, 1);
   ForgetWrongPasswords(files, "Ann Able");
-  EXPECT_EQ(WrongPasswordsOf(files, "Ann Able", now + 3601).count, 0);
+  EXPECT_EQ(WrongPasswordsOf(files, "Ann Able", now + 4000).count, 0);
   EXPECT_EQ(files.Get("logins.txt"), "");
   EXPECT_NE(std::find(files.events.begin(), files.events.end(), "private logins.txt"), files.events.end());
   // Midnight and a month's end go on counting up.
