@@ -139,6 +139,8 @@ Line& PosixEnv::OpenLine(const LineSettings& settings) {
     line_in_ = streams_.in;
     line_out_ = streams_.out;
   }
+  // A caller over the network gets each burst the moment it is written.
+  SendWithoutDelay(line_out_);
   return *line_;
 }
 
