@@ -283,6 +283,11 @@ struct FileError {
   std::string path;
 };
 
+// Thrown by a wait the system could not make (poll failed, and no signal
+// interrupted it): a failure of the program, for the error trap and its
+// log. `path` names the call that failed.
+struct WaitFailed : FileError {};
+
 // Refusals of the file layer itself, carried in FileError::errno_value
 // (every errno is positive).
 inline constexpr int kNotARegularFile = -1;  // a FIFO, device or socket

@@ -377,6 +377,22 @@ TEST_F(Session, SysopFilesMayBeLinksButNotFifosOrHugeFiles) {
   }
 }
 
+// A wait the system cannot make is no hang-up: the call goes to the error
+// trap with the wait's own step, and flan.err keeps it.
+TEST_F(Session, WaitThatCannotBeMadeIsAFailureOfItsOwnStep) {
+  WriteConfig();
+  WriteDropFile("/dev/ttyS0");
+  env.fake_clock().Set(9, 5, 7, 22, 12, 2026);
+  ExitReason how = Run({}, [&](Door& door) {
+    env.wait_error = ENOMEM;
+    door.GetKey();
+  });
+  EXPECT_EQ(how, ExitReason::kErrorTrap);
+  EXPECT_TRUE(Has(Caller(), "error 7 Out of memory\r\nPlease notify SYSOP: Pgm failure in Flanbash \r\nError  7 in line  503\r\n"))
+      << Readable(Caller());
+  EXPECT_EQ(env.disk().Get("flan.err"), "Flanbash  ERROR 7 at line 503 on 12-22-2026 at 09:05:07\r\n");
+}
+
 TEST_F(Session, ErrorTrapReportsOnBothScreensAndLogsOneRecord) {
   WriteConfig();
   WriteDropFile("/dev/ttyS0");
