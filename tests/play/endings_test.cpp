@@ -80,7 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
                    env.caller().Type("0" + kNoRemarks + "c");
                    env.disk().fail_lock[kRosterLockFile] = ETIMEDOUT;
                  },
-                 " ERROR 55 at line 250 "}),
+                 " ERROR 55 at line 250 "},
+        // The lock asked for while this call holds it already: a fault of
+        // the program, at the lock's own step, not a stopped line's wait.
+        EarlyEnd{"lock_held_by_the_call_itself", ExitReason::kErrorTrap,
+                 [](FakeEnv& env) {
+                   env.caller().Type("0" + kNoRemarks + "c");
+                   env.disk().fail_lock[kRosterLockFile] = EDEADLK;
+                 },
+                 " ERROR 17 at line 204 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A caller with two minutes who types nothing once the board is up: the
