@@ -40,6 +40,16 @@ class Pipes {
   std::vector<int> ends_;
 };
 
+// Whether this build runs under AddressSanitizer, whose checks of virtual
+// calls open a pipe of their own: under a lowered limit they fail first.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The file-descriptor limit lowered to `soft` while it lives: a poll of
 // more descriptors than that fails with EINVAL.
 class LowFileLimit {
@@ -145,6 +155,7 @@ TEST_F(OneWait, AnInterruptedWaitGoesOnToItsDeadline) {
 // Any other failure of the poll is the program's failure, thrown for the
 // error trap; the end of a call still ends, giving up what it cannot send.
 TEST_F(OneWait, AWaitThatCannotBeMadeFailsAndTheEndOfTheCallStillEnds) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers need descriptors that the lowered limit leaves none of";
   PosixEnv env(files_, StandardStreams{slave_, slave_, false});
   env.console().Write("the last screen");
   LowFileLimit limit(1);
@@ -161,6 +172,7 @@ TEST_F(OneWait, AWaitThatCannotBeMadeFailsAndTheEndOfTheCallStillEnds) {
 // fails there leaves the line to the system log and throws nothing, as
 // the error trap's own logging must not fail.
 TEST_F(OneWait, AFailuresLineOutlivesAWaitThatCannotBeMade) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers need descriptors that the lowered limit leaves none of";
   int err[2];
   ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
   const std::string block(4096, 'x');
