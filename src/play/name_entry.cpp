@@ -41,7 +41,7 @@ void EnterCallerName(Game& game) {
   if (on_line) door.SetLoginDeadline(door.StartMoment() + kLoginSeconds);
   for (bool confirmed = false; !confirmed;) {
     first = AskName(door, "Please type your First name : ", on_line);
-    last = AskName(door, " Now type you last name please : ", on_line);
+    last = AskName(door, " Now type your last name please : ", on_line);
     for (;;) {
       door.ClearScreen();
       const std::string answer = Upper(door.InputAt(6, 10, first + " " + last + " " + " < Do I have it right (y/n) "));
