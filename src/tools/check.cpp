@@ -27,6 +27,7 @@
 #include "gamefiles/roster_identity.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
+#include "tools/trust_check.h"
 
 namespace flan::tools {
 
@@ -346,6 +347,22 @@ class NodeCheck {
     }
     CheckWritable("game directory", ".");
     if (bulletin_dir()) CheckWritable("bulletin directory", *bulletin_dir());
+    CheckTrust();
+  }
+
+  // flan.cfg and the bulletin's place, which every node's call trusts no
+  // other user to have changed (tools/trust_check.h).
+  void CheckTrust() {
+    if (!config_) return;
+    const TrustWords words{[this](const std::string& path) { return Full(path); },
+                           [this](unsigned uid) { return UserWords(uid); }};
+    const bool shared = shared_group_ || (view_.Look(".").mode & 02000) != 0;
+    if (std::optional<TrustFinding> found = SettingsOthersMayChange(view_, config_path_, shared, words))
+      report_.Note(Full(config_path_), found->problem + ". Mend: " + found->mend + ".");
+    if (!bulletin_dir()) return;
+    const std::string path = ConfiguredPath(files_, config_->BulletinDir, config_->BulletinFile);
+    if (std::optional<TrustFinding> found = BulletinPlaceRefused(view_, path, words))
+      report_.Fix("hero bulletin " + Full(path), found->problem, found->mend);
   }
 
   // The bulletin's directory as the door finds it, when the bulletin is

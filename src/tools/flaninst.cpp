@@ -23,6 +23,7 @@
 #include "gamefiles/sysop_changes.h"
 #include "env/env.h"
 #include "env/file_view.h"
+#include "env/paths.h"
 #include "tools/check.h"
 #include "tools/default_files.h"
 #include "tools/game.h"
@@ -181,12 +182,36 @@ void WriteWhenMissing(ToolStreams io, Files& files, RosterLock& lock, const std:
   io.out << "Wrote " << name << " (" << what << ").\n";
 }
 
+// The first link on the way from `path` to the file it names that belongs
+// to neither this user nor root: another user could point it anywhere,
+// at a file of this user's or root's. nullopt when there is none.
+std::optional<std::pair<std::string, unsigned>> ForeignLink(FileView& view, std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    const FileFacts facts = view.Look(path);
+    if (facts.kind != FileKind::kLink) return std::nullopt;
+    if (facts.owner != view.UserId() && facts.owner != 0) return std::pair(path, facts.owner);
+    std::optional<std::string> held = view.ReadLink(path);
+    if (!held) return std::nullopt;
+    path = held->starts_with("/") || DirectoryOf(path) == "." ? *held : DirectoryOf(path) + "/" + *held;
+  }
+  return std::nullopt;
+}
+
 // The file a write of the configuration at `path` goes to: the file itself,
 // or the one a symbolic link names (the door reads that one; the link,
 // shared by several nodes perhaps, stays). nullopt, with the reason told,
-// when the link names nothing.
+// when the link names nothing or another user's link is on the way.
 std::optional<std::string> ConfigTarget(ToolStreams io, FileView& view, const std::string& path) {
   if (view.Look(path).kind != FileKind::kLink) return path;
+  if (std::optional<std::pair<std::string, unsigned>> foreign = ForeignLink(view, path)) {
+    io.err << "flaninst: " << path << " is a symbolic link";
+    if (foreign->first != path) io.err << " by way of " << foreign->first;
+    io.err << ", which belongs to user " << foreign->second;
+    if (std::optional<std::string> name = view.UserName(foreign->second)) io.err << " (" << *name << ")";
+    io.err << ": another user may point it at any file, so flaninst writes nothing through it. Remove it and run"
+           << " flaninst again (or make the link yourself).\nNothing was written.\n";
+    return std::nullopt;
+  }
   std::optional<std::string> target = view.LinkTarget(path);
   if (!target)
     io.err << "flaninst: " << path << " is a symbolic link to a file that is not there; create that file"
@@ -236,11 +261,13 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
 
   const std::string text = ConfigText(values);
   const bool unchanged = old_text && *old_text == text;
+  // A link is named with the file its write goes to.
+  const std::string named = *target == path ? path : path + " (the file its link names, " + *target + ")";
   if (unchanged) {
     io.out << path << " is unchanged.\n";
   } else if (old_text) {
-    io.out << path << " exists and would be replaced.\n";
-    if (!Confirm(io, "Replace " + path + "?", o.yes)) {
+    io.out << named << " exists and would be replaced.\n";
+    if (!Confirm(io, "Replace " + named + "?", o.yes)) {
       io.out << "Nothing was written.\n";
       return kNotDone;
     }
@@ -248,9 +275,11 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
   // Taken only once the answers are in: calls' saves wait for it.
   RosterLock lock(files);
   if (!unchanged) {
-    lock.ReplaceSysopFile(*target, text);
-    io.out << "Wrote " << path << (*target == path ? "" : " (the file its link names, " + *target + ")")
-           << (old_text ? "" : NewFileWords(view)) << ".\n";
+    // The settings say where every node's call writes: only their owner
+    // may change them, whatever the game directory's group may write.
+    files.RemoveTemporaries(*target);
+    files.ReplaceSettings(*target, text);
+    io.out << "Wrote " << named << (old_text ? "" : NewFileWords(view)) << ".\n";
   }
   WriteWhenMissing(io, files, lock, kColourFile, DefaultColourScheme(), "the usual colour scheme");
   WriteWhenMissing(io, files, lock, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");

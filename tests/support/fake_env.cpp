@@ -1,5 +1,7 @@
 #include "support/fake_env.h"
 
+#include "env/paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,6 +196,25 @@ void FakeFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes
   MaybeFailWrite(path);
   files[path] = std::string(bytes);
   events.push_back("unflushed " + path);
+}
+
+void FakeFiles::ReplaceSettings(const std::string& path, std::string_view bytes) {
+  MaybeFail(fail_write, path);
+  files[path] = std::string(bytes);
+  events.push_back("settings " + path);
+}
+
+bool FakeFiles::ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
+                                           const std::function<bool(const PlaceFacts&)>& admit) {
+  const std::string dir = DirectoryOf(path);
+  PlaceFacts place;
+  if (auto it = places.find(dir); it != places.end()) place = it->second;
+  else place.game_directory = dir == ".";
+  place.file = symlinks.count(path) ? FileKind::kLink : files.count(path) ? FileKind::kRegular : FileKind::kMissing;
+  if (!admit(place)) return false;
+  RemoveTemporaries(path);
+  ReplaceUnflushed(path, bytes);
+  return true;
 }
 
 void FakeFiles::FlushDirectory(const std::string& path) { events.push_back("flush " + path); }

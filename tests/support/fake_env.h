@@ -139,6 +139,12 @@ class FakeFiles : public Files {
   void Replace(const std::string& path, std::string_view bytes) override;
   void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
+  void ReplaceSettings(const std::string& path, std::string_view bytes) override;
+  // What the place of `path` is found to be: `places` of its directory,
+  // else the game directory for ".", a directory of root's for any other;
+  // the name a link when in `symlinks`, regular when in `files`.
+  bool ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
+                                  const std::function<bool(const PlaceFacts&)>& admit) override;
   void FlushDirectory(const std::string& path) override;
   void RemoveTemporaries(const std::string& path) override { temporaries_removed.insert(path); }
   void Remove(const std::string& path) override;
@@ -178,9 +184,12 @@ class FakeFiles : public Files {
   // and so does an append.
   std::set<std::string> symlinks;
   std::set<std::string> temporaries_removed;
+  // Directories whose facts ReplaceUnflushedIfAdmitted finds, by path.
+  std::map<std::string, PlaceFacts> places;
   // What locks and writes did, in order: "lock <path>", "unlock <path>",
   // "replace <path>" (flushed whole), "group-only <path>" (flushed whole,
-  // mode 0660), "unflushed <path>", "flush <path>", "hold <path> <note>",
+  // mode 0660), "settings <path>" (flushed whole, no write for group or
+  // others), "unflushed <path>", "flush <path>", "hold <path> <note>",
   // "unhold <path>".
   std::vector<std::string> events;
 

@@ -3,6 +3,7 @@
 // replacing, and the end of a game in the hall of fame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -363,6 +364,67 @@ TEST_F(Flaninst, ALinkedConfigurationIsWrittenThroughTheLinkOrRefused) {
   EXPECT_NE(err.str().find("flan.cfg is a symbolic link to a file that is not there"), std::string::npos) << err.str();
   EXPECT_EQ(env.disk().Get("/srv/gone.cfg"), "<missing>");
   EXPECT_EQ(ParseDoorConfig(env.disk().Get("/srv/shared.cfg")).BbsName, "New BBS");
+}
+
+// A member of the nodes' group may replace flan.cfg by a link of their own
+// (or point a link on the way, in a directory the group writes): root's
+// flaninst then writes nothing anywhere, asked or not. The sysop's own
+// links, or root's, are followed, and the question names their file.
+TEST_F(Flaninst, NoWriteGoesThroughAnotherUsersLink) {
+  const std::string cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  const std::string victim = "root:x:0:0\r\n";
+  view.user_id = 0;
+  view.user_names[1001] = "mallory";
+  struct {
+    const char* name;
+    std::map<std::string, std::string> links;
+    unsigned first_owner, second_owner;
+    bool refused;
+  } cases[] = {
+      {"a member's link", {{"flan.cfg", "/etc/shadow"}}, 1001, 1001, true},
+      {"root's link to a member's", {{"flan.cfg", "common.cfg"}, {"common.cfg", "/etc/shadow"}}, 0, 1001, true},
+      {"root's link to root's", {{"flan.cfg", "common.cfg"}, {"common.cfg", "/etc/shadow"}}, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().Put("/etc/shadow", victim);
+    env.disk().Put("flan.cfg", cfg);
+    view.links = c.links;
+    view.facts.clear();
+    FileFacts link;
+    link.kind = FileKind::kLink;
+    link.owner = c.first_owner;
+    view.facts["flan.cfg"] = link;
+    link.owner = c.second_owner;
+    view.facts["common.cfg"] = link;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bbs-name", "Owned"},
+                                                  std::vector<std::string>{"--yes", "--bbs-name", "Owned"}}) {
+      const int status = Run(args, "y\n");
+      if (c.refused) {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(env.disk().Get("/etc/shadow"), victim);
+        EXPECT_NE(err.str().find("which belongs to user 1001 (mallory)"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str().find("Replace"), std::string::npos) << out.str();
+      } else {
+        EXPECT_EQ(status, 0) << err.str();
+        EXPECT_EQ(ParseDoorConfig(env.disk().Get("/etc/shadow")).BbsName, "Owned");
+        if (args.front() != "--yes") {
+          EXPECT_NE(out.str().find("Replace flan.cfg (the file its link names, /etc/shadow)?"), std::string::npos)
+              << out.str();
+        }
+      }
+    }
+  }
+}
+
+// flan.cfg says where every node's call writes the bulletin: whoever writes
+// it, it becomes writable by its owner alone.
+TEST_F(Flaninst, TheConfigurationIsWrittenForItsOwnerAlone) {
+  ASSERT_EQ(Run({"--yes"}), 0) << err.str();
+  EXPECT_NE(std::find(env.disk().events.begin(), env.disk().events.end(), "settings flan.cfg"),
+            env.disk().events.end());
+  EXPECT_NE(std::find(env.disk().events.begin(), env.disk().events.end(), "replace kolor.txt"),
+            env.disk().events.end());
 }
 
 // flaninst --config and the door's command tail name one file: the name as
