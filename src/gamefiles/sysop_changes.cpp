@@ -4,6 +4,7 @@
 
 #include "env/env.h"
 #include "gamefiles/hall_of_fame.h"
+#include "gamefiles/names.h"
 #include "gamefiles/roster_lock.h"
 #include "gamefiles/steps.h"
 
@@ -76,7 +77,7 @@ RemovalDone RemovePlayers(Files& files, const std::vector<Removal>& removals, co
   // The rows as the last save left them must still be those the sysop was
   // asked about.
   for (const Removal& r : removals) {
-    if (rows[r.slot].PlayerName != r.name) {
+    if (!SameName(rows[r.slot].PlayerName, r.name)) {
       done.changed_slot = r.slot;
       return done;
     }
@@ -94,7 +95,10 @@ RemovalDone RemovePlayers(Files& files, const std::vector<Removal>& removals, co
       next[n].TrapTarget = 0;
   // A slot whose removal is being finished may need no new rows: the first
   // run wrote them.
-  if (next != rows) lock.WriteRows(next, kStepRosterWrite);
+  if (next != rows) {
+    lock.MarkRemovals(slots);
+    lock.WriteRows(next, kStepRosterWrite);
+  }
   lock.NewSlotNumbers(slots);
   for (RemovedSlot& removed : done.removed) removed.had_history = lock.RemoveHistory(removed.slot, kStepHistoryRemove);
   lock.Finish();

@@ -11,27 +11,54 @@
 
 namespace flan {
 
-
-DoorConfig ParseDoorConfig(std::string_view text) {
-  std::vector<std::string> lines = SplitLines(text);
-  if (lines.size() < 9) Fail(kReadPastEnd, kStepConfigLines);
-  DoorConfig config;
-  config.BbsName = lines[0];
-  config.DropFileDir = lines[1];
-  config.BulletinOption = lines[2];
-  config.BulletinDir = lines[3];
-  config.BulletinFile = lines[4];
-  config.LocalName = lines[7];
+std::vector<ConfigGap> ReadDoorConfig(std::string_view text, DoorConfig& config) {
+  std::vector<ConfigGap> gaps;
+  const std::vector<std::string> lines = SplitLines(text);
+  // Lines 6, 7 and 9 are read and not used.
+  std::string* const fields[9] = {&config.BbsName,      &config.DropFileDir, &config.BulletinOption,
+                                  &config.BulletinDir,  &config.BulletinFile, nullptr,
+                                  nullptr,              &config.LocalName,    nullptr};
+  for (size_t n = 0; n < 9; ++n) {
+    if (n >= lines.size())
+      gaps.push_back({static_cast<int>(n) + 1, "", {kReadPastEnd, kStepConfigLines}});
+    else if (fields[n])
+      *fields[n] = lines[n];
+  }
+  if (lines.size() < 9) {
+    for (int item = 10; item <= 12; ++item) gaps.push_back({item, "", {kReadPastEnd, kStepConfigLines}});
+    return gaps;
+  }
   // Items 10 to 12 follow the ninth line.
   size_t offset = 0;
   for (int n = 0; n < 9; ++n) {
     size_t end = text.find('\n', offset);
     offset = end == std::string_view::npos ? text.size() : end + 1;
   }
-  ItemReader items(text.substr(offset), kStepConfigItems);
-  config.ThrowRange = items.ReadNumber();
-  config.MinimumPlayers = items.ReadNumber();
-  config.PortRate = items.ReadText();
+  const std::string_view rest = text.substr(offset);
+  ItemReader items(rest, kStepConfigItems);
+  auto item = [&](int part, auto read) {
+    const size_t start = items.Position();
+    try {
+      read();
+    } catch (const DoorError& e) {
+      // The reader stands after a number that is none, so the next item
+      // is read on; the item is named as written, without the blanks and
+      // the delimiter around it.
+      std::string written(rest.substr(start, items.Position() - start));
+      written = Trimmed(written, " \r\n,");
+      gaps.push_back({part, written, e});
+    }
+  };
+  item(10, [&] { config.ThrowRange = items.ReadNumber(); });
+  item(11, [&] { config.MinimumPlayers = items.ReadNumber(); });
+  item(12, [&] { config.PortRate = items.ReadText(); });
+  return gaps;
+}
+
+DoorConfig ParseDoorConfig(std::string_view text) {
+  DoorConfig config;
+  const std::vector<ConfigGap> gaps = ReadDoorConfig(text, config);
+  if (!gaps.empty()) throw gaps.front().error;
   return config;
 }
 

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "door/base/door_error.h"
 #include "env/env.h"
 
 namespace flan {
@@ -35,6 +37,21 @@ inline constexpr char kMissingConfigText[] = " There is no Flan.cfg file run the
 // items 10 to 12. Throws DoorError 62 (step 101) for fewer than nine lines,
 // and the item reader's errors (step 102) for the items.
 DoorConfig ParseDoorConfig(std::string_view text);
+
+// A line or item of flan.cfg that start-up cannot read.
+struct ConfigGap {
+  int part = 0;          // 1 to 9: a line; 10 to 12: an item
+  std::string written;   // the item as the file has it; empty when missing
+  DoorError error{0, 0};  // what start-up fails with there
+};
+
+// flan.cfg's text read by the same rule, going on past what cannot be read,
+// so that the sysop's other settings survive one bad item: what reads fills
+// `config`, each part that does not leaves its field as it was and comes
+// back as a gap, in the file's order. A file of fewer than nine lines has
+// its missing lines and all three items as gaps; an item 10 or 11 that is
+// no number is a gap and the next item is read after it.
+std::vector<ConfigGap> ReadDoorConfig(std::string_view text, DoorConfig& config);
 
 // The configuration file a command tail names, as start-up takes it:
 // "flan.cfg" for an empty tail and for LOCAL (in any case), else the tail
