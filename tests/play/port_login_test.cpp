@@ -34,12 +34,14 @@ class PortCall : public PlayCall {
     ASSERT_EQ(AddPassword(env.disk(), name, HashPassword(password)), Choice::kStored);
   }
   int Count(const std::string& bytes) { return CountSent(bytes); }
-  // The caller types `burst` at once and nothing more: the call times out
-  // at the password's prompt, nothing chosen or played.
+  // The caller types `burst` at once and nothing more: the call waits at
+  // the password's prompt until the login's two minutes are up, nothing
+  // chosen or played.
   void ExpectBurstWaitsAtThePrompt(const std::string& burst) {
     const std::string passwords = env.disk().Get("passwords.txt");
     Keys(burst);
-    EXPECT_EQ(Call(), ExitReason::kInputTimeout);
+    EXPECT_EQ(Call(), ExitReason::kReturned);
+    EXPECT_TRUE(Sent(kLoginTimeText));
     EXPECT_FALSE(Sent("Do you want color"));
     EXPECT_FALSE(Sent("That is not the password"));
     EXPECT_FALSE(Sent(kAgain));
@@ -342,7 +344,8 @@ TEST_F(PortCall, LookAlikeAndOverlongNamesAreRefusedAndTypedNamesAreTidied) {
   env.caller().output.clear();
   Keys("bartholomew\rcrumblethwaite-jones\ry\r");  // 33 characters
   Keys("bart\rjones\ry\r", 1);
-  Keys("custard1\rcustard1\r" + kColourAndShortCall, 5);
+  Answer(kChoose, "custard1\r");
+  Answer(kAgain, "custard1\r" + kColourAndShortCall);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_TRUE(Sent("A name is at most 28 characters: type a shorter one."));
   EXPECT_TRUE(Sent("Bart Jones is a new name here"));
@@ -356,7 +359,8 @@ TEST_F(PortCall, NamesAreTheirVouchersForGood) {
   env.disk().Put("vouchers.txt", "\"Jane Doe\",\"BBS\"\r\n");
   Keys("jane\rdoe\ry\r");
   Keys("john\rroe\ry\r", 1);
-  Keys("custard1\rcustard1\r" + kColourAndShortCall, 5);
+  Answer(kChoose, "custard1\r");
+  Answer(kAgain, "custard1\r" + kColourAndShortCall);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_TRUE(Sent("Jane Doe plays through the board: choose another name."));
   EXPECT_EQ(VoucherOf(env.disk(), "John Roe"), "PORT");
