@@ -158,12 +158,12 @@ Page HeroesPage(const StandingsBulletin& b, const Spelling& spell) {
   page.push_back(EdgeRow(kLowerHalf, "All Time Heroes", BulletinDate(b.written)));
   for (int r = 1; r < kStandingsPageLines - 1; ++r) page.push_back(FrameRow(kBoard));
   page.push_back(EdgeRow(kUpperHalf, News(s, spell), ""));
-  // The hero screen's banner, one column in from the frame.
+  // The hero screen's banner, in the middle of the frame.
   const std::array<std::string, 5> banner = HeroBanner();
   for (int r = 0; r < 5; ++r)
     for (size_t c = 0; c < banner[r].size(); ++c)
-      if (banner[r][c] != ' ') Put(page[2 + r], static_cast<int>(c) - 1, std::string(1, kDarkShade), kWinner);
-  Put(page[8], 13, std::string(51, kRule), kBoard);
+      if (banner[r][c] != ' ') Put(page[2 + r], static_cast<int>(c), std::string(1, kDarkShade), kWinner);
+  Put(page[8], 14, std::string(51, kRule), kBoard);
   Put(page[10], 4, "Game #  - Date  -  Pie Master", kHeading);
   for (int k = 1; k <= kFameEntries; ++k) {
     char label[16];

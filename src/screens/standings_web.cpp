@@ -65,10 +65,11 @@ std::string Style(const ColourScheme& scheme) {
          "th{color:" + heading.fore + ";text-align:left;border-bottom:1px solid " + board.fore + "}\n"
          "th,td{padding:.15em .6em;white-space:pre-wrap}\n"
          ".n{text-align:right}\n"
-         ".leader{background:" + leader.back + ";color:" + leader.fore + "}\n"
-         ".winner{background:" + winner.back + ";color:" + winner.fore + "}\n"
-         ".fame{color:" + fame.fore + "}\n"
+         ".leader{background:" + leader.back + ";color:" + leader.fore + ";font-weight:bold}\n"
+         ".winner{background:" + winner.back + ";color:" + winner.fore + ";font-weight:bold}\n"
+         ".fame{background:" + fame.back + ";color:" + fame.fore + "}\n"
          ".fame th{color:" + heading.fore + ";border-color:" + fame.fore + "}\n"
+         ".fame th:first-child{width:5em}.fame th:nth-child(2){width:8em}\n"
          ".updated{margin-top:2em;font-size:.9em;text-align:center}\n";
 }
 
@@ -92,14 +93,14 @@ std::string ThrowersTable(const GameStandings& s) {
 
 std::string FameTable(const HallOfFame& fame) {
   const std::vector<FameLine> lines = FameLines(fame);
-  if (lines.empty()) return "<p class=\"fame\">No game has been finished yet.</p>\n";
+  if (lines.empty()) return "<p>No game has been finished yet.</p>\n";
   std::string out =
-      "<table class=\"fame\">\n<thead><tr><th scope=\"col\" class=\"n\">Game #</th><th scope=\"col\">Date</th>"
+      "<div class=\"frame\">\n<table class=\"fame\">\n<thead><tr><th scope=\"col\" class=\"n\">Game #</th><th scope=\"col\">Date</th>"
       "<th scope=\"col\">Pie Master</th></tr></thead>\n<tbody>\n";
   for (const FameLine& f : lines)
     out += "<tr><td class=\"n\">" + std::to_string(f.game) + "</td><td>" + Html(f.date) + "</td><td>" +
            Html(f.name) + "</td></tr>\n";
-  return out + "</tbody>\n</table>\n";
+  return out + "</tbody>\n</table>\n</div>\n";
 }
 
 std::string JsonPlayer(const PlayerStanding* p) {
