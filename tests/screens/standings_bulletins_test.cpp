@@ -3,6 +3,7 @@
 // (read_html.py) and the JSON by nlohmann-json.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
