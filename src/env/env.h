@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "env/file_view.h"
 #include "env/key.h"
 
 namespace flan {
@@ -195,6 +197,21 @@ inline std::vector<std::string> BoundedLinesOf(std::string_view text, LineBounds
   return lines.Take();
 }
 
+// A file of secrets as Files::ReadPrivate reads it.
+struct PrivateFile {
+  std::string bytes;
+  bool shared = false;  // its group or others may read or write it
+};
+
+// What a write into a directory that a setting names finds there, looked
+// at through the directory it opened.
+struct PlaceFacts {
+  unsigned directory_owner = 0;
+  unsigned game_directory_owner = 0;  // the owner of the current directory
+  bool game_directory = false;        // the directory is the current one
+  FileKind file = FileKind::kMissing;  // the name there now, a link not followed
+};
+
 // The game directory's files. Paths are as the door builds them, joined with
 // "/". Failures throw FileError (below) with the system's errno, or with one
 // of the refusals below it. Nothing waits on a file that is no regular file:
@@ -220,10 +237,28 @@ class Files {
   // never a mix (temporary file, flush, rename, flush the directory). The
   // new file keeps the old one's permissions (and group, where allowed).
   virtual void Replace(const std::string& path, std::string_view bytes) = 0;
+  // A file of secrets, as Read gives it, but only when it is this user's
+  // own (or root's, which nobody else can plant): a file another user put
+  // there is refused (kNotOwnFile), and root may read anyone's. `shared`
+  // tells that its group or others may read or write it.
+  virtual std::optional<PrivateFile> ReadPrivate(const std::string& path) = 0;
   // Replace for a file of secrets: the new file may be read and written by
-  // its owner and its group alone (0660), whatever the old one allowed or
-  // the umask would give.
-  virtual void ReplaceGroupOnly(const std::string& path, std::string_view bytes) = 0;
+  // its owner alone (0600), whatever the old one allowed or the umask would
+  // give; the old file's owner is kept where this user may set it (root).
+  virtual void ReplacePrivate(const std::string& path, std::string_view bytes) = 0;
+  // Replace for the sysop's settings, which only their owner may change:
+  // the new file is this user's, with the old one's group and permissions
+  // (or, new, what Replace gives a new file) less the group's and others'
+  // write.
+  virtual void ReplaceSettings(const std::string& path, std::string_view bytes) = 0;
+  // RemoveTemporaries and ReplaceUnflushed of a file whose directory a
+  // setting names, which another user may have pointed anywhere: the
+  // directory is opened once (links followed) and everything after is done
+  // in the directory opened, the file's own name never followed. `admit`
+  // sees what was found there; nothing is removed or written unless it
+  // says yes. Returns whether the file was written.
+  virtual bool ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
+                                          const std::function<bool(const PlaceFacts&)>& admit) = 0;
   // Replace without the last step: the new content is on the disk and
   // every reader sees it, but only FlushDirectory of `path` makes the
   // rename itself survive a crash of the system (until then a crash may
@@ -239,10 +274,11 @@ class Files {
   virtual void Remove(const std::string& path) = 0;
   // Takes an exclusive lock on `path` (created if missing, never removed).
   // Waits at most kLockWaitSeconds for another holder (then ETIMEDOUT); a
-  // termination signal ends the wait with WaitInterrupted.
+  // termination signal ends the wait with WaitInterrupted. A lock the
+  // caller holds already fails at once (EDEADLK): it would wait for itself.
   virtual std::unique_ptr<FileLock> Lock(const std::string& path) = 0;
   // The same lock when no one holds it now; nullptr, at once, when another
-  // holder has it.
+  // holder has it (EDEADLK, as Lock, when the caller is the holder).
   virtual std::unique_ptr<FileLock> TryLock(const std::string& path) = 0;
   // A hold on `path` for as long as the returned object lives: like
   // TryLock, but one that another process can see without taking it
@@ -283,10 +319,16 @@ struct FileError {
   std::string path;
 };
 
+// Thrown by a wait the system could not make (poll failed, and no signal
+// interrupted it): a failure of the program, for the error trap and its
+// log. `path` names the call that failed.
+struct WaitFailed : FileError {};
+
 // Refusals of the file layer itself, carried in FileError::errno_value
 // (every errno is positive).
 inline constexpr int kNotARegularFile = -1;  // a FIFO, device or socket
 inline constexpr int kFileTooLarge = -2;     // beyond kLargestFileRead
+inline constexpr int kNotOwnFile = -3;       // a secret's file of another user
 
 // What a wait waits for, besides a hang-up, a termination signal and its
 // deadline.
@@ -327,6 +369,10 @@ class Env {
   // error when that is a pipe or a file of its own, else the system log),
   // never onto the caller's line or the console's screen. Never fails.
   virtual void LogToSystem(std::string_view line) = 0;
+  // Where the caller's connection comes from ("203.0.113.5 port 40512"),
+  // for the log of failed logins; nullopt when the line is no network
+  // connection, or its far end cannot be told.
+  virtual std::optional<std::string> CallerAddress() { return std::nullopt; }
 };
 
 }  // namespace flan

@@ -47,7 +47,8 @@ enum GameFileStep : int {
   kStepIdentityRead = 253,      // reading players.id
   kStepIdentityParse = 254,     // players.id is short or damaged
   kStepIdentityWrite = 255,     // writing players.id: a new game, a removal
-  // 256-259: kept for fault fixes (lock waits, refused files).
+  // 256, 258, 259: kept for fault fixes (lock waits, refused files).
+  kStepBulletinPlace = 257,     // the hero bulletin's place refused: nothing written
 
   // The sysop's changes (sysop_changes.h), as flaninst reports them.
   kStepFameWrite = 260,         // writing hiscores.txt for a new game
@@ -61,6 +62,16 @@ enum GameFileStep : int {
   kStepPasswordWrite = 273,     // writing passwords.txt
   kStepPasswordLockWait = 274,  // passwords.lck held too long
   kStepPasswordHash = 275,      // hashing a password (memory, the hashing library)
+  // Who vouched for each name (vouchers.h), and the count of wrong
+  // passwords (passwords.h).
+  kStepVoucherRead = 276,       // reading vouchers.txt
+  kStepVoucherParse = 277,      // vouchers.txt is damaged
+  kStepVoucherLock = 278,       // taking vouchers.lck
+  kStepVoucherLockWait = 279,   // vouchers.lck held too long
+  kStepVoucherWrite = 280,      // writing vouchers.txt
+  kStepFailureRead = 281,       // reading logins.txt
+  kStepFailureParse = 282,      // logins.txt is damaged
+  kStepFailureWrite = 283,      // writing logins.txt
 };
 
 // Where the door finds a file the sysop provides (kolor.txt, hiscores.txt):

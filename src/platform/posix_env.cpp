@@ -1,7 +1,10 @@
 #include "platform/posix_env.h"
 
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <time.h>
@@ -139,6 +142,8 @@ Line& PosixEnv::OpenLine(const LineSettings& settings) {
     line_in_ = streams_.in;
     line_out_ = streams_.out;
   }
+  // A caller over the network gets each burst the moment it is written.
+  SendWithoutDelay(line_out_);
   return *line_;
 }
 
@@ -152,7 +157,12 @@ void PosixEnv::FinishOutput() {
   Interests leaving;
   leaving.what.output_taken = true;
   leaving.leaving = true;
-  Loop(leaving);
+  // Every exit of the door ends here, the error trap's too: a wait that
+  // fails gives up what the screens still hold, and the call still ends.
+  try {
+    Loop(leaving);
+  } catch (...) {
+  }
 }
 
 bool PosixEnv::WaitForRelease(int release_fd, double seconds) {
@@ -192,8 +202,10 @@ void PosixEnv::Loop(const Interests& want) {
     console_->Watch(poll, now, what.keys, still_limit);
     if (line_) line_->Watch(poll, now, what.caller, still_limit);
 
+    // A signal that interrupted the poll is seen on its pipe in the next
+    // round, which waits for the time that is left.
     const int ready = poll.Poll();
-    if (ready < 0 && !want.leaving) return;  // a termination signal: the door ends
+    if (ready < 0) continue;
     // What the poll saw stands for the checks of the burst that follows.
     now = clock_.Monotonic();
     bool news = ready == 0;
@@ -238,8 +250,13 @@ void PosixEnv::LogToSystem(std::string_view line) {
       for_room.what.deadline = clock_.Monotonic() + kLogRoomSeconds;
       for_room.fd = err;
       for_room.events = POLLOUT;
-      Loop(for_room);
-      room = (LookNow(err, POLLOUT) & POLLOUT) != 0;
+      // A failure's line must not fail in turn: a wait that fails leaves
+      // it to the system log.
+      try {
+        Loop(for_room);
+        room = (LookNow(err, POLLOUT) & POLLOUT) != 0;
+      } catch (...) {
+      }
     }
     if (room) {
       ssize_t n;
@@ -252,6 +269,42 @@ void PosixEnv::LogToSystem(std::string_view line) {
   openlog("flanbash", LOG_PID, LOG_USER);
   syslog(LOG_ERR, "%.*s", static_cast<int>(line.size()), line.data());
   closelog();
+}
+
+std::optional<std::string> PosixEnv::CallerAddress() {
+  for (int fd : {line_in_, streams_.in}) {
+    if (fd < 0) continue;
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    unsigned port = 0;
+    if (peer.ss_family == AF_INET) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(&peer);
+      inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+      port = ntohs(in->sin_port);
+    } else if (peer.ss_family == AF_INET6) {
+      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&peer);
+      inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+      port = ntohs(in6->sin6_port);
+    } else {
+      continue;  // a local socket: socat without nofork, say
+    }
+    return std::string(text) + " port " + std::to_string(port);
+  }
+  // systemd's Accept=yes services, and socat, name the peer.
+  for (const auto& [address, port] : {std::pair{"REMOTE_ADDR", "REMOTE_PORT"}, std::pair{"SOCAT_PEERADDR", "SOCAT_PEERPORT"}}) {
+    const char* a = std::getenv(address);
+    if (a == nullptr || *a == '\0') continue;
+    std::string text;
+    for (const char* c = a; *c != '\0' && text.size() < 64; ++c) text += (*c > ' ' && *c < 127) ? *c : '?';
+    const char* p = std::getenv(port);
+    std::string digits;
+    for (const char* c = p; c != nullptr && *c >= '0' && *c <= '9' && digits.size() < 5; ++c) digits += *c;
+    if (!digits.empty()) text += " port " + digits;
+    return text;
+  }
+  return std::nullopt;
 }
 
 bool PosixEnv::HangupSignalled() {

@@ -15,51 +15,16 @@
 #include <vector>
 
 #include "env/paths.h"
+#include "platform/posix_file_steps.h"
 #include "platform/posix_io.h"
 #include "platform/posix_lock_wait.h"
+#include "platform/posix_socket.h"
 
 namespace flan {
 
+using namespace file_steps;
+
 namespace {
-
-[[noreturn]] void Throw(const std::string& path, int errno_value = errno) {
-  throw FileError{errno_value, path};
-}
-
-// Closes a descriptor on every path out of a scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Hands the descriptor over; this object no longer closes it.
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Closes now, reporting the error a delayed write may surface here.
-  int Close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
 
 // Opens a file the game reads or writes. O_NONBLOCK keeps a FIFO from
 // holding the open until someone opens its other end (one without a reader
@@ -88,39 +53,14 @@ int OpenGameFile(const std::string& path, int flags, Links links, off_t* size = 
   return fd;
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Throw(path);
-    }
-    if (n == 0) Throw(path, ENOSPC);
-    done += static_cast<size_t>(n);
-  }
-}
-
-void SyncOrThrow(int fd, const std::string& path) {
-  if (::fsync(fd) != 0) Throw(path);
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A file this process has just created in a directory with the set-group-ID
-// bit (the one group of every node's user) is the group's, readable and
-// writable by it, whatever this process's umask and user (root included):
-// else the next line, run by another node user, could not write or lock
-// it. Elsewhere the umask stands. As far as this user may; never fails.
 void ShareWithDirectoryGroup(int fd, const std::string& path) {
-  struct stat dir, st;
-  if (::stat(DirectoryOf(path).c_str(), &dir) != 0 || (dir.st_mode & S_ISGID) == 0) return;
-  if (::fstat(fd, &st) != 0) return;
-  if (st.st_gid != dir.st_gid) (void)!::fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
-  if ((st.st_mode & 0060) != 0060) (void)!::fchmod(fd, (st.st_mode & 07777) | 0060);
+  struct stat dir;
+  if (::stat(DirectoryOf(path).c_str(), &dir) == 0) ShareWithGroupOf(fd, dir);
 }
 
 // OpenGameFile with `flags` and O_CREAT, telling a file this call created
@@ -142,31 +82,20 @@ int OpenOrCreateGameFile(const std::string& path, int flags, Links links) {
   return -1;
 }
 
-// Twelve letters and digits for a temporary file's name: random where the
-// kernel gives randomness, else from the clock; uniqueness comes from the
-// exclusive create, this only makes a clash unlikely.
-std::string RandomSuffix() {
-  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[12];
-  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) * 2654435761ULL ^
-                             static_cast<unsigned long long>(::getpid()) << 32 ^ static_cast<unsigned long long>(now.tv_sec);
-    for (unsigned char& b : bytes) {
-      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
-      b = static_cast<unsigned char>(mix >> 56);
-    }
-  }
-  std::string out;
-  for (unsigned char b : bytes) out += kDigits[b % (sizeof kDigits - 1)];
-  return out;
-}
+// The descriptors of the lock files this thread holds through Lock and
+// TryLock. The kernel takes a second flock of one of them, through another
+// open of the file, for another holder's: the thread would wait for itself.
+thread_local std::vector<int> t_locks_held;
 
+// A lock or a hold, held through descriptor `fd`; a lock of Lock or TryLock
+// (`listed`) is in t_locks_held while it is held.
 class FlockLock : public FileLock {
  public:
-  explicit FlockLock(int fd) : fd_(fd) {}
+  FlockLock(int fd, bool listed) : fd_(fd), listed_(listed) {
+    if (listed_) t_locks_held.push_back(fd_);
+  }
   ~FlockLock() override {
+    if (listed_) std::erase(t_locks_held, fd_);
     // Closing the only descriptor of this open file description releases
     // the lock.
     ::close(fd_);
@@ -174,21 +103,32 @@ class FlockLock : public FileLock {
 
  private:
   int fd_;
+  bool listed_;
 };
+
+// Refuses at once (EDEADLK) the lock of `path`, open as `fd`, that a try
+// found taken, when this thread is its holder.
+void RefuseOwnLock(int fd, const std::string& path) {
+  for (int held : t_locks_held)
+    if (SameOpenFile(held, fd)) Throw(path, EDEADLK);
+}
 
 // Reads the game file `path` from its start, handing each piece read to
 // `take(piece, size)` with the size the file had when opened; `take`
 // returns false when it wants no more. A file larger
 // than the door ever reads is refused, before a byte is read and again if
 // it grows meanwhile. Returns false when there is no such file.
+// `opened(fd)`, when given, looks at the file once it is open, before a
+// byte is read.
 template <typename Take>
-bool ReadPieces(const std::string& path, Links links, Take take) {
+bool ReadPieces(const std::string& path, Links links, Take take, const std::function<void(int)>& opened = {}) {
   off_t size = 0;
   Fd fd(OpenGameFile(path, O_RDONLY, links, &size));
   if (fd.get() < 0) {
     if (errno == ENOENT) return false;
     Throw(path);
   }
+  if (opened) opened(fd.get());
   if (size > kLargestFileRead) Throw(path, kFileTooLarge);
   char buffer[65536];
   for (off_t done = 0;;) {
@@ -282,8 +222,31 @@ void PosixFiles::Replace(const std::string& path, std::string_view bytes) {
   FlushDirectory(path);
 }
 
-void PosixFiles::ReplaceGroupOnly(const std::string& path, std::string_view bytes) {
-  Write(path, bytes, 0660);
+std::optional<PrivateFile> PosixFiles::ReadPrivate(const std::string& path) {
+  PrivateFile file;
+  // The game directory is the group's to write in: any member may put a
+  // file of their own under this name. What another user made is no
+  // secret of this one's, and is not believed; root's cannot be planted.
+  auto own = [&](int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) Throw(path);
+    const uid_t me = ::geteuid();
+    if (me != 0 && st.st_uid != me && st.st_uid != 0) Throw(path, kNotOwnFile);
+    file.shared = (st.st_mode & 077) != 0;
+  };
+  if (!ReadPieces(
+          path, Links::kRefuse,
+          [&file](std::string_view piece, off_t) {
+            file.bytes.append(piece);
+            return true;
+          },
+          own))
+    return std::nullopt;
+  return file;
+}
+
+void PosixFiles::ReplacePrivate(const std::string& path, std::string_view bytes) {
+  Write(path, bytes, 0600);
   FlushDirectory(path);
 }
 
@@ -322,6 +285,7 @@ void PosixFiles::Write(const std::string& path, std::string_view bytes, std::opt
     throw;
   }
 }
+
 
 void PosixFiles::FlushDirectory(const std::string& path) {
   // A rename reaches the disk only with its directory.
@@ -372,11 +336,12 @@ std::unique_ptr<FileLock> PosixFiles::Lock(const std::string& path) {
   do {
     taken = ::flock(fd.get(), LOCK_EX | LOCK_NB);
   } while (taken != 0 && errno == EINTR);
-  if (taken == 0) return std::make_unique<FlockLock>(fd.Release());
+  if (taken == 0) return std::make_unique<FlockLock>(fd.Release(), true);
   if (errno != EWOULDBLOCK) Throw(path);
+  RefuseOwnLock(fd.get(), path);
   const double deadline = Monotonic() + lock_wait_seconds_;
   return std::make_unique<FlockLock>(
-      WaitForLock(path, fd.Release(), deadline, [this] { return Monotonic(); }, release_wait_));
+      WaitForLock(path, fd.Release(), deadline, [this] { return Monotonic(); }, release_wait_), true);
 }
 
 double PosixFiles::Monotonic() { return clock_ != nullptr ? clock_->Monotonic() : MonotonicSeconds(); }
@@ -385,10 +350,13 @@ std::unique_ptr<FileLock> PosixFiles::TryLock(const std::string& path) {
   Fd fd(OpenLockFile(path));
   if (fd.get() < 0) Throw(path);
   while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return nullptr;
+    if (errno == EWOULDBLOCK) {
+      RefuseOwnLock(fd.get(), path);
+      return nullptr;
+    }
     if (errno != EINTR) Throw(path);
   }
-  return std::make_unique<FlockLock>(fd.Release());
+  return std::make_unique<FlockLock>(fd.Release(), true);
 }
 
 namespace {
@@ -422,7 +390,7 @@ std::unique_ptr<FileLock> PosixFiles::TryHold(const std::string& path, std::stri
   // written still holds.
   if (::ftruncate(fd.get(), 0) == 0) (void)!::pwrite(fd.get(), note.data(), note.size(), 0);
   // Closing the descriptor lets go of the lock, as for a flock.
-  return std::make_unique<FlockLock>(fd.Release());
+  return std::make_unique<FlockLock>(fd.Release(), false);
 }
 
 std::optional<std::string> PosixFiles::HeldNote(const std::string& path) {

@@ -56,10 +56,17 @@ class PosixFiles : public Files {
   // The temporary file is "<path>.tmp" and a random suffix, created
   // exclusively (another name is drawn when one exists).
   void Replace(const std::string& path, std::string_view bytes) override;
-  // Replace with the new file made 0660 before a byte is written; the
+  // Read, links refused, with fstat's owner and mode of what was opened.
+  std::optional<PrivateFile> ReadPrivate(const std::string& path) override;
+  // Replace with the new file made 0600 before a byte is written; the
   // owner and group kept as Replace keeps them.
-  void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override;
+  void ReplacePrivate(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
+  // The directory opened once, then the write as Replace does it through
+  // the descriptor; the new file as the header says.
+  void ReplaceSettings(const std::string& path, std::string_view bytes) override;
+  bool ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
+                                  const std::function<bool(const PlaceFacts&)>& admit) override;
   // fsync of the directory that holds `path`.
   void FlushDirectory(const std::string& path) override;
   // Unlinks every regular "<path>.tmp*" beside `path`.
@@ -68,7 +75,8 @@ class PosixFiles : public Files {
   void Remove(const std::string& path) override;
   // Waits until the exclusive lock is held, at most the wait's bound
   // (then ETIMEDOUT); a termination signal the wait watches ends it at
-  // once with WaitInterrupted. Released when the returned object is
+  // once with WaitInterrupted. A lock this thread holds already, through
+  // any PosixFiles and any spelling of its path, fails at once (EDEADLK). Released when the returned object is
   // destroyed. The lock file is opened for writing where this user may
   // (an NFS mount needs that for an exclusive lock), else read-only, so
   // lines running as other users share it; a missing one is created as

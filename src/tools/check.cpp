@@ -22,11 +22,14 @@
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/hero_bulletin.h"
+#include "gamefiles/names.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
+#include "tools/port_names.h"
+#include "tools/trust_check.h"
 
 namespace flan::tools {
 
@@ -70,6 +73,7 @@ class NodeCheck {
     CheckConfiguration(config);
     CheckDirectories();
     CheckGameFiles();
+    CheckPortNames();
     CheckLeftovers();
     ExplainErrorLog();
     if (report_.faults() == 0) {
@@ -346,6 +350,22 @@ class NodeCheck {
     }
     CheckWritable("game directory", ".");
     if (bulletin_dir()) CheckWritable("bulletin directory", *bulletin_dir());
+    CheckTrust();
+  }
+
+  // flan.cfg and the bulletin's place, which every node's call trusts no
+  // other user to have changed (tools/trust_check.h).
+  void CheckTrust() {
+    if (!config_) return;
+    const TrustWords words{[this](const std::string& path) { return Full(path); },
+                           [this](unsigned uid) { return UserWords(uid); }};
+    const bool shared = shared_group_ || (view_.Look(".").mode & 02000) != 0;
+    if (std::optional<TrustFinding> found = SettingsOthersMayChange(view_, config_path_, shared, words))
+      report_.Note(Full(config_path_), found->problem + ". Mend: " + found->mend + ".");
+    if (!bulletin_dir()) return;
+    const std::string path = ConfiguredPath(files_, config_->BulletinDir, config_->BulletinFile);
+    if (std::optional<TrustFinding> found = BulletinPlaceRefused(view_, path, words))
+      report_.Fix("hero bulletin " + Full(path), found->problem, found->mend);
   }
 
   // The bulletin's directory as the door finds it, when the bulletin is
@@ -429,6 +449,15 @@ class NodeCheck {
       report_.Ok(Full(path), parse(*text));
     } catch (const DoorError& e) {
       report_.Fix(Full(path), "calls end with " + FailureWords(e), mend);
+    }
+  }
+
+  // The port's files (tools/port_names.h).
+  void CheckPortNames() {
+    for (const PortFinding& f : CheckPortFiles(files_, view_)) {
+      if (f.kind == PortFinding::Kind::kOk) report_.Ok(Full(f.file), f.detail);
+      if (f.kind == PortFinding::Kind::kFix) report_.Fix(Full(f.file), f.detail, f.mend);
+      if (f.kind == PortFinding::Kind::kNote) report_.Note(Full(f.file), f.detail);
     }
   }
 
@@ -560,7 +589,7 @@ class NodeCheck {
       if (name.empty()) continue;
       std::vector<int> slots;
       for (int m = 1; m <= kRosterSlots; ++m)
-        if (rows[m].PlayerName == name) slots.push_back(m);
+        if (SameName(rows[m].PlayerName, name)) slots.push_back(m);
       if (slots.front() != n || slots.size() < 2) continue;
       PlayerRoster roster;
       const int played = ApplyLoadedRoster(rows, 1, name, roster).caller_slot;

@@ -18,14 +18,17 @@
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
 #include "gamefiles/roster_lock.h"
+#include "gamefiles/vouchers.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
 #include "gamefiles/sysop_changes.h"
 #include "env/env.h"
 #include "env/file_view.h"
+#include "env/paths.h"
 #include "tools/check.h"
 #include "tools/default_files.h"
 #include "tools/game.h"
+#include "tools/port_names.h"
 #include "tools/remove_player.h"
 
 namespace flan::tools {
@@ -39,6 +42,7 @@ struct Options {
   bool if_won = false;  // --if-won: a new game only when the current one is won
   std::optional<std::vector<int>> remove;  // --remove-player: the slots named
   std::optional<std::string> forget;        // --forget-password: the player's name
+  std::optional<std::string> unport;        // --remove-port-name: the name
 
   bool AnySetting() const {
     for (const auto& s : set)
@@ -89,6 +93,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.remove = RemovalSlots(args, i);
     } else if (a == "--forget-password") {
       o.forget = value();
+    } else if (a == "--remove-port-name") {
+      o.unport = value();
     } else if (a == "--clear-history") {
       o.clear_history = true;
     } else if (a == "--if-won") {
@@ -110,8 +116,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.remove && (o.show || o.new_game || o.check || o.AnySetting()))
     throw UsageError{"--remove-player goes without --show, --new-game, --check and settings"};
-  if (o.forget && (o.remove || o.show || o.new_game || o.check || o.AnySetting()))
+  if (o.forget && (o.remove || o.unport || o.show || o.new_game || o.check || o.AnySetting()))
     throw UsageError{"--forget-password goes alone (with --yes at most)"};
+  if (o.unport && (o.remove || o.show || o.new_game || o.check || o.AnySetting()))
+    throw UsageError{"--remove-port-name goes alone (with --yes at most)"};
   if (o.show && o.new_game) throw UsageError{"--show and --new-game go one at a time"};
   if ((o.show || o.new_game) && o.AnySetting()) throw UsageError{"settings go without --show and --new-game"};
   if (o.clear_history && !o.new_game) throw UsageError{"--clear-history goes with --new-game"};
@@ -181,12 +189,36 @@ void WriteWhenMissing(ToolStreams io, Files& files, RosterLock& lock, const std:
   io.out << "Wrote " << name << " (" << what << ").\n";
 }
 
+// The first link on the way from `path` to the file it names that belongs
+// to neither this user nor root: another user could point it anywhere,
+// at a file of this user's or root's. nullopt when there is none.
+std::optional<std::pair<std::string, unsigned>> ForeignLink(FileView& view, std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    const FileFacts facts = view.Look(path);
+    if (facts.kind != FileKind::kLink) return std::nullopt;
+    if (facts.owner != view.UserId() && facts.owner != 0) return std::pair(path, facts.owner);
+    std::optional<std::string> held = view.ReadLink(path);
+    if (!held) return std::nullopt;
+    path = held->starts_with("/") || DirectoryOf(path) == "." ? *held : DirectoryOf(path) + "/" + *held;
+  }
+  return std::nullopt;
+}
+
 // The file a write of the configuration at `path` goes to: the file itself,
 // or the one a symbolic link names (the door reads that one; the link,
 // shared by several nodes perhaps, stays). nullopt, with the reason told,
-// when the link names nothing.
+// when the link names nothing or another user's link is on the way.
 std::optional<std::string> ConfigTarget(ToolStreams io, FileView& view, const std::string& path) {
   if (view.Look(path).kind != FileKind::kLink) return path;
+  if (std::optional<std::pair<std::string, unsigned>> foreign = ForeignLink(view, path)) {
+    io.err << "flaninst: " << path << " is a symbolic link";
+    if (foreign->first != path) io.err << " by way of " << foreign->first;
+    io.err << ", which belongs to user " << foreign->second;
+    if (std::optional<std::string> name = view.UserName(foreign->second)) io.err << " (" << *name << ")";
+    io.err << ": another user may point it at any file, so flaninst writes nothing through it. Remove it and run"
+           << " flaninst again (or make the link yourself).\nNothing was written.\n";
+    return std::nullopt;
+  }
   std::optional<std::string> target = view.LinkTarget(path);
   if (!target)
     io.err << "flaninst: " << path << " is a symbolic link to a file that is not there; create that file"
@@ -236,11 +268,13 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
 
   const std::string text = ConfigText(values);
   const bool unchanged = old_text && *old_text == text;
+  // A link is named with the file its write goes to.
+  const std::string named = *target == path ? path : path + " (the file its link names, " + *target + ")";
   if (unchanged) {
     io.out << path << " is unchanged.\n";
   } else if (old_text) {
-    io.out << path << " exists and would be replaced.\n";
-    if (!Confirm(io, "Replace " + path + "?", o.yes)) {
+    io.out << named << " exists and would be replaced.\n";
+    if (!Confirm(io, "Replace " + named + "?", o.yes)) {
       io.out << "Nothing was written.\n";
       return kNotDone;
     }
@@ -248,9 +282,11 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
   // Taken only once the answers are in: calls' saves wait for it.
   RosterLock lock(files);
   if (!unchanged) {
-    lock.ReplaceSysopFile(*target, text);
-    io.out << "Wrote " << path << (*target == path ? "" : " (the file its link names, " + *target + ")")
-           << (old_text ? "" : NewFileWords(view)) << ".\n";
+    // The settings say where every node's call writes: only their owner
+    // may change them, whatever the game directory's group may write.
+    files.RemoveTemporaries(*target);
+    files.ReplaceSettings(*target, text);
+    io.out << "Wrote " << named << (old_text ? "" : NewFileWords(view)) << ".\n";
   }
   WriteWhenMissing(io, files, lock, kColourFile, DefaultColourScheme(), "the usual colour scheme");
   WriteWhenMissing(io, files, lock, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");
@@ -262,7 +298,7 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
 // directory, is told so, not "no game yet" or "not won".
 bool HoldsNoGame(const Options& o, Files& files, FileView& view) {
   std::vector<std::string> where = {files.Resolve(ConfigPathForTail(o.config)), kRosterFile, kRosterIdentityFile,
-                                    kPasswordFile, SysopFilePath(files, kColourFile),
+                                    kPasswordFile, kVoucherFile, SysopFilePath(files, kColourFile),
                                     SysopFilePath(files, kHallOfFameFile)};
   for (int slot = 1; slot <= kRosterSlots; ++slot) where.push_back(HistoryFileName(slot));
   for (const std::string& path : where)
@@ -276,7 +312,7 @@ int Show(ToolStreams io, Files& files) {
     io.out << "No game yet: there is no " << kRosterFile << "; the next call starts one.\n";
     return kDone;
   }
-  io.out << RosterReport(*rows, FindCallsOnNow(files));
+  io.out << RosterReport(*rows, FindCallsOnNow(files)) << PortReport(files);
   return kDone;
 }
 
@@ -334,25 +370,6 @@ int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
   return kDone;
 }
 
-int ForgetPassword(const std::string& name, ToolStreams io, Files& files, bool yes) try {
-  const std::optional<std::string> hash = FindPassword(files, name);
-  if (!hash || hash->empty()) {
-    io.out << "\"" << name << "\" has no password of the port in " << kPasswordFile << "; nothing to do.\n";
-    return kDone;
-  }
-  if (!Confirm(io, "Forget the password of \"" + name + "\"?", yes)) {
-    io.out << "Nothing was changed.\n";
-    return kNotDone;
-  }
-  RemovePassword(files, name);
-  io.out << "Forgot the password of \"" << name << "\": the next call of that name on the port chooses one.\n";
-  return kDone;
-} catch (const DoorError& e) {
-  io.err << "flaninst: " << kPasswordFile << " cannot be read or written (error " << e.number << " at step " << e.step
-         << "); nothing was changed.\n";
-  return kNotDone;
-}
-
 }  // namespace
 
 std::string UsageText() {
@@ -364,6 +381,7 @@ std::string UsageText() {
       "                                                    record the game's master, start a new game\n"
       "       flaninst --remove-player LETTER... [--yes]   free the slots of these players\n"
       "       flaninst --forget-password NAME [--yes]      let NAME choose a new password on the port\n"
+      "       flaninst --remove-port-name NAME [--yes]     give the port's name NAME up, for the BBS\n"
       "Run it in the game directory. Without settings it asks for each one, showing the\n"
       "current value in brackets; with settings (or --yes) it asks nothing about them.\n"
       "It also writes kolor.txt and hiscores.txt when they are missing.\n\n"
@@ -393,7 +411,12 @@ std::string UsageText() {
       "                   roster, with their history files and the traps set for them\n"
       "  --forget-password NAME\n"
       "                   remove the telnet port's password of the player NAME (as --show prints\n"
-      "                   it), so that the next call of NAME on the port chooses a new one\n"
+      "                   it, or a name that looks like it), so that the next call of NAME on\n"
+      "                   the port chooses a new one; as root, since the hashes are the port's\n"
+      "                   user's alone\n"
+      "  --remove-port-name NAME\n"
+      "                   as root: NAME is the port's no more (its password goes), so that the\n"
+      "                   BBS's caller of that name may play it\n"
       "  --help           this text\n"
       "Exit status: 0 done, 1 not done (the answer was no, or a file failed), 2 a bad option or value,\n"
       "3 --new-game --if-won of a game that is not won (nothing was done).\n";
@@ -415,7 +438,7 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
   }
   try {
     if (o.check) return CheckNode(o.config, io, files, view, is_directory);
-    if ((o.show || o.remove || o.forget || o.new_game) && HoldsNoGame(o, files, view)) {
+    if ((o.show || o.remove || o.forget || o.unport || o.new_game) && HoldsNoGame(o, files, view)) {
       io.err << "flaninst: " << view.CurrentDirectory() << " holds no game: there is no "
              << ConfigPathForTail(o.config) << " in it, nor any other file of a game (" << kRosterFile << ", "
              << kColourFile << ", " << kHallOfFameFile << "...). Run flaninst in the game directory (cd there first)."
@@ -425,7 +448,9 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
     if (o.show) return Show(io, files);
     if (o.remove)
       return RemovePlayers(*o.remove, io, files, [&](const std::string& question) { return Confirm(io, question, o.yes); });
-    if (o.forget) return ForgetPassword(*o.forget, io, files, o.yes);
+    const Confirmation confirm = [&](const std::string& question) { return Confirm(io, question, o.yes); };
+    if (o.forget) return ForgetPortPassword(*o.forget, io, files, view, confirm);
+    if (o.unport) return RemovePortName(*o.unport, io, files, view, confirm);
     if (o.new_game) return NewGame(o, io, files, clock);
     return Install(o, io, files, view, is_directory);
   } catch (const NoAnswer&) {

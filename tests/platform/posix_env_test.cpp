@@ -4,6 +4,8 @@
 #include "platform/posix_env.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "support/fake_env.h"
+#include "support/loopback.h"
 
 namespace flan {
 namespace {
@@ -934,6 +937,48 @@ TEST_F(LineTest, SocketHandleSpeaksTelnetAndIsClosedNeverShutDown) {
   close(pair[1]);
 }
 
+// A telnet caller's socket, handed over by a BBS or on the standard streams
+// as inetd and socat give it: each burst goes out when written, not after
+// the caller's delayed acknowledgement of the one before.
+TEST_F(LineTest, TcpCallerGetsEachBurstWithoutDelay) {
+  auto no_delay = [](int fd) {
+    int on = 0;
+    socklen_t length = sizeof on;
+    EXPECT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length), 0);
+    return on != 0;
+  };
+  for (const bool handed_over : {true, false}) {
+    SCOPED_TRACE(handed_over ? "the BBS's socket" : "the standard streams");
+    testing::LoopbackListener listener;
+    const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(listener.port()));
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const int door_side = accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(door_side, 0);
+    ASSERT_FALSE(no_delay(door_side));
+    {
+      std::unique_ptr<PosixEnv> env;
+      LineSettings settings;
+      if (handed_over) {
+        env = Console(false);
+        settings.handle = door_side;
+        settings.socket = true;
+      } else {
+        env = std::make_unique<PosixEnv>(files_, StandardStreams{door_side, door_side, false});
+      }
+      Line& line = env->OpenLine(settings);
+      EXPECT_TRUE(no_delay(door_side));
+      line.Write("x");
+      EXPECT_TRUE(line.Flush());
+    }
+    if (!handed_over) close(door_side);
+    close(client);
+  }
+}
+
 TEST_F(LineTest, HandleThatIsNotOpenOrNotASocketIsRefused) {
   struct {
     int handle;
@@ -977,3 +1022,46 @@ TEST(PosixRandom, SameSeedSameDrawsInRange) {
 
 }  // namespace
 }  // namespace flan
+
+namespace flan::testing {
+namespace {
+
+// The log of a wrong password names where the connection comes from: the
+// peer of a TCP socket on standard input (a socket unit's, inetd's, socat's
+// nofork), else what the service manager or socat put in the environment.
+TEST(PosixCallerAddress, ThePeerOfTheStandardStreamsOrTheEnvironmentsWord) {
+  LoopbackListener listener;
+  const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(listener.port()));
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  sockaddr_in mine{};
+  socklen_t size = sizeof mine;
+  ASSERT_EQ(getsockname(client, reinterpret_cast<sockaddr*>(&mine), &size), 0);
+  const int served = accept(listener.fd(), nullptr, nullptr);
+  ASSERT_GE(served, 0);
+  FakeFiles files;
+  {
+    PosixEnv env(files, StandardStreams{served, served, false, -1});
+    EXPECT_EQ(env.CallerAddress(), "127.0.0.1 port " + std::to_string(ntohs(mine.sin_port)));
+  }
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  {
+    PosixEnv env(files, StandardStreams{pair[0], pair[0], false, -1});
+    ::unsetenv("REMOTE_ADDR");
+    ::unsetenv("SOCAT_PEERADDR");
+    EXPECT_EQ(env.CallerAddress(), std::nullopt);
+    ::setenv("SOCAT_PEERADDR", "198.51.100.7\x1b[2J", 1);
+    ::setenv("SOCAT_PEERPORT", "4242", 1);
+    EXPECT_EQ(env.CallerAddress(), "198.51.100.7?[2J port 4242");
+    ::unsetenv("SOCAT_PEERADDR");
+    ::unsetenv("SOCAT_PEERPORT");
+  }
+  for (int fd : {client, served, pair[0], pair[1]}) close(fd);
+}
+
+}  // namespace
+}  // namespace flan::testing

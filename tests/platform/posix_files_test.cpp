@@ -12,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/posix_env.h"
 #include "platform/posix_files.h"
@@ -400,25 +403,152 @@ TEST_F(PosixFilesTest, FilesCreatedInASetgidDirectoryAreTheGroups) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
-// A file of secrets is 0660 from its first byte whatever the umask, and a
-// rewrite takes back what a sysop's chmod gave everyone else; the owner and
-// group stay as Replace keeps them.
-TEST_F(PosixFilesTest, GroupOnlyFilesAreNeverReadableByOthers) {
+// The sysop's settings: whoever rewrites them (root over a member's file
+// of an older install) owns the new file, which keeps its group and no
+// one else may write; a new one in a set-group-ID directory too.
+TEST_F(PosixFilesTest, SettingsAreWritableByTheirWriterAlone) {
+  ::umask(002);
+  const bool root = ::geteuid() == 0;
+  const gid_t group = root ? 4242 : ::getegid();
+  if (root) {
+    ASSERT_EQ(::chown(".", 0, group), 0);
+  }
+  ASSERT_EQ(::chmod(".", 02775), 0);
+  struct stat st;
+  files.ReplaceSettings("flan.cfg", "new");
+  ASSERT_EQ(::stat("flan.cfg", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_gid, group);
+  ASSERT_EQ(::chmod("flan.cfg", 0666), 0);
+  if (root) {
+    ASSERT_EQ(::chown("flan.cfg", 64711, group), 0);  // a member's, group-writable
+  }
+  files.ReplaceSettings("flan.cfg", "again");
+  ASSERT_EQ(::stat("flan.cfg", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(files.Read("flan.cfg"), "again");
+}
+
+// A write into a directory a setting names looks at, and writes in, the
+// directory it opened: what it is, whose, the name there seen as a link,
+// never followed; nothing is removed or written unless admitted.
+TEST_F(PosixFilesTest, AnAdmittedReplaceLooksThroughTheDirectoryItOpened) {
+  ASSERT_EQ(::mkdir("sub", 0755), 0);
+  ASSERT_EQ(::symlink("sub", "sublink"), 0);
+  files.Replace("victim", "secret");
+  ASSERT_EQ(::symlink("../victim", "sub/HEROS.ANS"), 0);
+  files.Replace("sub/HEROS.ANS.tmpabcdefabcdef", "half");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown("sub", 64711, 0), 0);
+  }
+  std::vector<PlaceFacts> seen;
+  auto look = [&](bool yes) {
+    return [&seen, yes](const PlaceFacts& place) {
+      seen.push_back(place);
+      return yes;
+    };
+  };
+  EXPECT_FALSE(files.ReplaceUnflushedIfAdmitted("sublink/HEROS.ANS", "bulletin", look(false)));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(seen[0].game_directory);
+  EXPECT_EQ(seen[0].directory_owner, root ? 64711u : ::geteuid());
+  EXPECT_EQ(seen[0].game_directory_owner, ::geteuid());
+  EXPECT_EQ(seen[0].file, FileKind::kLink);
+  EXPECT_TRUE(fs::exists("sub/HEROS.ANS.tmpabcdefabcdef")) << "a refused place lost a file";
+
+  // Admitted, the link itself is replaced and what it named stays.
+  EXPECT_TRUE(files.ReplaceUnflushedIfAdmitted("sub/HEROS.ANS", "bulletin", look(true)));
+  EXPECT_EQ(files.Read("victim"), "secret");
+  EXPECT_EQ(files.Read("sub/HEROS.ANS"), "bulletin");
+  EXPECT_FALSE(fs::exists("sub/HEROS.ANS.tmpabcdefabcdef"));
+  EXPECT_TRUE(files.ReplaceUnflushedIfAdmitted("HEROS.ANS", "here", look(true)));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].file, FileKind::kLink);
+  EXPECT_TRUE(seen[2].game_directory);
+  EXPECT_EQ(seen[2].file, FileKind::kMissing);
+}
+
+// A file of secrets is 0600 from its first byte whatever the umask, and a
+// rewrite takes back what an older door's 0660 (or a sysop's chmod) gave the
+// group; the owner and group stay as Replace keeps them. Its reader tells a
+// file others may read from one they may not.
+TEST_F(PosixFilesTest, PrivateFilesAreNeverReadableByOthers) {
   struct stat st;
   for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
     SCOPED_TRACE(mask);
     ::umask(mask);
     ::unlink("secrets");
-    files.ReplaceGroupOnly("secrets", "one");
+    files.ReplacePrivate("secrets", "one");
     ASSERT_EQ(::stat("secrets", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
   ::umask(022);
-  ASSERT_EQ(::chmod("secrets", 0644), 0);
-  files.ReplaceGroupOnly("secrets", "two");
+  EXPECT_FALSE(files.ReadPrivate("secrets")->shared);
+  ASSERT_EQ(::chmod("secrets", 0660), 0);
+  EXPECT_TRUE(files.ReadPrivate("secrets")->shared);
+  files.ReplacePrivate("secrets", "two");
   ASSERT_EQ(::stat("secrets", &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0660u);
-  EXPECT_EQ(files.Read("secrets"), "two");
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(files.ReadPrivate("secrets")->bytes, "two");
+  EXPECT_FALSE(files.ReadPrivate("no secrets"));
+  ASSERT_EQ(::symlink("secrets", "linked"), 0);
+  try {
+    files.ReadPrivate("linked");
+    ADD_FAILURE() << "a link was followed";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.errno_value, ELOOP);
+  }
+}
+
+// The attack of a member of the nodes' group on the port's hashes, with
+// real users: the port's user writes them, a member (another user of the
+// same group, in the group-writable game directory) can neither read them
+// nor put a file of their own in their place that the port believes.
+TEST_F(PosixFilesTest, AMemberOfTheGroupNeitherReadsNorPlantsThePortsSecrets) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to be two other users";
+  ASSERT_EQ(::chown(".", 0, 4242), 0);
+  ASSERT_EQ(::chmod(".", 02775), 0);
+  // Runs `act` as user `uid` of the group; its exit status.
+  auto as = [](uid_t uid, const std::function<int()>& act) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (::setgid(4242) != 0 || ::setuid(uid) != 0) _exit(9);
+      _exit(act());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 10;
+  };
+  const uid_t port = 4301, member = 4302;
+  EXPECT_EQ(as(port, [&] {
+              files.ReplacePrivate("passwords.txt", "\"Ann Able\",\"$real\"\r\n");
+              return files.ReadPrivate("passwords.txt")->bytes.find("$real") != std::string::npos ? 0 : 1;
+            }),
+            0);
+  // The member: no read, then a file of their own under the name.
+  EXPECT_EQ(as(member, [] {
+              const int fd = ::open("passwords.txt", O_RDONLY);
+              if (fd >= 0) return 1;
+              if (errno != EACCES) return 2;
+              if (::rename("passwords.txt", "passwords.old") != 0) return 3;
+              std::ofstream("passwords.txt") << "\"Ann Able\",\"$planted\"\r\n";
+              return 0;
+            }),
+            0);
+  // The port believes no file of another user.
+  EXPECT_EQ(as(port, [&] {
+              try {
+                files.ReadPrivate("passwords.txt");
+              } catch (const FileError& e) {
+                return e.errno_value == kNotOwnFile ? 0 : 2;
+              }
+              return 1;
+            }),
+            0)
+      << "1: the planted file was believed";
 }
 
 // Temporary names once came from the process id and a counter, so a killed
@@ -539,6 +669,34 @@ TEST_F(PosixFilesTest, LockHeldPastThirtySecondsOfAFakeClockTimesOut) {
   // The wait given up drops the lock again once its thread gets it: the
   // file is free for the next line.
   EXPECT_NE(PosixFiles(kLockWaitSeconds, &clock).Lock("held.lck"), nullptr);
+}
+
+// A lock asked for again by its own holder used to wait the whole 30 s for
+// itself, then pass for a stopped line's. It fails at once, however the path
+// is written and through any PosixFiles; to another thread it is another
+// holder's, and once let go it is free again.
+TEST_F(PosixFilesTest, LockThisThreadHoldsAlreadyFailsAtOnce) {
+  ::alarm(20);
+  std::unique_ptr<FileLock> held = files.Lock("mine.lck");
+  // Waits of a second at most, so that a wait for itself fails the test
+  // rather than holding it.
+  PosixFiles short_wait(1);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(FailsWithErrno(EDEADLK, [&] { short_wait.Lock("mine.lck"); }));
+  EXPECT_TRUE(FailsWithErrno(EDEADLK, [&] { short_wait.Lock("./mine.lck"); }));
+  EXPECT_TRUE(FailsWithErrno(EDEADLK, [&] { files.TryLock((dir_ / "mine.lck").string()); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+  // A hold of the same file is another kind of lock, and no other lock
+  // of this thread's is refused.
+  EXPECT_NE(files.TryHold("mine.lck", "note"), nullptr);
+  EXPECT_NE(files.Lock("other.lck"), nullptr);
+
+  bool taken_by_another = false;
+  std::thread([&] { taken_by_another = files.TryLock("mine.lck") == nullptr; }).join();
+  EXPECT_TRUE(taken_by_another);
+  held.reset();
+  EXPECT_NE(files.Lock("mine.lck"), nullptr);
+  ::alarm(0);
 }
 
 TEST_F(PosixFilesTest, ResolveMatchesEachComponentWithoutRegardToCase) {

@@ -1,5 +1,7 @@
 #include "support/fake_env.h"
 
+#include "env/paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -184,16 +186,44 @@ void FakeFiles::Replace(const std::string& path, std::string_view bytes) {
   events.push_back("replace " + path);
 }
 
-void FakeFiles::ReplaceGroupOnly(const std::string& path, std::string_view bytes) {
+std::optional<PrivateFile> FakeFiles::ReadPrivate(const std::string& path) {
+  std::optional<std::string> bytes = Read(path);
+  if (!bytes) return std::nullopt;
+  if (foreign.count(path)) throw FileError{kNotOwnFile, path};
+  return PrivateFile{*bytes, shared.count(path) > 0};
+}
+
+void FakeFiles::ReplacePrivate(const std::string& path, std::string_view bytes) {
   MaybeFailWrite(path);
   files[path] = std::string(bytes);
-  events.push_back("group-only " + path);
+  shared.erase(path);
+  foreign.erase(path);
+  events.push_back("private " + path);
 }
 
 void FakeFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) {
   MaybeFailWrite(path);
   files[path] = std::string(bytes);
   events.push_back("unflushed " + path);
+}
+
+void FakeFiles::ReplaceSettings(const std::string& path, std::string_view bytes) {
+  MaybeFail(fail_write, path);
+  files[path] = std::string(bytes);
+  events.push_back("settings " + path);
+}
+
+bool FakeFiles::ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
+                                           const std::function<bool(const PlaceFacts&)>& admit) {
+  const std::string dir = DirectoryOf(path);
+  PlaceFacts place;
+  if (auto it = places.find(dir); it != places.end()) place = it->second;
+  else place.game_directory = dir == ".";
+  place.file = symlinks.count(path) ? FileKind::kLink : files.count(path) ? FileKind::kRegular : FileKind::kMissing;
+  if (!admit(place)) return false;
+  RemoveTemporaries(path);
+  ReplaceUnflushed(path, bytes);
+  return true;
 }
 
 void FakeFiles::FlushDirectory(const std::string& path) { events.push_back("flush " + path); }
@@ -306,6 +336,7 @@ bool FakeEnv::Ready(const WaitFor& what) {
 }
 
 void FakeEnv::Wait(const WaitFor& what) {
+  if (wait_error) throw WaitFailed{{*wait_error, "poll"}};
   if (what.output_taken) {
     ++output_waits;
     if (!line_open_ || line_.Unsent() == 0) return;

@@ -21,6 +21,7 @@ int ErrorNumberForErrno(int errno_value, bool parent_missing) {
       return kPathNotFound;
     case EACCES:
     case EPERM:
+    case kNotOwnFile:  // a secret's file that another user put there
     case EROFS:
       return kPermissionDenied;
     case ENOSPC:
@@ -41,6 +42,8 @@ int ErrorNumberForErrno(int errno_value, bool parent_missing) {
       return kFileTooLong;
     case ETIMEDOUT:  // another line held a lock for longer than the wait's bound
       return kFileAlreadyOpen;
+    case EDEADLK:  // a lock asked for again by its holder: a fault of the program
+      return kCannotContinue;
     case ENXIO:
     case ENODEV:
     case EBUSY:
