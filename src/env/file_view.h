@@ -2,6 +2,7 @@
 // path is, how large, whose, how old and with which permissions, what a
 // directory holds, what this user may do there, and who holds a lock. The door never needs it; flaninst uses it to check a
 // node without changing it and to find the file a linked flan.cfg names.
+// It stays apart from Files: files_wrapper.h says why.
 #pragma once
 
 #include <optional>

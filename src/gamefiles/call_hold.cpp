@@ -4,11 +4,9 @@
 
 namespace flan {
 
-std::string CallHoldName(int slot) { return "CALL" + std::to_string(slot) + ".LCK"; }
-
 std::unique_ptr<FileLock> HoldSlotForCall(Files& files, int slot, std::string_view since) {
   if (!IsRosterSlot(slot)) Fail(kCannotContinue, kStepRosterSlot);
-  return GuardFileErrors(kStepCallHold, true, [&] { return files.TryHold(CallHoldName(slot), since); });
+  return GuardFileErrors(kHoldOfCall.step, true, [&] { return files.TryHold(CallHoldName(slot), since); });
 }
 
 CallsOnNow FindCallsOnNow(Files& files) {

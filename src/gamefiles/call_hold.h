@@ -14,12 +14,10 @@
 #include <string_view>
 
 #include "env/env.h"
+#include "gamefiles/lock_files.h"
 #include "gamefiles/slots.h"
 
 namespace flan {
-
-// "CALL" + n + ".LCK", in the game directory.
-std::string CallHoldName(int slot);
 
 // Takes the hold of `slot` (1..20) for this call, noting `since` (the call's
 // start, as mm-dd-yyyy hh:mm:ss) in it; nullptr when another call of the

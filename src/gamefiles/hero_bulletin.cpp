@@ -33,7 +33,7 @@ void StoreHeroBulletin(Files& files, const std::string& path, const HeroScreenLi
   const std::string bytes = BulletinBytes(lines);
   std::optional<BulletinRefusal> refusal;
   {
-    auto lock = TakeLock(files, kBulletinLockFile, kStepBulletinWrite, kStepBulletinLockWait);
+    auto lock = TakeLock(files, kLockOfBulletin);
     GuardFileErrors(kStepBulletinWrite, true, [&] {
       files.ReplaceUnflushedIfAdmitted(path, bytes, [&](const PlaceFacts& place) {
         refusal = BulletinPlaceFault(place);

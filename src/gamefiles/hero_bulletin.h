@@ -10,6 +10,7 @@
 
 #include "door/base/door_error.h"
 #include "env/env.h"
+#include "gamefiles/lock_files.h"
 
 namespace flan {
 
@@ -40,10 +41,6 @@ struct BulletinRefused {
   DoorError error;
   std::string words;
 };
-
-// Never renamed or removed: every bulletin write holds it, so the write can
-// clear what a killed one left behind without touching another line's.
-inline constexpr char kBulletinLockFile[] = "bulletin.lck";
 
 // Writes the bulletin at `path` with one atomic replace, under the bulletin
 // lock, where BulletinPlaceFault admits it (else BulletinRefused). Errors

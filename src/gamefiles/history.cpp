@@ -17,7 +17,7 @@ namespace {
 // removal.
 std::unique_ptr<FileLock> LockHistory(Files& files, int slot) {
   if (!IsRosterSlot(slot)) Fail(kCannotContinue, kStepHistorySlot);
-  return TakeLock(files, HistoryLockName(slot), kStepHistoryLock, kStepHistoryLockWait);
+  return TakeLock(files, kLockOfHistory, slot);
 }
 
 // A line that carries a player's name. The review reads the file item by
@@ -34,7 +34,6 @@ std::string NameLine(std::string line) {
 }  // namespace
 
 std::string HistoryFileName(int slot) { return "FLAN" + std::to_string(slot) + ".HST"; }
-std::string HistoryLockName(int slot) { return "FLAN" + std::to_string(slot) + ".LCK"; }
 
 std::string VictimSentence(int outcome) {
   switch (outcome) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "door/base/items.h"
+#include "gamefiles/lock_files.h"
 
 namespace flan {
 
@@ -27,8 +28,6 @@ enum ThrowOutcome : int {
 
 // "FLAN" + n + ".HST".
 std::string HistoryFileName(int slot);
-// The lock file shared by the slot's appenders and its review: "FLAN<n>.LCK".
-std::string HistoryLockName(int slot);
 
 // Entry kinds, as lines without their CR LF. A line that carries a name
 // holding a comma is written in double quotes, so that the review, which

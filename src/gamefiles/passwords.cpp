@@ -100,7 +100,7 @@ Row* RowOf(std::vector<Row>& rows, std::string_view name) {
 }
 
 std::unique_ptr<FileLock> LockPasswords(Files& files) {
-  return TakeLock(files, kPasswordLockFile, kStepPasswordLock, kStepPasswordLockWait);
+  return TakeLock(files, kLockOfPasswords);
 }
 
 // Drops the failure row of `name`; writes only when there was one.

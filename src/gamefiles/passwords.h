@@ -22,14 +22,14 @@
 #include <string_view>
 #include <vector>
 
+#include "gamefiles/lock_files.h"
+
 namespace flan {
 
 class Files;
 
 inline constexpr char kPasswordFile[] = "passwords.txt";
 inline constexpr char kFailureFile[] = "logins.txt";
-// Never renamed or removed: held by every writer for its re-read and write.
-inline constexpr char kPasswordLockFile[] = "passwords.lck";
 
 struct PasswordRow {
   std::string PlayerName;

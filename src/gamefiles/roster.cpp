@@ -128,8 +128,8 @@ LoadResult LoadRoster(Files& files, int today, std::string_view caller_name, Pla
     text = lock.ReadRosterText(kStepRosterRead);
     if (!text) {
       lock.NewGameNumber();
-      lock.CreateEmptyRoster();
       text = EmptyRosterText();
+      lock.CreateRoster(*text);
     }
     identity = lock.ReadNumbers();
   }
@@ -232,7 +232,7 @@ SaveResult SaveRoster(Files& files, PlayerRoster& roster, int caller_slot, doubl
   // Remarks and thefts written to the slot's last player are not the
   // newcomer's to read.
   if (result.joined_slot > 0) lock.RemoveHistory(result.joined_slot, kStepHistoryOfNewcomer);
-  lock.WriteRows(next.rows, kStepRosterWrite);
+  lock.WriteRoster(FormatRoster(next.rows), kStepRosterWrite);
   // The next line's save reads the new file already; the flush that makes
   // the rename last through a crash of the system needs no lock, and the
   // save is done only after it.

@@ -3,6 +3,8 @@
 // call; SaveRoster merges this call's changes into whatever the file holds
 // at the end of the call, under a lock, so that other lines' changes
 // survive. Slot numbers (1..20) are the players' identities everywhere.
+// The rows' format, the merge and the store (read, merge, write) are here,
+// above the roster lock (roster_lock.h), which only moves the file's bytes.
 #pragma once
 
 #include <array>
@@ -12,16 +14,13 @@
 
 #include "door/base/door_error.h"
 #include "gamefiles/roster_identity.h"
+#include "gamefiles/roster_lock.h"
 #include "gamefiles/slots.h"
 
 namespace flan {
 
 class Files;
 
-inline constexpr char kRosterFile[] = "players.txt";
-// Never renamed or removed: every save holds it for its whole
-// re-read, merge and write.
-inline constexpr char kRosterLockFile[] = "players.lck";
 inline constexpr double kWinningPoints = 500;
 // Points of a newcomer's row when joining.
 inline constexpr double kNewcomerPoints = 100;

@@ -7,11 +7,11 @@ namespace flan {
 
 RosterLock::RosterLock(Files& files, const std::function<void()>& on_wait) : files_(files) {
   if (on_wait) {
-    lock_ = GuardFileErrors(kStepRosterLock, true, [&] { return files_.TryLock(kRosterLockFile); });
+    lock_ = GuardFileErrors(kLockOfRoster.step, true, [&] { return files_.TryLock(kRosterLockFile); });
     if (lock_) return;
     on_wait();
   }
-  lock_ = TakeLock(files_, kRosterLockFile, kStepRosterLock, kStepRosterLockWait);
+  lock_ = TakeLock(files_, kLockOfRoster);
 }
 
 RosterLock::~RosterLock() = default;
@@ -22,8 +22,7 @@ std::optional<std::string> RosterLock::ReadRosterText(int step) {
 
 RosterIdentity RosterLock::ReadNumbers() { return ReadRosterIdentity(files_); }
 
-void RosterLock::WriteRows(const RosterRows& rows, int step) {
-  const std::string text = FormatRoster(rows);
+void RosterLock::WriteRoster(std::string_view text, int step) {
   GuardFileErrors(step, true, [&] {
     // Every writer holds this lock, so a temporary file found now belongs
     // to a writer killed before its rename.
@@ -40,10 +39,10 @@ void RosterLock::RemoveRoster(int step) {
   });
 }
 
-void RosterLock::CreateEmptyRoster() {
+void RosterLock::CreateRoster(std::string_view text) {
   GuardFileErrors(kStepRosterCreate, true, [&] {
     files_.RemoveTemporaries(kRosterFile);
-    files_.Replace(kRosterFile, EmptyRosterText());
+    files_.Replace(kRosterFile, text);
   });
   // The flush of the directory took an unflushed rename along.
   unflushed_step_.reset();
@@ -89,7 +88,7 @@ RosterIdentity RosterLock::NewSlotNumbers(const std::vector<int>& slots) {
 
 bool RosterLock::RemoveHistory(int slot, int step) {
   if (!IsRosterSlot(slot)) Fail(kCannotContinue, kStepHistorySlot);
-  auto history = TakeLock(files_, HistoryLockName(slot), kStepHistoryLock, kStepHistoryLockWait);
+  auto history = TakeLock(files_, kLockOfHistory, slot);
   const std::string path = HistoryFileName(slot);
   return GuardFileErrors(step, true, [&] {
     // Whether the file is there, reading none of it; one the reader refuses

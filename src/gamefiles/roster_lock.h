@@ -1,8 +1,11 @@
 // The one way players.txt and players.id change. Every writer of them holds
-// the roster lock "players.lck" for its whole change: the call's save, a
-// call that finds no roster and so starts a game, and the sysop's new game
-// and removals (gamefiles/sysop_changes.h), which flaninst only asks for.
-// Each goes through the same steps, in this order:
+// the roster lock "players.lck" (lock_files.h) for its whole change: the
+// call's save, a call that finds no roster and so starts a game (roster.h),
+// and the sysop's new game and removals (gamefiles/sysop_changes.h), which
+// flaninst only asks for. The lock moves bytes and numbers and knows no
+// row: the writers above it parse, merge and format the roster, so that a
+// save goes down through it once and nothing here calls back up. Each
+// writer goes through the same steps, in this order:
 //
 //   1. Take the lock (waiting at most kLockWaitSeconds for another writer).
 //   2. Read players.txt and players.id again. The change starts from what
@@ -50,10 +53,12 @@
 #include <vector>
 
 #include "env/env.h"
-#include "gamefiles/roster.h"
+#include "gamefiles/lock_files.h"
 #include "gamefiles/roster_identity.h"
 
 namespace flan {
+
+inline constexpr char kRosterFile[] = "players.txt";
 
 class RosterLock {
  public:
@@ -70,14 +75,14 @@ class RosterLock {
   std::optional<std::string> ReadRosterText(int step);
   RosterIdentity ReadNumbers();
 
-  // Step 3. WriteRows replaces the roster (errors at `step`); the rename is
-  // on the disk for every reader at once, and lasts through a crash of the
-  // system once Finish has flushed the directory. RemoveRoster removes it
-  // (errors at `step`). CreateEmptyRoster writes a new game's empty roster
-  // (step 203), after NewGameNumber.
-  void WriteRows(const RosterRows& rows, int step);
+  // Step 3. WriteRoster replaces the roster with `text` (errors at
+  // `step`); the rename is on the disk for every reader at once, and lasts
+  // through a crash of the system once Finish has flushed the directory.
+  // RemoveRoster removes it (errors at `step`). CreateRoster writes a new
+  // game's roster `text`, flushed at once (step 203), after NewGameNumber.
+  void WriteRoster(std::string_view text, int step);
   void RemoveRoster(int step);
-  void CreateEmptyRoster();
+  void CreateRoster(std::string_view text);
 
   // Before step 3 of a removal: `slots` (each 1..20) marked as being
   // removed, their numbers as they are (step 255).
@@ -99,9 +104,9 @@ class RosterLock {
   // from under it. File errors pass as FileError, for flaninst to name.
   void ReplaceSysopFile(const std::string& path, std::string_view text);
 
-  // Lets go of the lock, then flushes the directory of rows WriteRows left
-  // unflushed: the next writer need not wait for the disk. Errors at the
-  // step WriteRows was given.
+  // Lets go of the lock, then flushes the directory of a roster WriteRoster
+  // left unflushed: the next writer need not wait for the disk. Errors at
+  // the step WriteRoster was given.
   void Finish();
 
  private:

@@ -5,6 +5,7 @@
 #include "env/env.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/names.h"
+#include "gamefiles/roster.h"
 #include "gamefiles/roster_lock.h"
 #include "gamefiles/steps.h"
 
@@ -97,7 +98,7 @@ RemovalDone RemovePlayers(Files& files, const std::vector<Removal>& removals, co
   // run wrote them.
   if (next != rows) {
     lock.MarkRemovals(slots);
-    lock.WriteRows(next, kStepRosterWrite);
+    lock.WriteRoster(FormatRoster(next), kStepRosterWrite);
   }
   lock.NewSlotNumbers(slots);
   for (RemovedSlot& removed : done.removed) removed.had_history = lock.RemoveHistory(removed.slot, kStepHistoryRemove);

@@ -89,7 +89,7 @@ std::string VoucherIn(Files& files, std::vector<VoucherRow>& rows, std::string_v
 }
 
 std::unique_ptr<FileLock> LockVouchers(Files& files) {
-  return TakeLock(files, kVoucherLockFile, kStepVoucherLock, kStepVoucherLockWait);
+  return TakeLock(files, kLockOfVouchers);
 }
 
 void WriteVouchers(Files& files, const std::vector<VoucherRow>& rows) {

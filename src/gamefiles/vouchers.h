@@ -16,13 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "gamefiles/lock_files.h"
+
 namespace flan {
 
 class Files;
 
 inline constexpr char kVoucherFile[] = "vouchers.txt";
-// Never renamed or removed: held by every writer for its re-read and write.
-inline constexpr char kVoucherLockFile[] = "vouchers.lck";
 
 inline constexpr char kVouchedByBbs[] = "BBS";
 inline constexpr char kVouchedByPort[] = "PORT";

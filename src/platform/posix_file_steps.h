@@ -19,7 +19,9 @@
 
 namespace flan::file_steps {
 
-[[noreturn]] inline void Throw(const std::string& path, int errno_value = errno) {
+// Ends a file operation with the FileError of `path`: the system's errno,
+// or one of the layer's refusals (env.h).
+[[noreturn]] inline void ThrowFileError(const std::string& path, int errno_value = errno) {
   throw FileError{errno_value, path};
 }
 
@@ -64,15 +66,15 @@ inline void WriteAll(int fd, std::string_view bytes, const std::string& path) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Throw(path);
+      ThrowFileError(path);
     }
-    if (n == 0) Throw(path, ENOSPC);
+    if (n == 0) ThrowFileError(path, ENOSPC);
     done += static_cast<size_t>(n);
   }
 }
 
 inline void SyncOrThrow(int fd, const std::string& path) {
-  if (::fsync(fd) != 0) Throw(path);
+  if (::fsync(fd) != 0) ThrowFileError(path);
 }
 
 // A file this process has just created in a directory with the set-group-ID

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "env/bounded_lines.h"
 #include "env/paths.h"
 #include "platform/posix_file_steps.h"
 #include "platform/posix_io.h"
@@ -36,18 +37,18 @@ int OpenGameFile(const std::string& path, int flags, Links links, off_t* size = 
   if (links == Links::kRefuse) flags |= O_NOFOLLOW;
   int fd = OpenRetrying(path.c_str(), flags, 0666);
   if (fd < 0) {
-    if (errno == ENXIO) Throw(path, kNotARegularFile);
+    if (errno == ENXIO) ThrowFileError(path, kNotARegularFile);
     return -1;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     int e = errno;
     ::close(fd);
-    Throw(path, e);
+    ThrowFileError(path, e);
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    Throw(path, S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile);
+    ThrowFileError(path, S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile);
   }
   if (size != nullptr) *size = st.st_size;
   return fd;
@@ -87,30 +88,40 @@ int OpenOrCreateGameFile(const std::string& path, int flags, Links links) {
 // open of the file, for another holder's: the thread would wait for itself.
 thread_local std::vector<int> t_locks_held;
 
-// A lock or a hold, held through descriptor `fd`; a lock of Lock or TryLock
-// (`listed`) is in t_locks_held while it is held.
-class FlockLock : public FileLock {
+// A lock that lasts as long as the open file description of `fd`, its only
+// descriptor: closing it lets go of the lock, and no other descriptor's
+// close can. Both kinds of lock the layer takes are of this sort.
+class DescriptorLock : public FileLock {
  public:
-  FlockLock(int fd, bool listed) : fd_(fd), listed_(listed) {
-    if (listed_) t_locks_held.push_back(fd_);
-  }
-  ~FlockLock() override {
-    if (listed_) std::erase(t_locks_held, fd_);
-    // Closing the only descriptor of this open file description releases
-    // the lock.
-    ::close(fd_);
-  }
+  explicit DescriptorLock(int fd) : fd_(fd) {}
+  ~DescriptorLock() override { ::close(fd_); }
+
+ protected:
+  int fd() const { return fd_; }
 
  private:
   int fd_;
-  bool listed_;
+};
+
+// The flock(2) of Lock and TryLock, in t_locks_held while it is held.
+class FlockLock : public DescriptorLock {
+ public:
+  explicit FlockLock(int fd) : DescriptorLock(fd) { t_locks_held.push_back(fd); }
+  ~FlockLock() override { std::erase(t_locks_held, fd()); }
+};
+
+// The hold of TryHold: an open-file-description record lock (F_OFD_SETLK)
+// of the whole file, which F_OFD_GETLK sees from any process.
+class OfdRecordLock : public DescriptorLock {
+ public:
+  using DescriptorLock::DescriptorLock;
 };
 
 // Refuses at once (EDEADLK) the lock of `path`, open as `fd`, that a try
 // found taken, when this thread is its holder.
 void RefuseOwnLock(int fd, const std::string& path) {
   for (int held : t_locks_held)
-    if (SameOpenFile(held, fd)) Throw(path, EDEADLK);
+    if (SameOpenFile(held, fd)) ThrowFileError(path, EDEADLK);
 }
 
 // Reads the game file `path` from its start, handing each piece read to
@@ -126,20 +137,20 @@ bool ReadPieces(const std::string& path, Links links, Take take, const std::func
   Fd fd(OpenGameFile(path, O_RDONLY, links, &size));
   if (fd.get() < 0) {
     if (errno == ENOENT) return false;
-    Throw(path);
+    ThrowFileError(path);
   }
   if (opened) opened(fd.get());
-  if (size > kLargestFileRead) Throw(path, kFileTooLarge);
+  if (size > kLargestFileRead) ThrowFileError(path, kFileTooLarge);
   char buffer[65536];
   for (off_t done = 0;;) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Throw(path);
+      ThrowFileError(path);
     }
     if (n == 0) break;
     done += n;
-    if (done > kLargestFileRead) Throw(path, kFileTooLarge);
+    if (done > kLargestFileRead) ThrowFileError(path, kFileTooLarge);
     if (!take(std::string_view(buffer, static_cast<size_t>(n)), size)) break;
     // A regular file gives less than asked only at its end: no read more
     // to hear it, once the size it had when opened has come.
@@ -173,7 +184,7 @@ std::optional<FileEnd> PosixFiles::ReadEnd(const std::string& path, long long ma
   Fd fd(OpenGameFile(path, O_RDONLY, Links::kRefuse, &size));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
-    Throw(path);
+    ThrowFileError(path);
   }
   const off_t start = std::max<off_t>(0, size - static_cast<off_t>(std::max(0LL, max_bytes)));
   FileEnd end;
@@ -185,7 +196,7 @@ std::optional<FileEnd> PosixFiles::ReadEnd(const std::string& path, long long ma
     ssize_t n = ::pread(fd.get(), end.bytes.data() + done, end.bytes.size() - done, start + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Throw(path);
+      ThrowFileError(path);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -197,24 +208,24 @@ std::optional<FileEnd> PosixFiles::ReadEnd(const std::string& path, long long ma
 
 void PosixFiles::Append(const std::string& path, std::string_view bytes) {
   Fd fd(OpenOrCreateGameFile(path, O_WRONLY | O_APPEND, Links::kRefuse));
-  if (fd.get() < 0) Throw(path);
+  if (fd.get() < 0) ThrowFileError(path);
   if (bytes.empty()) return;
   ssize_t n;
   do {
     n = ::write(fd.get(), bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
-  if (n < 0) Throw(path);
+  if (n < 0) ThrowFileError(path);
   if (static_cast<size_t>(n) != bytes.size()) {
     // A part of an entry is no entry: it is cut off again, unless someone
     // has written after it meanwhile, and the caller reports the failure.
     off_t end = ::lseek(fd.get(), 0, SEEK_CUR);
     struct stat st;
     if (end >= n && ::fstat(fd.get(), &st) == 0 && st.st_size == end) {
-      if (::ftruncate(fd.get(), end - n) != 0) Throw(path);
+      if (::ftruncate(fd.get(), end - n) != 0) ThrowFileError(path);
     }
-    Throw(path, ENOSPC);
+    ThrowFileError(path, ENOSPC);
   }
-  if (fd.Close() != 0) Throw(path);
+  if (fd.Close() != 0) ThrowFileError(path);
 }
 
 void PosixFiles::Replace(const std::string& path, std::string_view bytes) {
@@ -229,9 +240,9 @@ std::optional<PrivateFile> PosixFiles::ReadPrivate(const std::string& path) {
   // secret of this one's, and is not believed; root's cannot be planted.
   auto own = [&](int fd) {
     struct stat st;
-    if (::fstat(fd, &st) != 0) Throw(path);
+    if (::fstat(fd, &st) != 0) ThrowFileError(path);
     const uid_t me = ::geteuid();
-    if (me != 0 && st.st_uid != me && st.st_uid != 0) Throw(path, kNotOwnFile);
+    if (me != 0 && st.st_uid != me && st.st_uid != 0) ThrowFileError(path, kNotOwnFile);
     file.shared = (st.st_mode & 077) != 0;
   };
   if (!ReadPieces(
@@ -263,23 +274,23 @@ void PosixFiles::Write(const std::string& path, std::string_view bytes, std::opt
   for (int attempt = 0; raw < 0; ++attempt) {
     temp = path + kTemporaryMark + RandomSuffix();
     raw = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode ? 0600 : 0666);
-    if (raw < 0 && (errno != EEXIST || attempt == 99)) Throw(path);
+    if (raw < 0 && (errno != EEXIST || attempt == 99)) ThrowFileError(path);
   }
   Fd fd(raw);
   try {
     if (keep) {
       if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) (void)!::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
-      if (!mode && ::fchmod(fd.get(), old.st_mode & 0777) != 0) Throw(path);
+      if (!mode && ::fchmod(fd.get(), old.st_mode & 0777) != 0) ThrowFileError(path);
     } else {
       ShareWithDirectoryGroup(fd.get(), path);
     }
     // A secret is never readable by others, not even for the moment
     // between the create and the chmod: it starts as 0600.
-    if (mode && ::fchmod(fd.get(), *mode) != 0) Throw(path);
+    if (mode && ::fchmod(fd.get(), *mode) != 0) ThrowFileError(path);
     WriteAll(fd.get(), bytes, path);
     SyncOrThrow(fd.get(), path);
-    if (fd.Close() != 0) Throw(path);
-    if (::rename(temp.c_str(), path.c_str()) != 0) Throw(path);
+    if (fd.Close() != 0) ThrowFileError(path);
+    if (::rename(temp.c_str(), path.c_str()) != 0) ThrowFileError(path);
   } catch (...) {
     ::unlink(temp.c_str());
     throw;
@@ -291,7 +302,7 @@ void PosixFiles::FlushDirectory(const std::string& path) {
   // A rename reaches the disk only with its directory.
   const std::string dir = DirectoryOf(path);
   Fd dir_fd(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
-  if (dir_fd.get() < 0) Throw(dir);
+  if (dir_fd.get() < 0) ThrowFileError(dir);
   SyncOrThrow(dir_fd.get(), dir);
 }
 
@@ -312,7 +323,7 @@ void PosixFiles::RemoveTemporaries(const std::string& path) {
 }
 
 void PosixFiles::Remove(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) Throw(path);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowFileError(path);
 }
 
 namespace {
@@ -331,32 +342,32 @@ int OpenLockFile(const std::string& path) {
 
 std::unique_ptr<FileLock> PosixFiles::Lock(const std::string& path) {
   Fd fd(OpenLockFile(path));
-  if (fd.get() < 0) Throw(path);
+  if (fd.get() < 0) ThrowFileError(path);
   int taken;
   do {
     taken = ::flock(fd.get(), LOCK_EX | LOCK_NB);
   } while (taken != 0 && errno == EINTR);
-  if (taken == 0) return std::make_unique<FlockLock>(fd.Release(), true);
-  if (errno != EWOULDBLOCK) Throw(path);
+  if (taken == 0) return std::make_unique<FlockLock>(fd.Release());
+  if (errno != EWOULDBLOCK) ThrowFileError(path);
   RefuseOwnLock(fd.get(), path);
   const double deadline = Monotonic() + lock_wait_seconds_;
   return std::make_unique<FlockLock>(
-      WaitForLock(path, fd.Release(), deadline, [this] { return Monotonic(); }, release_wait_), true);
+      WaitForLock(path, fd.Release(), deadline, [this] { return Monotonic(); }, release_wait_));
 }
 
 double PosixFiles::Monotonic() { return clock_ != nullptr ? clock_->Monotonic() : MonotonicSeconds(); }
 
 std::unique_ptr<FileLock> PosixFiles::TryLock(const std::string& path) {
   Fd fd(OpenLockFile(path));
-  if (fd.get() < 0) Throw(path);
+  if (fd.get() < 0) ThrowFileError(path);
   while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
       RefuseOwnLock(fd.get(), path);
       return nullptr;
     }
-    if (errno != EINTR) Throw(path);
+    if (errno != EINTR) ThrowFileError(path);
   }
-  return std::make_unique<FlockLock>(fd.Release(), true);
+  return std::make_unique<FlockLock>(fd.Release());
 }
 
 namespace {
@@ -380,27 +391,26 @@ std::unique_ptr<FileLock> PosixFiles::TryHold(const std::string& path, std::stri
   // shared group's, as every lock file is, so that the player's next call
   // on another node (another user) can open it for writing too.
   Fd fd(OpenOrCreateGameFile(path, O_RDWR, Links::kRefuse));
-  if (fd.get() < 0) Throw(path);
+  if (fd.get() < 0) ThrowFileError(path);
   struct flock range = WholeFile(F_WRLCK);
   while (::fcntl(fd.get(), F_OFD_SETLK, &range) != 0) {
     if (errno == EAGAIN || errno == EACCES) return nullptr;
-    if (errno != EINTR) Throw(path);
+    if (errno != EINTR) ThrowFileError(path);
   }
   // The note is for the sysop's eyes only: a hold whose note could not be
   // written still holds.
   if (::ftruncate(fd.get(), 0) == 0) (void)!::pwrite(fd.get(), note.data(), note.size(), 0);
-  // Closing the descriptor lets go of the lock, as for a flock.
-  return std::make_unique<FlockLock>(fd.Release(), false);
+  return std::make_unique<OfdRecordLock>(fd.Release());
 }
 
 std::optional<std::string> PosixFiles::HeldNote(const std::string& path) {
   Fd fd(OpenGameFile(path, O_RDONLY, Links::kRefuse));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
-    Throw(path);
+    ThrowFileError(path);
   }
   struct flock range = WholeFile(F_WRLCK);
-  if (::fcntl(fd.get(), F_OFD_GETLK, &range) != 0) Throw(path);
+  if (::fcntl(fd.get(), F_OFD_GETLK, &range) != 0) ThrowFileError(path);
   if (range.l_type == F_UNLCK) return std::nullopt;
   char buffer[256];
   ssize_t n;

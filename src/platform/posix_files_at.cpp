@@ -41,13 +41,13 @@ void ReplaceIn(int dir_fd, const struct stat& dir, const std::string& name, cons
     do {
       raw = ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (raw < 0 && errno == EINTR);
-    if (raw < 0 && (errno != EEXIST || attempt == 99)) Throw(path);
+    if (raw < 0 && (errno != EEXIST || attempt == 99)) ThrowFileError(path);
   }
   Fd fd(raw);
   try {
     if (!keep) ShareWithGroupOf(fd.get(), dir);
     struct stat now;
-    if (::fstat(fd.get(), &now) != 0) Throw(path);
+    if (::fstat(fd.get(), &now) != 0) ThrowFileError(path);
     unsigned mode = now.st_mode & 0777;
     if (keep) {
       mode = old.st_mode & 0777;
@@ -55,11 +55,11 @@ void ReplaceIn(int dir_fd, const struct stat& dir, const std::string& name, cons
       if (::fchown(fd.get(), owner, old.st_gid) != 0) (void)!::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
     }
     if (rights == NewFileRights::kSettings) mode &= ~0022u;
-    if (::fchmod(fd.get(), mode) != 0) Throw(path);
+    if (::fchmod(fd.get(), mode) != 0) ThrowFileError(path);
     WriteAll(fd.get(), bytes, path);
     SyncOrThrow(fd.get(), path);
-    if (fd.Close() != 0) Throw(path);
-    if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) Throw(path);
+    if (fd.Close() != 0) ThrowFileError(path);
+    if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) ThrowFileError(path);
   } catch (...) {
     ::unlinkat(dir_fd, temp.c_str(), 0);
     throw;
@@ -99,7 +99,7 @@ void PosixFiles::ReplaceSettings(const std::string& path, std::string_view bytes
   const std::string dir = DirectoryOf(path);
   Fd dir_fd(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
   struct stat facts;
-  if (dir_fd.get() < 0 || ::fstat(dir_fd.get(), &facts) != 0) Throw(dir);
+  if (dir_fd.get() < 0 || ::fstat(dir_fd.get(), &facts) != 0) ThrowFileError(dir);
   ReplaceIn(dir_fd.get(), facts, NameOf(path), path, bytes, NewFileRights::kSettings);
   SyncOrThrow(dir_fd.get(), dir);
 }
@@ -110,8 +110,8 @@ bool PosixFiles::ReplaceUnflushedIfAdmitted(const std::string& path, std::string
   const std::string name = NameOf(path);
   Fd dir_fd(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
   struct stat facts, here, file;
-  if (dir_fd.get() < 0 || ::fstat(dir_fd.get(), &facts) != 0) Throw(dir);
-  if (::stat(".", &here) != 0) Throw(".");
+  if (dir_fd.get() < 0 || ::fstat(dir_fd.get(), &facts) != 0) ThrowFileError(dir);
+  if (::stat(".", &here) != 0) ThrowFileError(".");
   PlaceFacts place;
   place.directory_owner = facts.st_uid;
   place.game_directory_owner = here.st_uid;
@@ -119,7 +119,7 @@ bool PosixFiles::ReplaceUnflushedIfAdmitted(const std::string& path, std::string
   if (::fstatat(dir_fd.get(), name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0) {
     place.file = KindOf(file);
   } else if (errno != ENOENT) {
-    Throw(path);
+    ThrowFileError(path);
   }
   if (!admit(place)) return false;
   RemoveTemporariesIn(dir_fd.get(), name);

@@ -614,8 +614,7 @@ class NodeCheck {
   // a local disk a read-only one locks all the same). One not there yet is
   // created in the game directory at its first lock.
   void CheckLockFiles() {
-    std::vector<std::string> names = {kRosterLockFile, kBulletinLockFile};
-    for (int slot = 1; slot <= kRosterSlots; ++slot) names.push_back(HistoryLockName(slot));
+    const std::vector<std::string> names = NodeLockFileNames(LockKind::kLock);
     std::vector<std::string> missing;
     int present = 0, faults = 0;
     for (const std::string& name : names) {
@@ -730,9 +729,7 @@ class NodeCheck {
   // be a save under way, or a process stopped in the middle of one, for
   // which every call that saves waits as long as a lock wait lasts.
   void ReportHeldLock(const std::string& name, const LockHolder& holder) {
-    const int wait_step = name == kRosterLockFile      ? kStepRosterLockWait
-                          : name == kBulletinLockFile ? kStepBulletinLockWait
-                                                      : kStepHistoryLockWait;
+    const int wait_step = LockFileOf(name)->wait_step;
     const std::string by = holder.pid > 0 ? "process " + std::to_string(holder.pid) +
                                                 (holder.program.empty() ? "" : " (" + holder.program + ")")
                                           : "a process the system does not name (on another host, perhaps)";
@@ -747,7 +744,7 @@ class NodeCheck {
   }
 
   static int LockStep(const std::string& name) {
-    return name == kRosterLockFile ? kStepRosterLock : name == kBulletinLockFile ? kStepBulletinWrite : kStepHistoryLock;
+    return LockFileOf(name)->step;
   }
 
   void CheckErrorLogFile() {

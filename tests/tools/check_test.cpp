@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "env/file_view.h"
+#include "gamefiles/lock_files.h"
 #include "gamefiles/roster_identity.h"
 #include "support/fake_env.h"
 #include "support/fake_file_view.h"
@@ -310,11 +311,8 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
       {"a game directory its group cannot write, with several nodes (and every lock file and call hold there)",
        [](FakeFiles& disk, FakeFileView& view) {
          view.facts["."] = {FileKind::kDirectory, 0, 0755, 1000, 200};
-         disk.Put("bulletin.lck", "");
-         for (int slot = 1; slot <= 20; ++slot) {
-           disk.Put("FLAN" + std::to_string(slot) + ".LCK", "");
-           disk.Put("CALL" + std::to_string(slot) + ".LCK", "");
-         }
+         for (const std::string& name : NodeLockFileNames(LockKind::kLock)) disk.Put(name, "");
+         for (const std::string& name : NodeLockFileNames(LockKind::kHold)) disk.Put(name, "");
        },
        "FIX   game directory /srv/flanbash: its group 200 (the other nodes' users) cannot write in it (mode 0755)",
        "Mend: chmod g+ws /srv/flanbash."},
@@ -394,6 +392,14 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
        },
        {"FIX   /srv/flanbash/bulletin.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
         "access error) at step 220"}},
+      // Every node's call vouches for its caller's name under vouchers.lck.
+      {"the vouchers' lock this user cannot open",
+       [](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("vouchers.lck", "");
+         view.unreadable.insert("vouchers.lck");
+       },
+       {"FIX   /srv/flanbash/vouchers.lck: this user cannot open it: taking the lock ends with error 70 (permission denied) at "
+        "step 278"}},
       {"a lock file this user cannot open",
        [](FakeFiles& disk, FakeFileView& view) {
          disk.Put("FLAN3.LCK", "");
@@ -416,7 +422,7 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
          view.unwritable.insert(".");
        },
        {"FIX   game directory /srv/flanbash: this user cannot write in it",
-        "FIX   lock files: 22 not there yet (players.lck...), and this user cannot create them in the game directory "
+        "FIX   lock files: 23 not there yet (players.lck...), and this user cannot create them in the game directory "
         "/srv/flanbash: "
         "taking one ends with error 70 (permission denied) at step 204 (taking the roster lock players.lck (save, or "
         "the new-game check)). Mend: give this user write access to the game directory",
@@ -424,7 +430,7 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
       {"lock files to create in a game directory its group cannot write, with several nodes",
        [&](FakeFiles&, FakeFileView& view) { shared(view, 0755); },
        {"FIX   game directory /srv/flanbash: its group 200 (the other nodes' users) cannot write in it",
-        "FIX   lock files: 21 not there yet (bulletin.lck...), and the other nodes' users (its group 200) cannot create "
+        "FIX   lock files: 22 not there yet (bulletin.lck...), and the other nodes' users (its group 200) cannot create "
         "them in the game directory /srv/flanbash: taking one ends with error 70 (permission denied) at step 220 (writing the hero "
         "bulletin",
         "FIX   call holds: 20 not there yet (CALL1.LCK...), and the other nodes' users (its group 200) cannot create them"}},
@@ -516,7 +522,7 @@ TEST_F(Check, ACallsHoldIsALiveCallAndIsCheckedLikeTheLockFiles) {
       {"holds to create in a game directory its group cannot write, with several nodes",
        [&](FakeFiles&, FakeFileView& view) { shared(view, 0755); },
        {"FIX   game directory /srv/flanbash: its group 200 (the other nodes' users) cannot write in it",
-        "FIX   lock files: 21 not there yet",
+        "FIX   lock files: 22 not there yet",
         "FIX   call holds: 20 not there yet (CALL1.LCK...), and the other nodes' users (its group 200) cannot create "
         "them in the game directory /srv/flanbash: a call of a player whose slot has none ends with " + refused +
         ". Mend: it belongs to user 0 (root): as root, chmod g+ws /srv/flanbash."},

@@ -18,6 +18,7 @@
 #include "door/setup/drop_file.h"
 #include "door/base/text.h"
 #include "env/env.h"
+#include "env/files_wrapper.h"
 
 namespace flan {
 
@@ -89,46 +90,15 @@ class KeyQueue {
 
 // The game files as the door hands them on: before a lock is waited for,
 // what the screens still hold is sent, so that a message such as "One
-// Moment..." shows while another line keeps the lock.
-class DoorFiles : public Files {
+// Moment..." shows while another line keeps the lock. Every other verb goes
+// on unchanged.
+class DoorFiles : public FilesWrapper {
  public:
-  DoorFiles(Door& door, Files& files) : door_(door), files_(files) {}
-  std::optional<std::string> Read(const std::string& path, Links links) override { return files_.Read(path, links); }
-  std::optional<std::vector<std::string>> ReadLines(const std::string& path, Links links,
-                                                    LineBounds bounds) override {
-    return files_.ReadLines(path, links, bounds);
-  }
-  std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) override {
-    return files_.ReadEnd(path, max_bytes);
-  }
-  void Append(const std::string& path, std::string_view bytes) override { files_.Append(path, bytes); }
-  void Replace(const std::string& path, std::string_view bytes) override { files_.Replace(path, bytes); }
-  std::optional<PrivateFile> ReadPrivate(const std::string& path) override { return files_.ReadPrivate(path); }
-  void ReplacePrivate(const std::string& path, std::string_view bytes) override { files_.ReplacePrivate(path, bytes); }
-  void ReplaceUnflushed(const std::string& path, std::string_view bytes) override {
-    files_.ReplaceUnflushed(path, bytes);
-  }
-  void ReplaceSettings(const std::string& path, std::string_view bytes) override {
-    files_.ReplaceSettings(path, bytes);
-  }
-  bool ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
-                                  const std::function<bool(const PlaceFacts&)>& admit) override {
-    return files_.ReplaceUnflushedIfAdmitted(path, bytes, admit);
-  }
-  void FlushDirectory(const std::string& path) override { files_.FlushDirectory(path); }
-  void RemoveTemporaries(const std::string& path) override { files_.RemoveTemporaries(path); }
-  void Remove(const std::string& path) override { files_.Remove(path); }
+  DoorFiles(Door& door, Files& files) : FilesWrapper(files), door_(door) {}
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
-  std::unique_ptr<FileLock> TryLock(const std::string& path) override { return files_.TryLock(path); }
-  std::unique_ptr<FileLock> TryHold(const std::string& path, std::string_view note) override {
-    return files_.TryHold(path, note);
-  }
-  std::optional<std::string> HeldNote(const std::string& path) override { return files_.HeldNote(path); }
-  std::string Resolve(const std::string& path) override { return files_.Resolve(path); }
 
  private:
   Door& door_;
-  Files& files_;
 };
 
 class Door {

@@ -38,7 +38,7 @@ void Door::FlushScreens() {
 
 std::unique_ptr<FileLock> DoorFiles::Lock(const std::string& path) {
   door_.FlushScreens();
-  return files_.Lock(path);
+  return FilesWrapper::Lock(path);
 }
 
 void Door::LeaveDoor(ExitReason reason) {

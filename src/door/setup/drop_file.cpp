@@ -13,6 +13,7 @@
 #include "door/base/steps.h"
 #include "door/base/items.h"
 #include "door/base/text.h"
+#include "env/bounded_lines.h"
 
 namespace flan {
 
