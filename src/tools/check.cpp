@@ -241,7 +241,7 @@ class NodeCheck {
     } else if (!facts.PortName.empty() && facts.PortName[0] == '/') {
       line = "the serial device " + facts.PortName;
     } else {
-      line = "the standard streams (" + facts.PortName + ")";
+      line = facts.PortName.empty() ? "the standard streams" : "the standard streams (" + facts.PortName + ")";
     }
     const std::string graphics = facts.GraphicsMode == "COLOR"  ? "colour"
                                  : facts.GraphicsMode == "MONO" ? "mono"

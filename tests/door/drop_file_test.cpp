@@ -88,6 +88,10 @@ TEST_F(DropFiles, EachKindGivesTheSameSession) {
        {"JANE DOE", "COLOR", "30", false, "38400", 5, true, ""}},
       {"DOOR32.SYS serial handle", {{"C:/DOOR/DOOR32.SYS", Door32("1", "7", "Jane Real", "JANE DOE", "4")}},
        {"JANE DOE", "COLOR", "30", false, "38400", 7, false, "38400"}},
+      // A board that runs the door on a pseudo-terminal writes type 2 with
+      // no socket to hand over: the caller is on the standard streams.
+      {"DOOR32.SYS telnet with the handle -1", {{"C:/DOOR/DOOR32.SYS", Door32("2", " -1 ", "Jane Real", "JANE DOE", "1", "256")}},
+       {"JANE DOE", "COLOR", "256", false, "38400", -1, false, "38400"}},
       {"DOOR32.SYS without a handle name uses the real name",
        {{"C:/DOOR/Door32.Sys", Door32(" 2 ", " 5", "JANE DOE", " ")}},
        {"JANE DOE", "COLOR", "30", false, "38400", 5, true, ""}},
@@ -256,6 +260,7 @@ TEST_F(DropFiles, DamagedDoor32AndHandlesThatCannotBeUsedEndInTheTrap) {
       {"an empty file", "", {}, " ERROR 13 at line 120 "},
       {"a handle that is no number", Door32("2", "five", "", "JANE DOE"), {}, " ERROR 13 at line 121 "},
       {"a negative handle", Door32("1", "-1", "", "JANE DOE"), {}, " ERROR 13 at line 121 "},
+      {"a telnet handle below -1", Door32("2", "-2", "", "JANE DOE"), {}, " ERROR 13 at line 121 "},
       {"a handle that is not open", Door32("2", "9", "", "JANE DOE"), EBADF, " ERROR 68 at line 122 "},
       {"a socket handle that is no socket", Door32("2", "0", "", "JANE DOE"), ENOTSOCK, " ERROR 68 at line 123 "},
       {"a serial handle that takes no settings", Door32("1", "4", "", "JANE DOE"), EIO, " ERROR 57 at line 124 "},

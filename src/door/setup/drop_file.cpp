@@ -83,6 +83,13 @@ DropFileFacts ReadDoor32(std::vector<std::string> text) {
     Fail(kBadData, kStepConnectionType);
   }
   std::string handle = Trimmed(d[1]);
+  // A board that runs native doors on a pseudo-terminal (ENiGMA, say) cannot
+  // hand over its socket and says so with the handle -1: the caller is on
+  // the standard streams, as a DORINFO1.DEF of COM1 would put it.
+  if (type == "2" && handle == "-1") {
+    f.Kind = Handover::kNone;
+    return f;
+  }
   const char* end = handle.data() + handle.size();
   auto [ptr, ec] = std::from_chars(handle.data(), end, f.Handle);
   if (handle.empty() || ec != std::errc() || ptr != end || f.Handle < 0) Fail(kBadData, kStepHandleNumber);

@@ -19,7 +19,9 @@ enum class DropFileKind { kNone, kDorinfo, kDoor32, kDoorSys };
 // to case ("node2/door32.sys" is kDoor32); kNone for any other name.
 DropFileKind DropFileKindOf(std::string_view path);
 
-// How a DOOR32.SYS hands the caller over.
+// How a DOOR32.SYS hands the caller over. kNone: by no handle, the port
+// name says where the caller is (a DOOR32.SYS of type 2 with the handle -1:
+// on the standard streams).
 enum class Handover { kNone, kSerialHandle, kSocketHandle };
 
 // What a drop file tells of the caller and the line.
