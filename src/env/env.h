@@ -224,6 +224,11 @@ class Files {
   // its owner and its group alone (0660), whatever the old one allowed or
   // the umask would give.
   virtual void ReplaceGroupOnly(const std::string& path, std::string_view bytes) = 0;
+  // Replace for a file of the sysop's settings, which the doors read and
+  // only the sysop changes: the new file may be read by all and written by
+  // its owner alone (0644), whatever the old one allowed, the umask or a
+  // group-shared directory would give.
+  virtual void ReplaceOwnerWritable(const std::string& path, std::string_view bytes) = 0;
   // Replace without the last step: the new content is on the disk and
   // every reader sees it, but only FlushDirectory of `path` makes the
   // rename itself survive a crash of the system (until then a crash may

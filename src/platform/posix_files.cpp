@@ -287,6 +287,11 @@ void PosixFiles::ReplaceGroupOnly(const std::string& path, std::string_view byte
   FlushDirectory(path);
 }
 
+void PosixFiles::ReplaceOwnerWritable(const std::string& path, std::string_view bytes) {
+  Write(path, bytes, 0644);
+  FlushDirectory(path);
+}
+
 void PosixFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) { Write(path, bytes, std::nullopt); }
 
 void PosixFiles::Write(const std::string& path, std::string_view bytes, std::optional<mode_t> mode) {

@@ -59,6 +59,7 @@ class PosixFiles : public Files {
   // Replace with the new file made 0660 before a byte is written; the
   // owner and group kept as Replace keeps them.
   void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override;
+  void ReplaceOwnerWritable(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
   // fsync of the directory that holds `path`.
   void FlushDirectory(const std::string& path) override;

@@ -421,6 +421,28 @@ TEST_F(PosixFilesTest, GroupOnlyFilesAreNeverReadableByOthers) {
   EXPECT_EQ(files.Read("secrets"), "two");
 }
 
+// The sysop's settings file is written by its owner alone, also in the
+// game directory with the set-group-ID bit, where every other new file is
+// the group's to write, and whatever the umask or the old file allowed.
+TEST_F(PosixFilesTest, OwnerWritableFilesAreNeverGroupWritable) {
+  struct stat st;
+  ASSERT_EQ(::chmod(".", 02775), 0);
+  for (mode_t mask : {mode_t{0}, mode_t{002}}) {
+    SCOPED_TRACE(mask);
+    ::umask(mask);
+    ::unlink("flanbash.conf");
+    files.ReplaceOwnerWritable("flanbash.conf", "one");
+    ASSERT_EQ(::stat("flanbash.conf", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+  }
+  ASSERT_EQ(::chmod("flanbash.conf", 0666), 0);
+  files.ReplaceOwnerWritable("flanbash.conf", "two");
+  ASSERT_EQ(::stat("flanbash.conf", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(files.Read("flanbash.conf"), "two");
+  ::umask(022);
+}
+
 // Temporary names once came from the process id and a counter, so a killed
 // save's leftover could stop every save of a later process with the same id.
 TEST_F(PosixFilesTest, LeftoverTemporariesBlockNoSaveAndAreRemovedOnRequest) {

@@ -180,6 +180,12 @@ void FakeFiles::ReplaceGroupOnly(const std::string& path, std::string_view bytes
   events.push_back("group-only " + path);
 }
 
+void FakeFiles::ReplaceOwnerWritable(const std::string& path, std::string_view bytes) {
+  MaybeFail(fail_write, path);
+  files[path] = std::string(bytes);
+  events.push_back("owner-writable " + path);
+}
+
 void FakeFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) {
   MaybeFail(fail_write, path);
   files[path] = std::string(bytes);

@@ -138,6 +138,7 @@ class FakeFiles : public Files {
   void Append(const std::string& path, std::string_view bytes) override;
   void Replace(const std::string& path, std::string_view bytes) override;
   void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override;
+  void ReplaceOwnerWritable(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
   void FlushDirectory(const std::string& path) override;
   void RemoveTemporaries(const std::string& path) override { temporaries_removed.insert(path); }
@@ -177,7 +178,8 @@ class FakeFiles : public Files {
   std::set<std::string> temporaries_removed;
   // What locks and writes did, in order: "lock <path>", "unlock <path>",
   // "replace <path>" (flushed whole), "group-only <path>" (flushed whole,
-  // mode 0660), "unflushed <path>", "flush <path>", "hold <path> <note>",
+  // mode 0660), "owner-writable <path>" (flushed whole, mode 0644),
+  // "unflushed <path>", "flush <path>", "hold <path> <note>",
   // "unhold <path>".
   std::vector<std::string> events;
 

@@ -98,6 +98,9 @@ class DoorFiles : public Files {
   void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override {
     files_.ReplaceGroupOnly(path, bytes);
   }
+  void ReplaceOwnerWritable(const std::string& path, std::string_view bytes) override {
+    files_.ReplaceOwnerWritable(path, bytes);
+  }
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override {
     files_.ReplaceUnflushed(path, bytes);
   }
@@ -129,6 +132,8 @@ class Door {
   Env& env() { return env_; }
   Files& files() { return files_; }
   const DoorConfig& config() const { return config_; }
+  // The settings of the file beside flan.cfg, as start-up read them.
+  const MoreSettings& settings() const { return settings_; }
   const DoorSession& session() const { return session_; }
 
   // Output to both screens.
@@ -289,6 +294,7 @@ class Door {
 
   Env& env_;
   DoorConfig config_;
+  MoreSettings settings_;
   DoorSession session_;
   flan::Line* line_ = nullptr;
   DoorFiles files_{*this, env_.files()};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "door/setup/config.h"
+#include "door/setup/settings_file.h"
 #include "door/session/door.h"
 #include "door/base/items.h"
 #include "door/base/steps.h"
@@ -43,6 +44,9 @@ void Door::StartUp(const CommandLine& command) {
   std::optional<std::string> config = ReadConfigText(files(), config_path);
   if (!config) MissingConfigExit(config_path);
   config_ = ParseDoorConfig(*config);
+  // The settings flan.cfg has no line for, in the file beside it.
+  if (std::optional<std::string> more = ReadSettingsText(files(), SettingsFilePath(files().Resolve(config_path))))
+    settings_ = ParseSettingsFile(*more).settings;
 
   // The drop file: the one the command line names, else configuration line
   // 2, each either the file itself or the directory that holds it.
@@ -63,7 +67,7 @@ void Door::StartUp(const CommandLine& command) {
     DropFileFound drop = FindDropFile(files(), where);
     session_.DropFilePath = drop.tried.front();
     if (!drop.lines) MissingDropFileExit(drop.tried, !IsDirectory(DirectoryOf(drop.tried.front())));
-    DropFileFacts facts = ReadDropFile(drop.kind, std::move(*drop.lines));
+    DropFileFacts facts = ReadDropFile(drop.kind, std::move(*drop.lines), settings_);
     session_.CallerName = CallerNameOf(facts);
     session_.StatusName = session_.CallerName;
     session_.GraphicsMode = facts.GraphicsMode;
