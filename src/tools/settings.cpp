@@ -1,5 +1,6 @@
 #include "tools/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -76,6 +77,26 @@ ConfigValues ValuesFromConfig(std::string_view text) {
   v.value[kRange] = NumberAsTyped(config.ThrowRange);
   v.value[kMinPlayers] = NumberAsTyped(config.MinimumPlayers);
   v.value[kRate] = config.PortRate;
+  v.line6 = lines[5];
+  v.line7 = lines[6];
+  v.line9 = lines[8];
+  return v;
+}
+
+ConfigValues ValuesFromRead(const ConfigRead& read, std::string_view text) {
+  const DoorConfig& config = read.config;
+  std::vector<std::string> lines = SplitLines(text);
+  lines.resize(std::max<size_t>(lines.size(), 9));
+  ConfigValues v;
+  v.value[kBbsName] = config.BbsName;
+  v.value[kDropDir] = config.DropFileDir;
+  v.value[kBulletin] = std::string(BulletinSwitchedOff(config) ? "N" : "Y");
+  v.value[kBulletinDir] = config.BulletinDir;
+  v.value[kBulletinFile] = config.BulletinFile;
+  v.value[kLocalName] = config.LocalName;
+  v.value[kRange] = read.items[0].failure ? read.items[0].text : NumberAsTyped(config.ThrowRange);
+  v.value[kMinPlayers] = read.items[1].failure ? read.items[1].text : NumberAsTyped(config.MinimumPlayers);
+  v.value[kRate] = read.items[2].failure ? read.items[2].text : config.PortRate;
   v.line6 = lines[5];
   v.line7 = lines[6];
   v.line9 = lines[8];

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "door/setup/config.h"
+
 namespace flan::tools {
 
 enum SettingId : int {
@@ -48,6 +50,10 @@ ConfigValues DefaultValues();
 // The values of an existing flan.cfg. Throws the door's DoorError when the
 // door could not read it either.
 ConfigValues ValuesFromConfig(std::string_view text);
+
+// The values of a flan.cfg as far as it reads (ReadConfigLoosely of
+// `text`): an item that does not read keeps its text as written.
+ConfigValues ValuesFromRead(const ConfigRead& read, std::string_view text);
 
 // flan.cfg's text for `values`.
 std::string ConfigText(const ConfigValues& values);

@@ -181,12 +181,13 @@ TEST_F(Check, AHeldLockIsNamedWithItsHolder) {
             1);
   EXPECT_EQ(Lines("FIX"),
             (std::vector<std::string>{
-                "FIX   /srv/flanbash/players.lck: held now by process 4711 (flanbash): a save holds it for a moment, but "
+                "FIX   /srv/flanbash/players.lck: held now by process 4711 (flanbash), and still 5 seconds later: a save "
+                "holds it for a moment, but "
                 "while it stays held every call that needs it waits 30 seconds and ends with error 55 (file already "
                 "open) at step 250 (the roster lock players.lck was held by another line for more than 30 seconds). "
                 "Mend: run the check again in a minute; if it is still held, that process is stuck: end it (kill 4711).",
                 "FIX   /srv/flanbash/FLAN7.LCK: held now by a process the system does not name (on another host, "
-                "perhaps): a save holds it for a moment, but while it stays held every call that needs it waits 30 "
+                "perhaps), and still 5 seconds later: a save holds it for a moment, but while it stays held every call that needs it waits 30 "
                 "seconds and ends with error 55 (file already open) at step 251 (a history lock FLAN<n>.LCK was held "
                 "for more than 30 seconds). Mend: run the check again in a minute; if it is still held, find the holder "
                 "on each host that shares the game directory (lslocks) and end it."}))
@@ -329,7 +330,7 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
          view.unwritable.insert("FLAN3.HST");
        },
        "FIX   /srv/flanbash/FLAN3.HST: this user cannot write it",
-       "Mend: it belongs to user 1002: as that user or as root, chmod g+w /srv/flanbash/FLAN3.HST, with this user in its group 100"},
+       "Mend: it belongs to user 1002: as that user or as root, chmod g+w /srv/flanbash/FLAN3.HST."},
       {"a symbolic link in place of a history file",
        [](FakeFiles&, FakeFileView& view) { view.links["FLAN3.HST"] = "/elsewhere/FLAN3.HST"; },
        "FIX   /srv/flanbash/FLAN3.HST: a symbolic link: the door refuses it: calls end with error 54", "Mend: put the file itself"},
@@ -375,8 +376,8 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
        },
        {"FIX   /srv/flanbash/players.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
         "access error) at step 204 (taking the roster lock players.lck (save, or the new-game check)) (a local disk "
-        "locks it all the same). Mend: it belongs to user 0 (root): as root, chmod g+w /srv/flanbash/players.lck, with this user in "
-        "its group 100 (the shared group of docs/sysop-setup.md), or remove it while no call is on"}},
+        "locks it all the same). Mend: it belongs to user 0 (root): as root, chmod g+w /srv/flanbash/players.lck, or remove it "
+        "while no call is on"}},
       {"the bulletin's lock this user can only read",
        [](FakeFiles& disk, FakeFileView& view) {
          disk.Put("bulletin.lck", "");
@@ -483,7 +484,7 @@ TEST_F(Check, ACallsHoldIsALiveCallAndIsCheckedLikeTheLockFiles) {
        },
        {"FIX   /srv/flanbash/CALL2.LCK: this user can only write it: every call of Bert Custard (slot B) ends with " +
         refused + ". Mend: it belongs to user 1001 (jane): as that user or as root, chmod g+rw /srv/flanbash/CALL2.LCK, "
-        "with this user in its group 100"},
+        "or remove it"},
        {}},
       {"a hold root made, its group cannot write, with several nodes",
        [&](FakeFiles& disk, FakeFileView& view) {

@@ -1,5 +1,6 @@
 #include "door/setup/config.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,52 @@ DoorConfig ParseDoorConfig(std::string_view text) {
   config.MinimumPlayers = items.ReadNumber();
   config.PortRate = items.ReadText();
   return config;
+}
+
+ConfigRead ReadConfigLoosely(std::string_view text) {
+  ConfigRead read;
+  try {
+    read.config = ParseDoorConfig(text);
+    return read;
+  } catch (const DoorError& e) {
+    if (e.step == kStepConfigLines) {
+      read.lines_failure = e;
+      return read;
+    }
+  }
+  // The lines read; the items one by one, as the door reads them, on to
+  // the first failure and, past it, from the next item on.
+  std::vector<std::string> lines = SplitLines(text);
+  read.config.BbsName = lines[0];
+  read.config.DropFileDir = lines[1];
+  read.config.BulletinOption = lines[2];
+  read.config.BulletinDir = lines[3];
+  read.config.BulletinFile = lines[4];
+  read.config.LocalName = lines[7];
+  size_t offset = 0;
+  for (int n = 0; n < 9; ++n) {
+    size_t end = text.find('\n', offset);
+    offset = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  std::string_view rest = text.substr(offset);
+  ItemReader items(rest, kStepConfigItems);
+  for (size_t k = 0; k < read.items.size(); ++k) {
+    size_t start = items.Position();
+    while (start < rest.size() && (rest[start] == ' ' || rest[start] == '\r' || rest[start] == '\n')) ++start;
+    size_t stop = rest.find_first_of(",\r\n", start);
+    if (stop == std::string_view::npos) stop = rest.size();
+    read.items[k].text = TrimmedRight(rest.substr(start, stop - start));
+    try {
+      if (k == 0) read.config.ThrowRange = items.ReadNumber();
+      if (k == 1) read.config.MinimumPlayers = items.ReadNumber();
+      if (k == 2) read.config.PortRate = items.ReadText();
+    } catch (const DoorError& e) {
+      read.items[k].failure = e;
+      rest = rest.substr(std::min(rest.size(), stop < rest.size() && rest[stop] == ',' ? stop + 1 : stop));
+      items = ItemReader(rest, kStepConfigItems);
+    }
+  }
+  return read;
 }
 
 bool BulletinSwitchedOff(const DoorConfig& config) {

@@ -3,10 +3,12 @@
 // own rule, without the door around it.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "door/base/door_error.h"
 #include "env/env.h"
 
 namespace flan {
@@ -35,6 +37,22 @@ inline constexpr char kMissingConfigText[] = " There is no Flan.cfg file run the
 // items 10 to 12. Throws DoorError 62 (step 101) for fewer than nine lines,
 // and the item reader's errors (step 102) for the items.
 DoorConfig ParseDoorConfig(std::string_view text);
+
+// flan.cfg read as far as it reads, for flaninst --check to name what the
+// door fails at and still look at the rest: with nine lines, each of items
+// 10 to 12 with its text as written and the failure the door meets at it
+// (the door stops at the first; an item after a failed one is read as if
+// the failed one were not there).
+struct ConfigItemRead {
+  std::string text;                  // the item as written, up to its comma or line end
+  std::optional<DoorError> failure;  // what reading it raised
+};
+struct ConfigRead {
+  std::optional<DoorError> lines_failure;  // fewer than nine lines: nothing else is read
+  DoorConfig config;                       // a failed item is left 0 or empty
+  std::array<ConfigItemRead, 3> items;     // items 10, 11 and 12
+};
+ConfigRead ReadConfigLoosely(std::string_view text);
 
 // The configuration file a command tail names, as start-up takes it:
 // "flan.cfg" for an empty tail and for LOCAL (in any case), else the tail
