@@ -166,6 +166,22 @@ class NodeCheck {
   // A mend that lets this user write `path`, a file or a directory (or do
   // what `bits` say): its own bits when this user owns it, else the shared
   // group's.
+  // A file the nodes write that belongs to another group than the game's
+  // (a node user's own, made where the directory lacked the set-group-ID
+  // bit, or root's): the other nodes cannot write it whatever its mode.
+  // Returns false when it reported one.
+  bool ReportForeignGroup(const std::string& path, const FileFacts& facts, const std::string& failure) {
+    const unsigned game = GameGroup();
+    // Where the game directory itself is not shared right yet, its own
+    // line comes first: every file made there until then has this fault.
+    if (facts.group == game || !game_directory_shared_) return true;
+    report_.Fix(Full(path),
+                "it belongs to the group " + GroupWords(facts.group) + ", not the game's group " + GroupWords(game) +
+                    ": the other nodes' calls that write it end with " + failure,
+                ByOwner(path, "chgrp " + GroupWords(game) + " " + Full(path)));
+    return false;
+  }
+
   // A file of another group than the game's is given to the game's group
   // first; a user not in that group is told to join it, never to join
   // root's group or another user's own.
@@ -361,6 +377,7 @@ class NodeCheck {
                     GroupDirectoryMend(dir));
         return;
       }
+      if (dir == ".") game_directory_shared_ = true;
       report_.Ok(subject + " " + Full(dir), "writable by this user and by its group");
       return;
     }
@@ -378,11 +395,11 @@ class NodeCheck {
     CheckWritable("game directory", ".");
     if (bulletin_dir()) CheckWritable("bulletin directory", *bulletin_dir());
     // A full file system fails every save, and flan.err with it.
-    CheckRoom(report_, view_, "game directory " + Full("."), Full("."));
+    CheckRoom(report_, view_, "game directory " + Full("."), ".", Full("."));
     if (bulletin_dir() && view_.Look(*bulletin_dir()).kind != FileKind::kMissing) {
       const std::optional<FreeRoom> game = view_.Room("."), bulletin = view_.Room(*bulletin_dir());
       if (!game || !bulletin || game->system != bulletin->system)
-        CheckRoom(report_, view_, "bulletin directory " + Full(*bulletin_dir()), Full(*bulletin_dir()));
+        CheckRoom(report_, view_, "bulletin directory " + Full(*bulletin_dir()), *bulletin_dir(), Full(*bulletin_dir()));
     }
   }
 
@@ -496,6 +513,7 @@ class NodeCheck {
                   ByOwner(path, "chmod g+w " + Full(path)));
       return std::nullopt;
     }
+    if (appended && shared_group_ && !ReportForeignGroup(path, facts, ErrorWords(kPermissionDenied))) return std::nullopt;
     try {
       return files_.Read(path);
     } catch (const FileError& e) {
@@ -705,6 +723,8 @@ class NodeCheck {
         ++faults;
         report_.Fix(Full(name), "its group cannot write it (mode " + Octal(facts.mode) + "): for the other nodes' calls " + over_nfs,
                     ByOwner(name, "chmod g+w " + Full(name)));
+      } else if (shared_group_ && facts.kind == FileKind::kRegular && !ReportForeignGroup(name, facts, over_nfs)) {
+        ++faults;
       }
       // A lock held now is looked at again before it counts (LookAgain).
       if (facts.kind == FileKind::kRegular) {
@@ -889,6 +909,8 @@ class NodeCheck {
   std::vector<HeldLock> held_locks_;  // lock files held at the first look
   std::optional<RosterRows> rows_;  // the roster as the door read it
   bool shared_group_ = false;
+  // The game directory is its group's to write, with the set-group-ID bit.
+  bool game_directory_shared_ = false;
 };
 
 }  // namespace

@@ -17,7 +17,8 @@ std::string HolderWords(const LockHolder& holder) {
 
 }  // namespace
 
-void CheckRoom(Report& report, FileView& view, const std::string& subject, const std::string& dir) {
+void CheckRoom(Report& report, FileView& view, const std::string& subject, const std::string& dir,
+               const std::string& shown) {
   const std::optional<FreeRoom> room = view.Room(dir);
   if (!room) return;
   const std::string free_words =
@@ -31,7 +32,7 @@ void CheckRoom(Report& report, FileView& view, const std::string& subject, const
              "only " + free_words + " (a game wants " + Mib(kLeastRoomBytes) + " and " + std::to_string(kLeastRoomFiles) +
                  " files): once it is full every call ends at its save with " + ErrorWords(kDiskFull) +
                  ", and flan.err cannot take the failure",
-             "make room on that file system (df -h " + dir + " and df -i " + dir + " show it)");
+             "make room on that file system (df -h " + shown + " and df -i " + shown + " show it)");
 }
 
 int LookAgain(Report& report, FileView& view, const std::vector<HeldLock>& locks, const std::vector<Leftover>& leftovers) {

@@ -22,8 +22,9 @@ inline constexpr long long kLeastRoomBytes = 8LL << 20;
 inline constexpr long long kLeastRoomFiles = 100;
 
 // The free room of the file system of `dir` (`subject` names it as the
-// report does): a fault below the bounds above.
-void CheckRoom(Report& report, FileView& view, const std::string& subject, const std::string& dir);
+// report does, `shown` is its whole path): a fault below the bounds above.
+void CheckRoom(Report& report, FileView& view, const std::string& subject, const std::string& dir,
+               const std::string& shown);
 
 // A lock file held at the first look.
 struct HeldLock {

@@ -1,6 +1,7 @@
 // A file-system view over the fake game directory: the files of FakeFiles
-// are regular files of this user and this user's group, with the kinds, permissions and
-// links a test gives on top.
+// are regular files of this user and this user's group (the game
+// directory's, when its facts give it the set-group-ID bit), with the
+// kinds, permissions and links a test gives on top.
 #pragma once
 
 #include <functional>
