@@ -203,6 +203,17 @@ TEST_F(Check, AHeldLockIsNamedWithItsHolder) {
       << out.str();
 }
 
+// A board that runs the door on a pseudo-terminal writes a DOOR32.SYS of
+// type 2 with the handle -1: the caller on the standard streams, no fault.
+TEST_F(Check, ADoor32OfTypeTwoWithTheHandleMinusOneIsACallerOnTheStandardStreams) {
+  env.disk().Put("/bbs/node1/DOOR32.SYS", "2\r\n-1\r\n38400\r\nENiGMA\r\n12\r\nPat Real\r\nPie Face\r\n10\r\n256\r\n1\r\n1\r\n");
+  EXPECT_EQ(Run(), 0) << out.str();
+  EXPECT_EQ(Lines("ok    drop file /bbs/node1/DOOR32.SYS"),
+            std::vector<std::string>{"ok    drop file /bbs/node1/DOOR32.SYS: caller \"Pie Face\" on the standard streams, "
+                                     "minutes left \"256\", colour"})
+      << out.str();
+}
+
 // A drop-file directory holding more than one drop file: the door reads the
 // first of its order, which may be an old one the BBS no longer writes.
 TEST_F(Check, SeveralDropFilesInTheDirectoryTellWhichTheDoorReads) {
@@ -276,6 +287,11 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
        "FIX   drop file /bbs/node1/DOOR32.SYS: minutes left \"\": the door keeps one minute back, so a call with it "
        "ends at once with \"TIME LIMIT EXCEEDED!\"",
        "Mend: let the BBS write the caller's minutes left"},
+      {"a DOOR32.SYS of type 2 with a handle below -1",
+       [](FakeFiles& disk, FakeFileView&) {
+         disk.Put("/bbs/node1/DOOR32.SYS", "2\r\n-2\r\n38400\r\nX\r\n12\r\nJane Doe\r\nJD\r\n10\r\n45\r\n1\r\n1\r\n");
+       },
+       "FIX   drop file /bbs/node1/DOOR32.SYS: calls end with error 13 (bad data) at step 121", "Mend: set the BBS"},
       {"a drop file that gives one minute left",
        [](FakeFiles& disk, FakeFileView&) {
          disk.Put("/bbs/node1/DOOR32.SYS", "2\r\n7\r\n38400\r\nCrumb Castle\r\n12\r\nJane Doe\r\nJD\r\n10\r\n1\r\n1\r\n1\r\n");
