@@ -163,9 +163,6 @@ class NodeCheck {
     return "it belongs to " + UserWords(facts.owner) + ": as that user or as root, " + command;
   }
 
-  // A mend that lets this user write `path`, a file or a directory (or do
-  // what `bits` say): its own bits when this user owns it, else the shared
-  // group's.
   // A file the nodes write that belongs to another group than the game's
   // (a node user's own, made where the directory lacked the set-group-ID
   // bit, or root's): the other nodes cannot write it whatever its mode.
@@ -182,9 +179,11 @@ class NodeCheck {
     return false;
   }
 
-  // A file of another group than the game's is given to the game's group
-  // first; a user not in that group is told to join it, never to join
-  // root's group or another user's own.
+  // A mend that lets this user write `path`, a file or a directory (or do
+  // what `bits` say): its own bits when this user owns it, else the shared
+  // group's. A file of another group than the game's is given to the
+  // game's group first; a user not in that group is told to join it, never
+  // to join root's group or another user's own.
   std::string WriteMend(const std::string& path, bool directory, const std::string& bits = "w") {
     const FileFacts facts = view_.Look(path);
     if (facts.kind == FileKind::kMissing || facts.owner == view_.UserId()) return "chmod u+" + bits + " " + Full(path);
