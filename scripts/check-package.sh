@@ -7,13 +7,18 @@
 #     loader, no shared library), stripped;
 #   - its units (systemd-analyze verify, which must say nothing), conffile
 #     and maintainer scripts, the manual pages naming the package's places;
+#   - its maintainer scripts played against a scratch game directory
+#     (scripts/check-maintainer-scripts.sh): a member's planted links at
+#     the first install, a purge of a played and of an unplayed game, a
+#     reinstall after a purge, the units' links at the purge;
 #   - lintian: no error or warning that the package does not override;
 #   - a LOCAL call, a telnet call and the port's callers (build/'s e2e_tests
 #     with FLAN_TEST_PROGRAMS), with the extracted programs, or with those
 #     of the directory PROGRAMS (scripts/boards.sh hands over scripts that
 #     start them under qemu-user).
 # Prints one line per check and "N passed, N failed" at the end; exits 1
-# when a check failed. Installs lintian, binutils and systemd when missing.
+# when a check failed. Installs lintian, binutils, systemd and
+# init-system-helpers when missing.
 set -e
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -24,7 +29,7 @@ if [ ! -f "$deb" ]; then
   exit 2
 fi
 need=""
-for pkg in lintian binutils systemd; do
+for pkg in lintian binutils systemd init-system-helpers; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 if [ -n "$need" ]; then
@@ -135,6 +140,10 @@ scripts_and_conffile() {
   done
 }
 check "conffile and maintainer scripts" scripts_and_conffile
+
+for case in planted-links purge-played purge-unplayed reinstall units; do
+  check "maintainer scripts: $case" scripts/check-maintainer-scripts.sh "$work/DEBIAN" "$tree/usr/games/flaninst" "$case"
+done
 
 manuals() {
   page=$(zcat "$tree/usr/share/man/man6/flanbash.6.gz")

@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "env/file_view.h"
 #include "env/key.h"
 
 namespace flan {
@@ -195,6 +197,15 @@ inline std::vector<std::string> BoundedLinesOf(std::string_view text, LineBounds
   return lines.Take();
 }
 
+// What a write into a directory that a setting names finds there, looked
+// at through the directory it opened.
+struct PlaceFacts {
+  unsigned directory_owner = 0;
+  unsigned game_directory_owner = 0;  // the owner of the current directory
+  bool game_directory = false;        // the directory is the current one
+  FileKind file = FileKind::kMissing;  // the name there now, a link not followed
+};
+
 // The game directory's files. Paths are as the door builds them, joined with
 // "/". Failures throw FileError (below) with the system's errno, or with one
 // of the refusals below it. Nothing waits on a file that is no regular file:
@@ -224,11 +235,19 @@ class Files {
   // its owner and its group alone (0660), whatever the old one allowed or
   // the umask would give.
   virtual void ReplaceGroupOnly(const std::string& path, std::string_view bytes) = 0;
-  // Replace for a file of the sysop's settings, which the doors read and
-  // only the sysop changes: the new file may be read by all and written by
-  // its owner alone (0644), whatever the old one allowed, the umask or a
-  // group-shared directory would give.
-  virtual void ReplaceOwnerWritable(const std::string& path, std::string_view bytes) = 0;
+  // Replace for the sysop's settings, which only their owner may change:
+  // the new file is this user's, with the old one's group and permissions
+  // (or, new, what Replace gives a new file) less the group's and others'
+  // write.
+  virtual void ReplaceSettings(const std::string& path, std::string_view bytes) = 0;
+  // RemoveTemporaries and ReplaceUnflushed of a file whose directory a
+  // setting names, which another user may have pointed anywhere: the
+  // directory is opened once (links followed) and everything after is done
+  // in the directory opened, the file's own name never followed. `admit`
+  // sees what was found there; nothing is removed or written unless it
+  // says yes. Returns whether the file was written.
+  virtual bool ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
+                                          const std::function<bool(const PlaceFacts&)>& admit) = 0;
   // Replace without the last step: the new content is on the disk and
   // every reader sees it, but only FlushDirectory of `path` makes the
   // rename itself survive a crash of the system (until then a crash may

@@ -47,6 +47,9 @@ class FileView {
   // The file a symbolic link at `path` finally names, as a path from the
   // current directory or from the root; nullopt when it names nothing.
   virtual std::optional<std::string> LinkTarget(const std::string& path) = 0;
+  // What the symbolic link at `path` holds, as written in it; nullopt when
+  // `path` is no link.
+  virtual std::optional<std::string> ReadLink(const std::string& path) = 0;
   // This user's own (primary) group.
   virtual unsigned UserGroup() = 0;
   // This user's id (the effective one).

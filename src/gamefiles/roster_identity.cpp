@@ -11,6 +11,10 @@ namespace flan {
 std::string FormatRosterIdentity(const RosterIdentity& identity) {
   std::string out = WholeNumberText(identity.game) + "\r\n";
   for (int n = 1; n <= kRosterSlots; ++n) out += WholeNumberText(identity.slot[n]) + "\r\n";
+  std::string removing;
+  for (int n = 1; n <= kRosterSlots; ++n)
+    if (identity.removing[n]) removing += (removing.empty() ? "" : ",") + std::to_string(n);
+  if (!removing.empty()) out += removing + "\r\n";
   return out;
 }
 
@@ -19,6 +23,11 @@ RosterIdentity ParseRosterIdentity(std::string_view text, int step) {
   RosterIdentity identity;
   identity.game = reader.ReadWhole();
   for (int n = 1; n <= kRosterSlots; ++n) identity.slot[n] = reader.ReadWhole();
+  while (!reader.AtEnd()) {
+    const double slot = reader.ReadWhole();
+    if (!IsRosterSlot(static_cast<int>(slot))) Fail(kBadData, step);
+    identity.removing[static_cast<int>(slot)] = true;
+  }
   return identity;
 }
 

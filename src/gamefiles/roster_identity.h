@@ -26,15 +26,20 @@ struct RosterIdentity {
   double game = 0;
   // Slot n at index n; index 0 is unused.
   std::array<double, kRosterSlots + 1> slot{};
+  // Slots whose removal has begun and whose new number is still to come:
+  // marked before their rows are emptied, so that a removal stopped
+  // between the two is known to be unfinished although the row is free.
+  std::array<bool, kRosterSlots + 1> removing{};
 
   bool operator==(const RosterIdentity&) const = default;
 };
 
 // The file form: the game's number, then slot 1's to slot 20's, each on a
-// line of its own ended by CR LF.
+// line of its own ended by CR LF; then, while a removal is unfinished, one
+// line of the slots being removed, separated by commas.
 std::string FormatRosterIdentity(const RosterIdentity& identity);
 // Throws DoorError 62 at `step` when the text is short, 13 when an item is
-// no whole number.
+// no whole number or a slot being removed is no slot.
 RosterIdentity ParseRosterIdentity(std::string_view text, int step);
 
 // The identity as the file holds it; all numbers 0 when there is no file

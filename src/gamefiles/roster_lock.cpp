@@ -58,9 +58,22 @@ RosterIdentity RosterLock::StoreNumbers(const RosterIdentity& identity) {
   return identity;
 }
 
+void RosterLock::MarkRemovals(const std::vector<int>& slots) {
+  RosterIdentity identity = ReadNumbers();
+  for (int slot : slots) {
+    if (!IsRosterSlot(slot)) Fail(kCannotContinue, kStepRosterSlot);
+    identity.removing[slot] = true;
+  }
+  // Flushed like any write of the numbers: the mark must be on the disk
+  // before the rows it announces.
+  StoreNumbers(identity);
+}
+
 RosterIdentity RosterLock::NewGameNumber() {
   RosterIdentity identity = ReadNumbers();
   identity.game = NextIdentityNumber(identity.game);
+  // No call of the ended game saves any more: its removals are moot.
+  identity.removing = {};
   return StoreNumbers(identity);
 }
 
@@ -69,6 +82,7 @@ RosterIdentity RosterLock::NewSlotNumbers(const std::vector<int>& slots) {
   for (int slot : slots) {
     if (!IsRosterSlot(slot)) Fail(kCannotContinue, kStepRosterSlot);
     identity.slot[slot] = NextIdentityNumber(identity.slot[slot]);
+    identity.removing[slot] = false;
   }
   return StoreNumbers(identity);
 }

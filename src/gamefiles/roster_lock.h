@@ -9,6 +9,9 @@
 //      the last writer left, never from what was read before the lock: a
 //      call's load, the sysop's question.
 //   3. Change players.txt: the merged rows, rows emptied, or the file gone.
+//      A removal first marks its slots in players.id as being removed,
+//      numbers unchanged, so that a run stopped before step 4 leaves a
+//      sign that the new numbers are still due.
 //      A newcomer's slot first loses what its history file held for the
 //      slot's last player (under the file's own lock): no call can have
 //      read the row that names the newcomer yet, so nothing written for the
@@ -76,8 +79,13 @@ class RosterLock {
   void RemoveRoster(int step);
   void CreateEmptyRoster();
 
+  // Before step 3 of a removal: `slots` (each 1..20) marked as being
+  // removed, their numbers as they are (step 255).
+  void MarkRemovals(const std::vector<int>& slots);
+
   // Step 4: the next game's number, or new numbers for `slots` (each 1..20)
-  // in one write; the numbers as written (step 255).
+  // in one write, which ends their marks (a new game ends every mark); the
+  // numbers as written (step 255).
   RosterIdentity NewGameNumber();
   RosterIdentity NewSlotNumbers(const std::vector<int>& slots);
 

@@ -47,7 +47,8 @@ enum GameFileStep : int {
   kStepIdentityRead = 253,      // reading players.id
   kStepIdentityParse = 254,     // players.id is short or damaged
   kStepIdentityWrite = 255,     // writing players.id: a new game, a removal
-  // 256-259: kept for fault fixes (lock waits, refused files).
+  // 256, 258, 259: kept for fault fixes (lock waits, refused files).
+  kStepBulletinPlace = 257,     // the hero bulletin's place refused: nothing written
 
   // The sysop's changes (sysop_changes.h), as flaninst reports them.
   kStepFameWrite = 260,         // writing hiscores.txt for a new game

@@ -94,7 +94,10 @@ RemovalDone RemovePlayers(Files& files, const std::vector<Removal>& removals, co
       next[n].TrapTarget = 0;
   // A slot whose removal is being finished may need no new rows: the first
   // run wrote them.
-  if (next != rows) lock.WriteRows(next, kStepRosterWrite);
+  if (next != rows) {
+    lock.MarkRemovals(slots);
+    lock.WriteRows(next, kStepRosterWrite);
+  }
   lock.NewSlotNumbers(slots);
   for (RemovedSlot& removed : done.removed) removed.had_history = lock.RemoveHistory(removed.slot, kStepHistoryRemove);
   lock.Finish();

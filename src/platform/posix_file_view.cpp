@@ -58,6 +58,13 @@ std::optional<std::string> PosixFileView::LinkTarget(const std::string& path) {
   return std::string(resolved);
 }
 
+std::optional<std::string> PosixFileView::ReadLink(const std::string& path) {
+  char held[PATH_MAX];
+  const ssize_t n = ::readlink(path.c_str(), held, sizeof held);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof held) return std::nullopt;
+  return std::string(held, static_cast<size_t>(n));
+}
+
 unsigned PosixFileView::UserGroup() { return ::getegid(); }
 
 unsigned PosixFileView::UserId() { return ::geteuid(); }

@@ -13,6 +13,7 @@ class PosixFileView : public FileView {
   std::vector<std::string> Names(const std::string& dir) override;
   bool MayUse(const std::string& path, bool write) override;
   std::optional<std::string> LinkTarget(const std::string& path) override;
+  std::optional<std::string> ReadLink(const std::string& path) override;
   unsigned UserGroup() override;
   unsigned UserId() override;
   std::optional<std::string> UserName(unsigned uid) override;

@@ -15,51 +15,15 @@
 #include <vector>
 
 #include "env/paths.h"
+#include "platform/posix_file_steps.h"
 #include "platform/posix_io.h"
 #include "platform/posix_lock_wait.h"
 
 namespace flan {
 
+using namespace file_steps;
+
 namespace {
-
-[[noreturn]] void Throw(const std::string& path, int errno_value = errno) {
-  throw FileError{errno_value, path};
-}
-
-// Closes a descriptor on every path out of a scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Hands the descriptor over; this object no longer closes it.
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Closes now, reporting the error a delayed write may surface here.
-  int Close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
 
 // Opens a file the game reads or writes. O_NONBLOCK keeps a FIFO from
 // holding the open until someone opens its other end (one without a reader
@@ -88,39 +52,14 @@ int OpenGameFile(const std::string& path, int flags, Links links, off_t* size = 
   return fd;
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Throw(path);
-    }
-    if (n == 0) Throw(path, ENOSPC);
-    done += static_cast<size_t>(n);
-  }
-}
-
-void SyncOrThrow(int fd, const std::string& path) {
-  if (::fsync(fd) != 0) Throw(path);
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A file this process has just created in a directory with the set-group-ID
-// bit (the one group of every node's user) is the group's, readable and
-// writable by it, whatever this process's umask and user (root included):
-// else the next line, run by another node user, could not write or lock
-// it. Elsewhere the umask stands. As far as this user may; never fails.
 void ShareWithDirectoryGroup(int fd, const std::string& path) {
-  struct stat dir, st;
-  if (::stat(DirectoryOf(path).c_str(), &dir) != 0 || (dir.st_mode & S_ISGID) == 0) return;
-  if (::fstat(fd, &st) != 0) return;
-  if (st.st_gid != dir.st_gid) (void)!::fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
-  if ((st.st_mode & 0060) != 0060) (void)!::fchmod(fd, (st.st_mode & 07777) | 0060);
+  struct stat dir;
+  if (::stat(DirectoryOf(path).c_str(), &dir) == 0) ShareWithGroupOf(fd, dir);
 }
 
 // OpenGameFile with `flags` and O_CREAT, telling a file this call created
@@ -140,27 +79,6 @@ int OpenOrCreateGameFile(const std::string& path, int flags, Links links) {
   }
   errno = EEXIST;
   return -1;
-}
-
-// Twelve letters and digits for a temporary file's name: random where the
-// kernel gives randomness, else from the clock; uniqueness comes from the
-// exclusive create, this only makes a clash unlikely.
-std::string RandomSuffix() {
-  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[12];
-  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) * 2654435761ULL ^
-                             static_cast<unsigned long long>(::getpid()) << 32 ^ static_cast<unsigned long long>(now.tv_sec);
-    for (unsigned char& b : bytes) {
-      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
-      b = static_cast<unsigned char>(mix >> 56);
-    }
-  }
-  std::string out;
-  for (unsigned char b : bytes) out += kDigits[b % (sizeof kDigits - 1)];
-  return out;
 }
 
 class FlockLock : public FileLock {
@@ -287,11 +205,6 @@ void PosixFiles::ReplaceGroupOnly(const std::string& path, std::string_view byte
   FlushDirectory(path);
 }
 
-void PosixFiles::ReplaceOwnerWritable(const std::string& path, std::string_view bytes) {
-  Write(path, bytes, 0644);
-  FlushDirectory(path);
-}
-
 void PosixFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) { Write(path, bytes, std::nullopt); }
 
 void PosixFiles::Write(const std::string& path, std::string_view bytes, std::optional<mode_t> mode) {
@@ -327,6 +240,7 @@ void PosixFiles::Write(const std::string& path, std::string_view bytes, std::opt
     throw;
   }
 }
+
 
 void PosixFiles::FlushDirectory(const std::string& path) {
   // A rename reaches the disk only with its directory.

@@ -59,8 +59,12 @@ class PosixFiles : public Files {
   // Replace with the new file made 0660 before a byte is written; the
   // owner and group kept as Replace keeps them.
   void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override;
-  void ReplaceOwnerWritable(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
+  // The directory opened once, then the write as Replace does it through
+  // the descriptor; the new file as the header says.
+  void ReplaceSettings(const std::string& path, std::string_view bytes) override;
+  bool ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
+                                  const std::function<bool(const PlaceFacts&)>& admit) override;
   // fsync of the directory that holds `path`.
   void FlushDirectory(const std::string& path) override;
   // Unlinks every regular "<path>.tmp*" beside `path`.

@@ -9,8 +9,14 @@
 namespace flan {
 
 void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
+  const std::string path = door.JoinPath(door.config().BulletinDir, door.config().BulletinFile);
   try {
-    StoreHeroBulletin(door.files(), door.JoinPath(door.config().BulletinDir, door.config().BulletinFile), lines);
+    StoreHeroBulletin(door.files(), path, lines);
+  } catch (const BulletinRefused& refused) {
+    // flan.cfg pointed the bulletin where a call must not write: the sysop
+    // reads why in the system's log, and the step in flan.err.
+    door.env().LogToSystem("flanbash: the hero bulletin " + path + " was not written: " + refused.words);
+    door.LogFailure(refused.error);
   } catch (const DoorError& failure) {
     // The bulletin comes after the roster save of a completed call, so its
     // failure does not turn the call into a failed one: the sysop finds it

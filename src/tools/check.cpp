@@ -1,5 +1,6 @@
 #include "tools/check.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "gamefiles/steps.h"
 #include "tools/check_looks.h"
 #include "tools/check_report.h"
+#include "tools/trust_check.h"
 
 namespace flan::tools {
 
@@ -82,19 +84,18 @@ class NodeCheck {
     }
     // An item the door cannot read is named with its text, and the lines
     // and items that read are still checked, as is the rest of the node.
-    const ConfigRead read = ReadConfigLoosely(*text);
-    if (read.lines_failure) {
-      report_.Fix(Full(config_path_), "calls end with " + FailureWords(*read.lines_failure),
+    DoorConfig config;
+    const std::vector<ConfigGap> gaps = ReadDoorConfig(*text, config);
+    if (!gaps.empty() && gaps.front().part <= 9) {
+      report_.Fix(Full(config_path_), "calls end with " + FailureWords(gaps.front().error),
                   "run flaninst, which asks for every setting and writes the file whole");
       return;
     }
-    config_ = read.config;
-    values_ = ValuesFromRead(read, *text);
-    bool items_read = true;
-    for (const ConfigItemRead& item : read.items) items_read = items_read && !item.failure;
-    if (items_read) report_.Ok(Full(config_path_), "read as the door reads it");
+    config_ = config;
+    values_ = ValuesKeptFromConfig(*text).values;
+    if (gaps.empty()) report_.Ok(Full(config_path_), "read as the door reads it");
     ReadMoreSettings();
-    CheckSettings(read);
+    CheckSettings(gaps);
   }
 
   // The settings file beside flan.cfg, read before the drop file is, which
@@ -109,15 +110,17 @@ class NodeCheck {
     }
   }
 
-  void CheckSettings(const ConfigRead& read) {
+  void CheckSettings(const std::vector<ConfigGap>& gaps) {
     static constexpr const char* kWhere[kSettingCount] = {"line 1",  "line 2",  "line 3",  "line 4", "line 5",
                                                           "line 8",  "item 10", "item 11", "item 12"};
     for (const SettingInfo& s : kSettings) {
       std::string value = values_->value[s.id];
       const std::string subject = std::string(kWhere[s.id]) + ", " + s.question;
-      const int item = s.id == kRange ? 0 : s.id == kMinPlayers ? 1 : s.id == kRate ? 2 : -1;
-      if (item >= 0 && read.items[item].failure) {
-        report_.Fix(subject, "\"" + read.items[item].text + "\": calls end with " + FailureWords(*read.items[item].failure),
+      // An item the door cannot read: its text as written, and the failure.
+      const int part = s.id == kRange ? 10 : s.id == kMinPlayers ? 11 : s.id == kRate ? 12 : 0;
+      const auto gap = std::find_if(gaps.begin(), gaps.end(), [&](const ConfigGap& g) { return g.part == part; });
+      if (part != 0 && gap != gaps.end()) {
+        report_.Fix(subject, "\"" + gap->written + "\": calls end with " + FailureWords(gap->error),
                     std::string("flaninst ") + s.option + " VALUE");
         continue;
       }
@@ -400,6 +403,7 @@ class NodeCheck {
       if (!game || !bulletin || game->system != bulletin->system)
         CheckRoom(report_, view_, "bulletin directory " + Full(*bulletin_dir()), *bulletin_dir(), Full(*bulletin_dir()));
     }
+    CheckTrust();
   }
 
   // The group the nodes share the game in: the game directory's, unless
@@ -440,17 +444,29 @@ class NodeCheck {
                   std::string("write it as ") + kDoorSysHandleKey + " = yes (or no), with flaninst --doorsys-handle, or "
                   "remove the line");
     if (read.faults.empty()) report_.Ok(shown, std::string("read as the door reads it: ") + kDoorSysHandleKey + " " + door_sys);
-    const FileFacts facts = view_.Look(settings_path_);
-    if (!shared_group_ || facts.kind != FileKind::kRegular) return;
-    const unsigned game = GameGroup();
-    if ((facts.mode & 020) != 0)
-      report_.Note(shown, "its group " + GroupWords(facts.group) + " can write it (mode " + Octal(facts.mode) +
-                              "): every node's user, and so the door of any call, could change the sysop's settings (" +
-                              ByOwner(settings_path_, "chmod g-w " + shown) + ")");
-    if (facts.owner != 0 && view_.InGroup(facts.owner, game))
-      report_.Note(shown, "it belongs to " + (facts.owner == view_.UserId() ? std::string("this user") : UserWords(facts.owner)) +
-                              ", a member of the game's group " + GroupWords(game) +
-                              ": that node's calls could change the sysop's settings (as root, chown root " + shown + ")");
+    // Like flan.cfg it holds what every node's call trusts no other user to
+    // have changed.
+    const TrustWords words{[this](const std::string& path) { return Full(path); },
+                           [this](unsigned uid) { return UserWords(uid); }};
+    const bool shared = shared_group_ || (view_.Look(".").mode & 02000) != 0;
+    if (std::optional<TrustFinding> found = SettingsOthersMayChange(
+            view_, settings_path_, shared, words, "can change how every node's call reads its drop file"))
+      report_.Note(shown, found->problem + ". Mend: " + found->mend + ".");
+  }
+
+  // flan.cfg and the bulletin's place, which every node's call trusts no
+  // other user to have changed (tools/trust_check.h).
+  void CheckTrust() {
+    if (!config_) return;
+    const TrustWords words{[this](const std::string& path) { return Full(path); },
+                           [this](unsigned uid) { return UserWords(uid); }};
+    const bool shared = shared_group_ || (view_.Look(".").mode & 02000) != 0;
+    if (std::optional<TrustFinding> found = SettingsOthersMayChange(view_, config_path_, shared, words))
+      report_.Note(Full(config_path_), found->problem + ". Mend: " + found->mend + ".");
+    if (!bulletin_dir()) return;
+    const std::string path = ConfiguredPath(files_, config_->BulletinDir, config_->BulletinFile);
+    if (std::optional<TrustFinding> found = BulletinPlaceRefused(view_, path, words))
+      report_.Fix("hero bulletin " + Full(path), found->problem, found->mend);
   }
 
   // The bulletin's directory as the door finds it, when the bulletin is

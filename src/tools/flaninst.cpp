@@ -17,12 +17,14 @@
 #include "gamefiles/history.h"
 #include "gamefiles/passwords.h"
 #include "gamefiles/roster.h"
+#include "gamefiles/roster_identity.h"
 #include "gamefiles/roster_lock.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
 #include "gamefiles/sysop_changes.h"
 #include "env/env.h"
 #include "env/file_view.h"
+#include "env/paths.h"
 #include "tools/check.h"
 #include "tools/default_files.h"
 #include "tools/game.h"
@@ -203,22 +205,65 @@ void WriteMoreSetting(ToolStreams io, Files& files, const std::string& config_pa
     return;
   }
   files.RemoveTemporaries(path);
-  files.ReplaceOwnerWritable(path, text);
+  files.ReplaceSettings(path, text);
   io.out << "Wrote " << path << " (" << key << " = " << value << ").\n";
+}
+
+// The first link on the way from `path` to the file it names that belongs
+// to neither this user nor root: another user could point it anywhere,
+// at a file of this user's or root's. nullopt when there is none.
+std::optional<std::pair<std::string, unsigned>> ForeignLink(FileView& view, std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    const FileFacts facts = view.Look(path);
+    if (facts.kind != FileKind::kLink) return std::nullopt;
+    if (facts.owner != view.UserId() && facts.owner != 0) return std::pair(path, facts.owner);
+    std::optional<std::string> held = view.ReadLink(path);
+    if (!held) return std::nullopt;
+    path = held->starts_with("/") || DirectoryOf(path) == "." ? *held : DirectoryOf(path) + "/" + *held;
+  }
+  return std::nullopt;
 }
 
 // The file a write of the configuration at `path` goes to: the file itself,
 // or the one a symbolic link names (the door reads that one; the link,
 // shared by several nodes perhaps, stays). nullopt, with the reason told,
-// when the link names nothing.
+// when the link names nothing or another user's link is on the way.
 std::optional<std::string> ConfigTarget(ToolStreams io, FileView& view, const std::string& path) {
   if (view.Look(path).kind != FileKind::kLink) return path;
+  if (std::optional<std::pair<std::string, unsigned>> foreign = ForeignLink(view, path)) {
+    io.err << "flaninst: " << path << " is a symbolic link";
+    if (foreign->first != path) io.err << " by way of " << foreign->first;
+    io.err << ", which belongs to user " << foreign->second;
+    if (std::optional<std::string> name = view.UserName(foreign->second)) io.err << " (" << *name << ")";
+    io.err << ": another user may point it at any file, so flaninst writes nothing through it. Remove it and run"
+           << " flaninst again (or make the link yourself).\nNothing was written.\n";
+    return std::nullopt;
+  }
   std::optional<std::string> target = view.LinkTarget(path);
   if (!target)
     io.err << "flaninst: " << path << " is a symbolic link to a file that is not there; create that file"
            << " or remove the link.\nNothing was written.\n";
   return target;
 }
+
+// What of the old flan.cfg the door cannot read, and what takes its place.
+std::string GapsText(const std::string& path, const KeptValues& kept) {
+  const DoorError& first = kept.gaps.front().error;
+  std::string text = path + " cannot be read whole by the door (calls end with error " +
+                     std::to_string(first.number) + " at step " + std::to_string(first.step) + "): ";
+  for (size_t i = 0; i < kept.gaps.size(); ++i) {
+    const ConfigGap& gap = kept.gaps[i];
+    const std::string& usual = ValueOfPart(kept.values, gap.part);
+    text += (i == 0 ? "" : ", ") + std::string(gap.part <= 9 ? "line " : "item ") + std::to_string(gap.part) +
+            (gap.written.empty() ? " (missing)" : " (\"" + gap.written + "\")") + " becomes " +
+            (usual.empty() ? "empty" : usual);
+  }
+  return text + "; every other setting is kept from the file.\n";
+}
+
+// Said of a configuration file written where there was none: the sysop
+// sees where it goes, should this be the wrong directory.
+std::string NewFileWords(FileView& view) { return " (a new file in " + view.CurrentDirectory() + ")"; }
 
 int Install(const Options& o, ToolStreams io, Files& files, FileView& view, const DirectoryCheck& is_directory) {
   const std::string path = files.Resolve(o.config);
@@ -227,12 +272,9 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
   std::optional<std::string> old_text = files.Read(path, Links::kFollow);
   ConfigValues values = DefaultValues();
   if (old_text) {
-    try {
-      values = ValuesFromConfig(*old_text);
-    } catch (const DoorError& e) {
-      io.out << path << " cannot be read by the door (error " << e.number << " at step " << e.step
-             << "); starting from the usual values.\n";
-    }
+    const KeptValues kept = ValuesKeptFromConfig(*old_text);
+    values = kept.values;
+    if (!kept.gaps.empty()) io.out << GapsText(path, kept);
   }
   if (o.AnySetting() || o.yes) {
     if (std::optional<std::string> problem = ApplySettings(o, values, is_directory)) {
@@ -240,17 +282,19 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
       return kBadUsage;
     }
   } else {
-    io.out << "Flanbash settings for " << path << (old_text ? "" : " (a new file)") << ".\n";
+    io.out << "Flanbash settings for " << path << (old_text ? "" : NewFileWords(view)) << ".\n";
     AskSettings(io, values, is_directory);
   }
 
   const std::string text = ConfigText(values);
   const bool unchanged = old_text && *old_text == text;
+  // A link is named with the file its write goes to.
+  const std::string named = *target == path ? path : path + " (the file its link names, " + *target + ")";
   if (unchanged) {
     io.out << path << " is unchanged.\n";
   } else if (old_text) {
-    io.out << path << " exists and would be replaced.\n";
-    if (!Confirm(io, "Replace " + path + "?", o.yes)) {
+    io.out << named << " exists and would be replaced.\n";
+    if (!Confirm(io, "Replace " + named + "?", o.yes)) {
       io.out << "Nothing was written.\n";
       return kNotDone;
     }
@@ -258,13 +302,29 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
   // Taken only once the answers are in: calls' saves wait for it.
   RosterLock lock(files);
   if (!unchanged) {
-    lock.ReplaceSysopFile(*target, text);
-    io.out << "Wrote " << path << (*target == path ? "" : " (the file its link names, " + *target + ")") << ".\n";
+    // The settings say where every node's call writes: only their owner
+    // may change them, whatever the game directory's group may write.
+    files.RemoveTemporaries(*target);
+    files.ReplaceSettings(*target, text);
+    io.out << "Wrote " << named << (old_text ? "" : NewFileWords(view)) << ".\n";
   }
   if (o.doorsys_handle) WriteMoreSetting(io, files, path, kDoorSysHandleKey, *o.doorsys_handle);
   WriteWhenMissing(io, files, lock, kColourFile, DefaultColourScheme(), "the usual colour scheme");
   WriteWhenMissing(io, files, lock, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");
   return kDone;
+}
+
+// A directory holds no game when none of the files a set-up game directory
+// has is there: a cron line with the wrong cd, or a sysop in the wrong
+// directory, is told so, not "no game yet" or "not won".
+bool HoldsNoGame(const Options& o, Files& files, FileView& view) {
+  std::vector<std::string> where = {files.Resolve(ConfigPathForTail(o.config)), kRosterFile, kRosterIdentityFile,
+                                    kPasswordFile, SysopFilePath(files, kColourFile),
+                                    SysopFilePath(files, kHallOfFameFile)};
+  for (int slot = 1; slot <= kRosterSlots; ++slot) where.push_back(HistoryFileName(slot));
+  for (const std::string& path : where)
+    if (view.Look(path).kind != FileKind::kMissing) return false;
+  return true;
 }
 
 int Show(ToolStreams io, Files& files) {
@@ -416,6 +476,13 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
   }
   try {
     if (o.check) return CheckNode(o.config, io, files, view, is_directory);
+    if ((o.show || o.remove || o.forget || o.new_game) && HoldsNoGame(o, files, view)) {
+      io.err << "flaninst: " << view.CurrentDirectory() << " holds no game: there is no "
+             << ConfigPathForTail(o.config) << " in it, nor any other file of a game (" << kRosterFile << ", "
+             << kColourFile << ", " << kHallOfFameFile << "...). Run flaninst in the game directory (cd there first)."
+             << "\nNothing was changed.\n";
+      return kNotDone;
+    }
     if (o.show) return Show(io, files);
     if (o.remove)
       return RemovePlayers(*o.remove, io, files, [&](const std::string& question) { return Confirm(io, question, o.yes); });

@@ -5,6 +5,7 @@
 #include "env/env.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
+#include "gamefiles/roster_identity.h"
 #include "gamefiles/sysop_changes.h"
 
 namespace flan::tools {
@@ -24,6 +25,20 @@ std::string Listed(const std::vector<std::string>& parts) {
 
 std::string Traps(int traps) { return std::to_string(traps) + (traps == 1 ? " trap" : " traps") + " set for them"; }
 
+// A free slot with nothing of a player left to free: no history file, no
+// trap set for it, and no new number due from a removal that stopped after
+// emptying the row.
+bool NothingToFree(Files& files, const RosterRows& rows, const RosterIdentity& identity, int slot) {
+  if (!rows[slot].PlayerName.empty() || identity.removing[slot]) return false;
+  for (int n = 1; n <= kRosterSlots; ++n)
+    if (rows[n].TrapTarget == slot) return false;
+  try {
+    return !files.ReadEnd(HistoryFileName(slot), 0).has_value();
+  } catch (const FileError&) {
+    return false;  // something is there, of a kind the reader refuses: it goes
+  }
+}
+
 }  // namespace
 
 std::optional<int> SlotOfLetter(const std::string& letter) {
@@ -38,9 +53,15 @@ int RemovePlayers(const std::vector<int>& slots, ToolStreams io, Files& files,
     io.err << "flaninst: there is no " << kRosterFile << ": nobody plays, nobody to remove.\nNothing was written.\n";
     return kBadUsage;
   }
+  const RosterIdentity identity = ReadRosterIdentity(files);
   std::vector<Removal> removals;
   std::vector<std::string> players, free;
   for (int s : slots) {
+    if (NothingToFree(files, *rows, identity, s)) {
+      io.out << "Slot " << Letter(s) << " holds no player and nothing of one (no history file, no trap set for it,"
+             << " no removal left unfinished): nothing to free.\n";
+      continue;
+    }
     const PlayerRow& row = (*rows)[s];
     removals.push_back({s, row.PlayerName});
     if (row.PlayerName.empty())
@@ -48,6 +69,7 @@ int RemovePlayers(const std::vector<int>& slots, ToolStreams io, Files& files,
     else
       players.push_back(row.PlayerName + " (slot " + Letter(s) + ", " + Whole(row.PlayerPoints) + " points)");
   }
+  if (removals.empty()) return kDone;
   std::string question;
   if (!players.empty())
     question = "Remove " + Listed(players) + " from the game, with their history files and the traps set for them";

@@ -1,6 +1,5 @@
 #include "tools/settings.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -65,51 +64,47 @@ ConfigValues DefaultValues() {
 }
 
 ConfigValues ValuesFromConfig(std::string_view text) {
-  DoorConfig config = ParseDoorConfig(text);
-  std::vector<std::string> lines = SplitLines(text);
-  ConfigValues v;
-  v.value[kBbsName] = config.BbsName;
-  v.value[kDropDir] = config.DropFileDir;
-  v.value[kBulletin] = std::string(BulletinSwitchedOff(config) ? "N" : "Y");
-  v.value[kBulletinDir] = config.BulletinDir;
-  v.value[kBulletinFile] = config.BulletinFile;
-  v.value[kLocalName] = config.LocalName;
-  v.value[kRange] = NumberAsTyped(config.ThrowRange);
-  v.value[kMinPlayers] = NumberAsTyped(config.MinimumPlayers);
-  v.value[kRate] = config.PortRate;
-  v.line6 = lines[5];
-  v.line7 = lines[6];
-  v.line9 = lines[8];
-  return v;
+  KeptValues kept = ValuesKeptFromConfig(text);
+  if (!kept.gaps.empty()) throw kept.gaps.front().error;
+  return kept.values;
 }
 
-ConfigValues ValuesFromRead(const ConfigRead& read, std::string_view text) {
-  const DoorConfig& config = read.config;
-  std::vector<std::string> lines = SplitLines(text);
-  lines.resize(std::max<size_t>(lines.size(), 9));
-  ConfigValues v;
-  v.value[kBbsName] = config.BbsName;
-  v.value[kDropDir] = config.DropFileDir;
-  v.value[kBulletin] = std::string(BulletinSwitchedOff(config) ? "N" : "Y");
-  v.value[kBulletinDir] = config.BulletinDir;
-  v.value[kBulletinFile] = config.BulletinFile;
-  v.value[kLocalName] = config.LocalName;
-  v.value[kRange] = read.items[0].failure ? read.items[0].text : NumberAsTyped(config.ThrowRange);
-  v.value[kMinPlayers] = read.items[1].failure ? read.items[1].text : NumberAsTyped(config.MinimumPlayers);
-  v.value[kRate] = read.items[2].failure ? read.items[2].text : config.PortRate;
-  v.line6 = lines[5];
-  v.line7 = lines[6];
-  v.line9 = lines[8];
-  return v;
+const std::string& ValueOfPart(const ConfigValues& v, int part) {
+  const std::string* parts[12] = {&v.value[kBbsName],     &v.value[kDropDir],      &v.value[kBulletin],
+                                  &v.value[kBulletinDir], &v.value[kBulletinFile], &v.line6,
+                                  &v.line7,               &v.value[kLocalName],    &v.line9,
+                                  &v.value[kRange],       &v.value[kMinPlayers],   &v.value[kRate]};
+  return *parts[part - 1];
+}
+
+KeptValues ValuesKeptFromConfig(std::string_view text) {
+  DoorConfig config;
+  KeptValues kept{DefaultValues(), ReadDoorConfig(text, config)};
+  auto read = [&](int part) {
+    for (const ConfigGap& gap : kept.gaps)
+      if (gap.part == part) return false;
+    return true;
+  };
+  const std::vector<std::string> lines = SplitLines(text);
+  ConfigValues& v = kept.values;
+  if (read(1)) v.value[kBbsName] = config.BbsName;
+  if (read(2)) v.value[kDropDir] = config.DropFileDir;
+  if (read(3)) v.value[kBulletin] = std::string(BulletinSwitchedOff(config) ? "N" : "Y");
+  if (read(4)) v.value[kBulletinDir] = config.BulletinDir;
+  if (read(5)) v.value[kBulletinFile] = config.BulletinFile;
+  if (read(6)) v.line6 = lines[5];
+  if (read(7)) v.line7 = lines[6];
+  if (read(8)) v.value[kLocalName] = config.LocalName;
+  if (read(9)) v.line9 = lines[8];
+  if (read(10)) v.value[kRange] = NumberAsTyped(config.ThrowRange);
+  if (read(11)) v.value[kMinPlayers] = NumberAsTyped(config.MinimumPlayers);
+  if (read(12)) v.value[kRate] = config.PortRate;
+  return kept;
 }
 
 std::string ConfigText(const ConfigValues& v) {
-  const std::string* lines[] = {&v.value[kBbsName], &v.value[kDropDir],   &v.value[kBulletin],
-                                &v.value[kBulletinDir], &v.value[kBulletinFile], &v.line6,
-                                &v.line7, &v.value[kLocalName], &v.line9,
-                                &v.value[kRange], &v.value[kMinPlayers], &v.value[kRate]};
   std::string text;
-  for (const std::string* line : lines) text += *line + "\r\n";
+  for (int part = 1; part <= 12; ++part) text += ValueOfPart(v, part) + "\r\n";
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/setup/config.h"
 
@@ -51,9 +52,17 @@ ConfigValues DefaultValues();
 // door could not read it either.
 ConfigValues ValuesFromConfig(std::string_view text);
 
-// The values of a flan.cfg as far as it reads (ReadConfigLoosely of
-// `text`): an item that does not read keeps its text as written.
-ConfigValues ValuesFromRead(const ConfigRead& read, std::string_view text);
+// The values of an existing flan.cfg as far as the door reads it: every
+// line and item it reads is kept, and each one it cannot read (a gap) has
+// the usual value, or an empty line 6, 7 or 9.
+struct KeptValues {
+  ConfigValues values;
+  std::vector<ConfigGap> gaps;
+};
+KeptValues ValuesKeptFromConfig(std::string_view text);
+
+// The value written for line or item `part` (1 to 12) of flan.cfg.
+const std::string& ValueOfPart(const ConfigValues& values, int part);
 
 // flan.cfg's text for `values`.
 std::string ConfigText(const ConfigValues& values);

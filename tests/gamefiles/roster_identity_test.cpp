@@ -24,16 +24,29 @@ TEST(RosterIdentityFile, NumbersComeBackAndADamagedFileFails) {
   EXPECT_EQ(ParseRosterIdentity(text, 254), identity);
   EXPECT_TRUE(FailsWith(kReadPastEnd, 254, [&] { ParseRosterIdentity("7\r\n3\r\n", 254); }));
   EXPECT_TRUE(FailsWith(kBadData, 254, [&] { ParseRosterIdentity("7\r\n1.5\r\n" + text, 254); }));
+  // Slots whose removal is unfinished: one line after the numbers.
+  RosterIdentity removing = identity;
+  removing.removing[2] = removing.removing[17] = true;
+  EXPECT_EQ(FormatRosterIdentity(removing), text + "2,17\r\n");
+  EXPECT_EQ(ParseRosterIdentity(text + "2,17\r\n", 254), removing);
+  EXPECT_TRUE(FailsWith(kBadData, 254, [&] { ParseRosterIdentity(text + "21\r\n", 254); }));
 
   FakeEnv env;
   EXPECT_EQ(ReadRosterIdentity(env.disk()), RosterIdentity{});  // no file: a directory of before
   {
     RosterLock lock(env.disk());
     EXPECT_EQ(lock.NewGameNumber().game, 1);
-    EXPECT_EQ(lock.NewSlotNumbers({4}).slot[4], 1);
+    lock.MarkRemovals({4, 6});
+    EXPECT_TRUE(lock.ReadNumbers().removing[4]);
+    EXPECT_EQ(lock.ReadNumbers().slot[4], 0);
+    const RosterIdentity renumbered = lock.NewSlotNumbers({4});
+    EXPECT_EQ(renumbered.slot[4], 1);
+    EXPECT_FALSE(renumbered.removing[4]);
+    EXPECT_TRUE(renumbered.removing[6]);
+    EXPECT_FALSE(lock.NewGameNumber().removing[6]) << "a new game ends the old game's removals";
   }
   const RosterIdentity stored = ReadRosterIdentity(env.disk());
-  EXPECT_EQ(stored.game, 1);
+  EXPECT_EQ(stored.game, 2);
   EXPECT_EQ(stored.slot[4], 1);
   EXPECT_EQ(stored.slot[3], 0);
 }

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/posix_env.h"
 #include "platform/posix_files.h"
@@ -400,6 +401,74 @@ TEST_F(PosixFilesTest, FilesCreatedInASetgidDirectoryAreTheGroups) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// The sysop's settings: whoever rewrites them (root over a member's file
+// of an older install) owns the new file, which keeps its group and no
+// one else may write; a new one in a set-group-ID directory too.
+TEST_F(PosixFilesTest, SettingsAreWritableByTheirWriterAlone) {
+  ::umask(002);
+  const bool root = ::geteuid() == 0;
+  const gid_t group = root ? 4242 : ::getegid();
+  if (root) {
+    ASSERT_EQ(::chown(".", 0, group), 0);
+  }
+  ASSERT_EQ(::chmod(".", 02775), 0);
+  struct stat st;
+  files.ReplaceSettings("flan.cfg", "new");
+  ASSERT_EQ(::stat("flan.cfg", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_gid, group);
+  ASSERT_EQ(::chmod("flan.cfg", 0666), 0);
+  if (root) {
+    ASSERT_EQ(::chown("flan.cfg", 64711, group), 0);  // a member's, group-writable
+  }
+  files.ReplaceSettings("flan.cfg", "again");
+  ASSERT_EQ(::stat("flan.cfg", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(files.Read("flan.cfg"), "again");
+}
+
+// A write into a directory a setting names looks at, and writes in, the
+// directory it opened: what it is, whose, the name there seen as a link,
+// never followed; nothing is removed or written unless admitted.
+TEST_F(PosixFilesTest, AnAdmittedReplaceLooksThroughTheDirectoryItOpened) {
+  ASSERT_EQ(::mkdir("sub", 0755), 0);
+  ASSERT_EQ(::symlink("sub", "sublink"), 0);
+  files.Replace("victim", "secret");
+  ASSERT_EQ(::symlink("../victim", "sub/HEROS.ANS"), 0);
+  files.Replace("sub/HEROS.ANS.tmpabcdefabcdef", "half");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown("sub", 64711, 0), 0);
+  }
+  std::vector<PlaceFacts> seen;
+  auto look = [&](bool yes) {
+    return [&seen, yes](const PlaceFacts& place) {
+      seen.push_back(place);
+      return yes;
+    };
+  };
+  EXPECT_FALSE(files.ReplaceUnflushedIfAdmitted("sublink/HEROS.ANS", "bulletin", look(false)));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(seen[0].game_directory);
+  EXPECT_EQ(seen[0].directory_owner, root ? 64711u : ::geteuid());
+  EXPECT_EQ(seen[0].game_directory_owner, ::geteuid());
+  EXPECT_EQ(seen[0].file, FileKind::kLink);
+  EXPECT_TRUE(fs::exists("sub/HEROS.ANS.tmpabcdefabcdef")) << "a refused place lost a file";
+
+  // Admitted, the link itself is replaced and what it named stays.
+  EXPECT_TRUE(files.ReplaceUnflushedIfAdmitted("sub/HEROS.ANS", "bulletin", look(true)));
+  EXPECT_EQ(files.Read("victim"), "secret");
+  EXPECT_EQ(files.Read("sub/HEROS.ANS"), "bulletin");
+  EXPECT_FALSE(fs::exists("sub/HEROS.ANS.tmpabcdefabcdef"));
+  EXPECT_TRUE(files.ReplaceUnflushedIfAdmitted("HEROS.ANS", "here", look(true)));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].file, FileKind::kLink);
+  EXPECT_TRUE(seen[2].game_directory);
+  EXPECT_EQ(seen[2].file, FileKind::kMissing);
+}
+
 // A file of secrets is 0660 from its first byte whatever the umask, and a
 // rewrite takes back what a sysop's chmod gave everyone else; the owner and
 // group stay as Replace keeps them.
@@ -419,28 +488,6 @@ TEST_F(PosixFilesTest, GroupOnlyFilesAreNeverReadableByOthers) {
   ASSERT_EQ(::stat("secrets", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0660u);
   EXPECT_EQ(files.Read("secrets"), "two");
-}
-
-// The sysop's settings file is written by its owner alone, also in the
-// game directory with the set-group-ID bit, where every other new file is
-// the group's to write, and whatever the umask or the old file allowed.
-TEST_F(PosixFilesTest, OwnerWritableFilesAreNeverGroupWritable) {
-  struct stat st;
-  ASSERT_EQ(::chmod(".", 02775), 0);
-  for (mode_t mask : {mode_t{0}, mode_t{002}}) {
-    SCOPED_TRACE(mask);
-    ::umask(mask);
-    ::unlink("flanbash.conf");
-    files.ReplaceOwnerWritable("flanbash.conf", "one");
-    ASSERT_EQ(::stat("flanbash.conf", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
-  }
-  ASSERT_EQ(::chmod("flanbash.conf", 0666), 0);
-  files.ReplaceOwnerWritable("flanbash.conf", "two");
-  ASSERT_EQ(::stat("flanbash.conf", &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
-  EXPECT_EQ(files.Read("flanbash.conf"), "two");
-  ::umask(022);
 }
 
 // Temporary names once came from the process id and a counter, so a killed

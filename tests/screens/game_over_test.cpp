@@ -73,5 +73,50 @@ TEST(GameOver, HeroBulletinIsWrittenAtTheConfiguredPathThenTheCallReturns) {
   }
 }
 
+// flan.cfg may have been written by another user, who points the bulletin
+// at a file of the node's user: a call writes it only into the game
+// directory or a directory of root's or of the game directory's owner, and
+// never through a link. Refused, the file stays, flan.err and the system's
+// log get one line each, and the call goes back to the BBS as usual.
+TEST(GameOver, TheBulletinGoesOnlyWhereNoOtherUserCouldHavePointedIt) {
+  HeroScreenLines lines;
+  struct {
+    const char* name;
+    unsigned owner;
+    bool game_directory, link, written;
+    std::string want_log, want_reason;
+  } cases[] = {
+      {"the game directory", 1001, true, false, true, "", ""},
+      {"a directory of root's", 0, false, false, true, "", ""},
+      {"a directory of the game directory's owner", 1000, false, false, true, "", ""},
+      {"another user's directory", 1001, false, false, false,
+       "Flanbash  ERROR 70 at line 257 on 06-15-2026 at 12:00:00\r\n", "belongs to user 1001, neither root nor"},
+      {"a link in a directory of root's", 0, false, true, false,
+       "Flanbash  ERROR 54 at line 257 on 06-15-2026 at 12:00:00\r\n", "is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEnv env;
+    env.disk().Put("/home/ann/notes", "Ann's own");
+    if (c.link) env.disk().symlinks.insert("/home/ann/notes");
+    env.disk().places["/home/ann"] = PlaceFacts{c.owner, 1000, c.game_directory, FileKind::kMissing};
+    DoorConfig config;
+    config.BulletinDir = "/home/ann";
+    config.BulletinFile = "notes";
+    Door door(env, config);
+    EXPECT_EQ(EndOf([&] { WriteHeroBulletin(door, lines); }), ExitReason::kReturned);
+    EXPECT_EQ(env.disk().Get("/home/ann/notes"), c.written ? BulletinBytes(lines) : "Ann's own");
+    EXPECT_EQ(env.disk().temporaries_removed.count("/home/ann/notes"), c.written ? 1u : 0u);
+    EXPECT_EQ(Readable(env.disk().Get("flan.err")), Readable(c.written ? "<missing>" : c.want_log));
+    ASSERT_EQ(env.system_log.size(), c.written ? 0u : 1u);
+    if (!c.written) {
+      EXPECT_NE(env.system_log[0].find("flanbash: the hero bulletin /home/ann/notes was not written: "), std::string::npos)
+          << env.system_log[0];
+      EXPECT_NE(env.system_log[0].find(c.want_reason), std::string::npos) << env.system_log[0];
+    }
+    EXPECT_NE(env.keyboard().output.find("Leaving Flanbash and Returning to"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace flan::testing

@@ -1,5 +1,7 @@
 #include "support/fake_env.h"
 
+#include "env/paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +130,16 @@ void FakeFiles::MaybeFail(std::map<std::string, int>& table, const std::string& 
   throw FileError{e, path};
 }
 
+void FakeFiles::MaybeFailWrite(const std::string& path) {
+  MaybeFail(fail_write, path);
+  auto it = fail_later_write.find(path);
+  if (it == fail_later_write.end()) return;
+  if (it->second.first-- > 0) return;
+  const int e = it->second.second;
+  fail_later_write.erase(it);
+  throw FileError{e, path};
+}
+
 std::optional<std::string> FakeFiles::Read(const std::string& path, Links links) {
   auto f = fail_read.find(path);
   if (f != fail_read.end()) throw FileError{f->second, path};
@@ -163,39 +175,52 @@ std::optional<FileEnd> FakeFiles::ReadEnd(const std::string& path, long long max
 }
 
 void FakeFiles::Append(const std::string& path, std::string_view bytes) {
-  MaybeFail(fail_write, path);
+  MaybeFailWrite(path);
   if (symlinks.count(path)) throw FileError{ELOOP, path};
   files[path].append(bytes);
 }
 
 void FakeFiles::Replace(const std::string& path, std::string_view bytes) {
-  MaybeFail(fail_write, path);
+  MaybeFailWrite(path);
   files[path] = std::string(bytes);
   events.push_back("replace " + path);
 }
 
 void FakeFiles::ReplaceGroupOnly(const std::string& path, std::string_view bytes) {
-  MaybeFail(fail_write, path);
+  MaybeFailWrite(path);
   files[path] = std::string(bytes);
   events.push_back("group-only " + path);
 }
 
-void FakeFiles::ReplaceOwnerWritable(const std::string& path, std::string_view bytes) {
-  MaybeFail(fail_write, path);
-  files[path] = std::string(bytes);
-  events.push_back("owner-writable " + path);
-}
-
 void FakeFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) {
-  MaybeFail(fail_write, path);
+  MaybeFailWrite(path);
   files[path] = std::string(bytes);
   events.push_back("unflushed " + path);
+}
+
+void FakeFiles::ReplaceSettings(const std::string& path, std::string_view bytes) {
+  MaybeFail(fail_write, path);
+  files[path] = std::string(bytes);
+  events.push_back("settings " + path);
+}
+
+bool FakeFiles::ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
+                                           const std::function<bool(const PlaceFacts&)>& admit) {
+  const std::string dir = DirectoryOf(path);
+  PlaceFacts place;
+  if (auto it = places.find(dir); it != places.end()) place = it->second;
+  else place.game_directory = dir == ".";
+  place.file = symlinks.count(path) ? FileKind::kLink : files.count(path) ? FileKind::kRegular : FileKind::kMissing;
+  if (!admit(place)) return false;
+  RemoveTemporaries(path);
+  ReplaceUnflushed(path, bytes);
+  return true;
 }
 
 void FakeFiles::FlushDirectory(const std::string& path) { events.push_back("flush " + path); }
 
 void FakeFiles::Remove(const std::string& path) {
-  MaybeFail(fail_write, path);
+  MaybeFailWrite(path);
   files.erase(path);
 }
 

@@ -138,8 +138,13 @@ class FakeFiles : public Files {
   void Append(const std::string& path, std::string_view bytes) override;
   void Replace(const std::string& path, std::string_view bytes) override;
   void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override;
-  void ReplaceOwnerWritable(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
+  void ReplaceSettings(const std::string& path, std::string_view bytes) override;
+  // What the place of `path` is found to be: `places` of its directory,
+  // else the game directory for ".", a directory of root's for any other;
+  // the name a link when in `symlinks`, regular when in `files`.
+  bool ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
+                                  const std::function<bool(const PlaceFacts&)>& admit) override;
   void FlushDirectory(const std::string& path) override;
   void RemoveTemporaries(const std::string& path) override { temporaries_removed.insert(path); }
   void Remove(const std::string& path) override;
@@ -157,6 +162,9 @@ class FakeFiles : public Files {
   // Paths whose reads, or next writes, fail with an errno.
   std::map<std::string, int> fail_read;
   std::map<std::string, int> fail_write;
+  // Paths whose later write fails: the count of writes that still pass
+  // first, and the errno (a writer killed at its second write of a file).
+  std::map<std::string, std::pair<int, int>> fail_later_write;
   std::set<std::string> locks_taken;
   // Lock files whose next lock fails with an errno (ETIMEDOUT: held too
   // long by another line); EINTR: a termination signal ends the wait.
@@ -176,15 +184,19 @@ class FakeFiles : public Files {
   // and so does an append.
   std::set<std::string> symlinks;
   std::set<std::string> temporaries_removed;
+  // Directories whose facts ReplaceUnflushedIfAdmitted finds, by path.
+  std::map<std::string, PlaceFacts> places;
   // What locks and writes did, in order: "lock <path>", "unlock <path>",
   // "replace <path>" (flushed whole), "group-only <path>" (flushed whole,
-  // mode 0660), "owner-writable <path>" (flushed whole, mode 0644),
-  // "unflushed <path>", "flush <path>", "hold <path> <note>",
+  // mode 0660), "settings <path>" (flushed whole, no write for group or
+  // others), "unflushed <path>", "flush <path>", "hold <path> <note>",
   // "unhold <path>".
   std::vector<std::string> events;
 
  private:
   void MaybeFail(std::map<std::string, int>& table, const std::string& path);
+  // MaybeFail of fail_write, then of fail_later_write.
+  void MaybeFailWrite(const std::string& path);
   // Runs and forgets the before_lock action of `path`, if any.
   void RunBeforeLock(const std::string& path);
 };

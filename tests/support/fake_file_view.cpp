@@ -48,10 +48,10 @@ bool FakeFileView::MayUse(const std::string& path, bool write) {
 }
 
 std::optional<std::string> FakeFileView::LinkTarget(const std::string& path) {
-  auto it = links.find(path);
-  if (it == links.end()) return Look(path).kind == FileKind::kMissing ? std::nullopt : std::optional(path);
-  if (Look(it->second).kind == FileKind::kMissing) return std::nullopt;
-  return it->second;
+  std::string at = path;
+  for (int hop = 0; hop < 40 && links.count(at); ++hop) at = links.at(at);
+  if (links.count(at) || Look(at).kind == FileKind::kMissing) return std::nullopt;
+  return at;
 }
 
 }  // namespace flan::testing

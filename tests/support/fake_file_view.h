@@ -22,6 +22,10 @@ class FakeFileView : public FileView {
   std::vector<std::string> Names(const std::string& dir) override;
   bool MayUse(const std::string& path, bool write) override;
   std::optional<std::string> LinkTarget(const std::string& path) override;
+  std::optional<std::string> ReadLink(const std::string& path) override {
+    auto it = links.find(path);
+    return it == links.end() ? std::nullopt : std::optional(it->second);
+  }
   unsigned UserGroup() override { return user_group; }
   unsigned UserId() override { return user_id; }
   std::string CurrentDirectory() override { return current_directory; }

@@ -39,6 +39,9 @@ class Check : public ::testing::Test {
     env.disk().Put("players.lck", "");
     env.disk().Put("flan.err", "Flanbash  ERROR 53 at line 230 on 12-23-2026 at 18:02:11\r\n");
     for (const char* dir : {"/bbs", "/bbs/node1", "/bbs/text"}) view.directories.insert(dir);
+    // The BBS's text directory is root's, so that a call writes the hero
+    // bulletin there whoever owns the game directory.
+    view.facts["/bbs/text"] = {FileKind::kDirectory, 0, 0775, 0, 100};
   }
 
   int Run(const std::vector<std::string>& args = {"--check"}) {
@@ -74,6 +77,11 @@ class Check : public ::testing::Test {
     EXPECT_TRUE(env.disk().locks_taken.empty());
     return status;
   }
+
+  // The fake files are 0664: with several nodes sharing the game directory
+  // flan.cfg is one the group may write, which the check notes.
+  static constexpr char kConfigNote[] = "note  /srv/flanbash/flan.cfg: ";
+  bool SeveralNodes() { return view.Look(".").group != view.user_group; }
 
   // The lines of the output that begin with `mark`.
   std::vector<std::string> Lines(const std::string& mark) {
@@ -176,6 +184,7 @@ TEST_F(Check, HandEditsOfTheRosterAndAWonGameAreNamedWithTheirLines) {
     ASSERT_EQ(fixes.size(), 1u) << out.str();
     EXPECT_TRUE(fixes[0].starts_with(c.want)) << fixes[0];
     EXPECT_NE(fixes[0].find(c.words), std::string::npos) << fixes[0];
+    EXPECT_EQ(Lines(kConfigNote).size(), SeveralNodes() ? 1u : 0u) << out.str();
   }
 }
 
@@ -376,6 +385,7 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
     ASSERT_EQ(fixes.size(), 1u) << out.str();
     EXPECT_TRUE(fixes[0].starts_with(c.want)) << fixes[0];
     EXPECT_NE(fixes[0].find(c.words), std::string::npos) << fixes[0];
+    EXPECT_EQ(Lines(kConfigNote).size(), SeveralNodes() ? 1u : 0u) << out.str();
   }
 }
 
@@ -452,6 +462,7 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
     ASSERT_EQ(fixes.size(), c.want.size()) << out.str();
     for (size_t i = 0; i < fixes.size(); ++i) EXPECT_TRUE(fixes[i].starts_with(c.want[i])) << fixes[i];
     EXPECT_EQ(Lines("ok    lock files"), std::vector<std::string>{}) << out.str();
+    EXPECT_EQ(Lines(kConfigNote).size(), SeveralNodes() ? 1u : 0u) << out.str();
   }
   // With several nodes: the lock file there is the group's to write, and
   // the group may create the others.
@@ -545,6 +556,7 @@ TEST_F(Check, ACallsHoldIsALiveCallAndIsCheckedLikeTheLockFiles) {
     for (size_t i = 0; i < fixes.size(); ++i) EXPECT_TRUE(fixes[i].starts_with(c.fixes[i])) << fixes[i];
     EXPECT_EQ(Lines("note  /srv/flanbash/CALL"), c.notes) << out.str();
     EXPECT_EQ(out.str().find("stuck:"), std::string::npos) << out.str();
+    EXPECT_EQ(Lines(kConfigNote).size(), SeveralNodes() ? 1u : 0u) << out.str();
     if (c.fixes.empty()) {
       EXPECT_EQ(Lines("ok    call holds").size(), 1u) << out.str();
     }
@@ -872,11 +884,9 @@ TEST_F(Check, TheSettingsFileIsReadAsTheDoorReadsItAndKeptTheSysops) {
          view.facts["flanbash.conf"] = {FileKind::kRegular, 20, 0664, 1001, 200};
        },
        {"ok    /srv/flanbash/flanbash.conf: read as the door reads it",
-        "note  /srv/flanbash/flanbash.conf: its group flanbash can write it (mode 0664): every node's user, and so the "
-        "door of any call, could change the sysop's settings (it belongs to user 1001 (jane): as that user or as root, "
-        "chmod g-w /srv/flanbash/flanbash.conf)",
-        "note  /srv/flanbash/flanbash.conf: it belongs to user 1001 (jane), a member of the game's group flanbash: that "
-        "node's calls could change the sysop's settings (as root, chown root /srv/flanbash/flanbash.conf)"}},
+        "note  /srv/flanbash/flanbash.conf: it belongs to user 1001 (jane), and /srv/flanbash/flanbash.conf's group may "
+        "write it (mode 0664): that user, or any member of the group, can change how every node's call reads its drop "
+        "file. Mend: as root, chown root /srv/flanbash/flanbash.conf && chmod go-w /srv/flanbash/flanbash.conf"}},
       {"root's, written by its owner alone",
        [&](FakeFiles& disk, FakeFileView& view) {
          shared(view);
@@ -915,6 +925,68 @@ TEST_F(Check, GoesAloneAndReadsTheConfigurationTheDoorWouldBeNamed) {
   EXPECT_NE(out.str().find("FIX   /srv/flanbash/node2.cfg: calls end with error 62"), std::string::npos) << out.str();
   EXPECT_EQ(Run({"--check"}), 1);
   EXPECT_NE(out.str().find("FIX   /srv/flanbash/flan.cfg: the door cannot open it"), std::string::npos) << out.str();
+}
+
+// What every node's call trusts no other user to have changed: flan.cfg
+// (its lines 4 and 5 say where each call writes the hero bulletin) is a
+// note while the door goes on reading it; a bulletin's place a call
+// refuses is a fault, with why.
+TEST_F(Check, WhatOtherUsersMayChangeOfTheSettingsAndTheBulletinsPlaceIsNamed) {
+  const auto shared = [](FakeFiles& disk, FakeFileView& view, unsigned owner, unsigned mode) {
+    view.facts["."] = {FileKind::kDirectory, 0, 02775, 0, 200};
+    view.facts["flan.cfg"] = {FileKind::kRegular, static_cast<long long>(disk.files["flan.cfg"].size()), mode, owner, 200};
+  };
+  const std::string anyone = ": that user, or any member of the group, can point every node's hero bulletin at a file "
+                             "of another node's user (the door goes on reading it). Mend: as root, chown root "
+                             "/srv/flanbash/flan.cfg && chmod go-w /srv/flanbash/flan.cfg";
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&, FakeFileView&)> spoil;
+    std::string note;  // the flan.cfg note as it begins, or none
+    std::string fix;   // the FIX line as it begins, or none
+  } cases[] = {
+      {"root's flan.cfg that only root may write", [&](FakeFiles& d, FakeFileView& v) { shared(d, v, 0, 0644); }, "", ""},
+      {"a member's flan.cfg", [&](FakeFiles& d, FakeFileView& v) { shared(d, v, 1001, 0644); },
+       "note  /srv/flanbash/flan.cfg: it belongs to user 1001 (jane)" + anyone, ""},
+      {"root's flan.cfg the group may write", [&](FakeFiles& d, FakeFileView& v) { shared(d, v, 0, 0664); },
+       "note  /srv/flanbash/flan.cfg: its group may write it (mode 0664)" + anyone, ""},
+      {"a member's link to root's file",
+       [&](FakeFiles& d, FakeFileView& v) {
+         shared(d, v, 1001, 0777);
+         v.facts["flan.cfg"].kind = FileKind::kLink;
+         d.Put("/etc/flan.cfg", d.files["flan.cfg"]);
+         v.links["flan.cfg"] = "/etc/flan.cfg";
+         v.facts["/etc/flan.cfg"] = {FileKind::kRegular, 100, 0644, 0, 0};
+       },
+       "note  /srv/flanbash/flan.cfg: the link /srv/flanbash/flan.cfg belongs to user 1001 (jane): that user, or any "
+       "member of the group, can point every node's hero bulletin at a file of another node's user (the door goes on "
+       "reading it). Mend: as root, ln -sfn /etc/flan.cfg /srv/flanbash/flan.cfg.",
+       ""},
+      {"a bulletin directory of another user's",
+       [](FakeFiles&, FakeFileView& v) { v.facts["/bbs/text"] = {FileKind::kDirectory, 0, 0775, 1001, 100}; }, "",
+       "FIX   hero bulletin /bbs/text/HEROS.ANS: no call writes the hero bulletin there: its directory belongs to user "
+       "1001, neither root nor the game directory's owner (user 1000), and it is not the game directory (the call goes "
+       "on; flan.err gets error 70 at step 257). Mend: give the directory to root or to the game directory's owner (as "
+       "root, chown 1000 /bbs/text, its group keeping its write), or put the bulletin in the game directory"},
+      {"a link at the bulletin's name",
+       [](FakeFiles&, FakeFileView& v) { v.links["/bbs/text/HEROS.ANS"] = "/home/ann/notes"; }, "",
+       "FIX   hero bulletin /bbs/text/HEROS.ANS: no call writes the hero bulletin there: it is a symbolic link, which "
+       "the door never writes through (the call goes on; flan.err gets error 54 at step 257). Mend: remove it (rm "
+       "/bbs/text/HEROS.ANS)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunSpoiled(c.spoil), c.fix.empty() ? 0 : 1) << out.str();
+    const std::vector<std::string> notes = Lines(kConfigNote), fixes = Lines("FIX");
+    ASSERT_EQ(notes.size(), c.note.empty() ? 0u : 1u) << out.str();
+    if (!c.note.empty()) {
+      EXPECT_TRUE(notes[0].starts_with(c.note)) << notes[0];
+    }
+    ASSERT_EQ(fixes.size(), c.fix.empty() ? 0u : 1u) << out.str();
+    if (!c.fix.empty()) {
+      EXPECT_TRUE(fixes[0].starts_with(c.fix)) << fixes[0];
+    }
+  }
 }
 
 }  // namespace

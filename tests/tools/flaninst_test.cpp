@@ -121,6 +121,38 @@ TEST_F(Flaninst, KeepsTheUnusedLinesAndAsksBeforeReplacingAFile) {
   EXPECT_EQ(out.str().find("(Y/N)"), std::string::npos) << out.str();
 }
 
+// One line or item the door cannot read takes the usual value; the board's
+// other settings stay, given as options or offered by the questions.
+TEST_F(Flaninst, ABadItemOfTheOldFileLosesOnlyThatItem) {
+  const std::string head = "Crumb Castle\r\n/bbs/node1\r\nN\r\nC:\\BULL\r\nPIES.ANS\r\nsix\r\nseven\r\nCook\r\nnine\r\n";
+  struct {
+    const char* name;
+    std::string old_cfg;
+    std::string items;  // items 10 to 12 as written
+    std::string said;
+  } cases[] = {
+      {"item 11 no number", head + "5\r\nabc\r\n2400\r\n", "5\r\n2\r\n2400\r\n", "item 11 (\"abc\") becomes 2"},
+      {"item 10 no number, on one line", head + "x9 , 3,9600\r\n", "4\r\n2\r\n9600\r\n",
+       "item 10 (\"x9\") becomes 4"},
+      {"item 12 missing", head + "5\r\n3\r\n", "5\r\n2\r\nNO\r\n", "item 12 (missing) becomes NO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().Put("flan.cfg", c.old_cfg);
+    ASSERT_EQ(Run({"--config", "flan.cfg", "--min-players", "2", "--yes"}), 0) << err.str();
+    EXPECT_EQ(Cfg(), head + c.items);
+    EXPECT_NE(out.str().find(c.said + "; every other setting is kept from the file."), std::string::npos) << out.str();
+  }
+  // The questions offer what the file holds, and the usual value for the
+  // item it lacks.
+  env.disk().Put("flan.cfg", head + "5\r\nabc\r\n2400\r\n");
+  ASSERT_EQ(Run({}, "\n\n\n\n\n\n\n\n\ny\n"), 0) << err.str();
+  EXPECT_NE(out.str().find("BBS name [Crumb Castle]: "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Drop-file directory [/bbs/node1]: "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Minimum players (1-20) [2]: "), std::string::npos) << out.str();
+  EXPECT_EQ(Cfg(), head + "5\r\n2\r\n2400\r\n");
+}
+
 TEST_F(Flaninst, QuestionsShowTheCurrentValueAndAskAgainAfterABadAnswer) {
   env.disk().Put("flan.cfg", "Old BBS\r\n.\r\nY\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n");
   // Enter keeps a value; a bad throw range and rate are asked again.
@@ -274,6 +306,37 @@ TEST_F(Flaninst, ForgetPasswordRemovesOnlyThatNamesPasswordAfterAsking) {
       << err.str();
 }
 
+// A cron line or a sysop in the wrong directory: a directory that holds
+// none of a game's files is named, and nothing is written there.
+TEST_F(Flaninst, ADirectoryWithoutAGameIsNamedAndLeftAlone) {
+  view.current_directory = "/root";
+  const std::vector<std::string> commands[] = {
+      {"--show"},
+      {"--new-game", "--if-won", "--yes"},
+      {"--remove-player", "A", "--yes"},
+      {"--forget-password", "Ann Able", "--yes"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    env.disk().files.clear();
+    EXPECT_EQ(Run(args), 1);
+    EXPECT_NE(err.str().find("flaninst: /root holds no game: there is no flan.cfg in it, nor any other file of a "
+                             "game (players.txt, kolor.txt, hiscores.txt...). Run flaninst in the game directory"),
+              std::string::npos)
+        << err.str();
+    EXPECT_TRUE(env.disk().files.empty()) << "something was written";
+    // A game directory without its flan.cfg (one configuration file per
+    // node) is a game directory.
+    env.disk().Put("KOLOR.TXT", SampleFile("kolor.txt"));
+    EXPECT_NE(Run(args), 1) << err.str();
+    EXPECT_EQ(err.str().find("holds no game"), std::string::npos) << err.str();
+  }
+  // Setting a game up there says where it goes.
+  env.disk().files.clear();
+  ASSERT_EQ(Run({"--yes"}), 0) << err.str();
+  EXPECT_NE(out.str().find("Wrote flan.cfg (a new file in /root).\n"), std::string::npos) << out.str();
+}
+
 TEST_F(Flaninst, NewGameSaysItWaitsOnlyWhenACallHoldsTheRosterLock) {
   for (bool busy : {false, true}) {
     SCOPED_TRACE(busy ? "a call is saving" : "no call");
@@ -302,6 +365,67 @@ TEST_F(Flaninst, ALinkedConfigurationIsWrittenThroughTheLinkOrRefused) {
   EXPECT_NE(err.str().find("flan.cfg is a symbolic link to a file that is not there"), std::string::npos) << err.str();
   EXPECT_EQ(env.disk().Get("/srv/gone.cfg"), "<missing>");
   EXPECT_EQ(ParseDoorConfig(env.disk().Get("/srv/shared.cfg")).BbsName, "New BBS");
+}
+
+// A member of the nodes' group may replace flan.cfg by a link of their own
+// (or point a link on the way, in a directory the group writes): root's
+// flaninst then writes nothing anywhere, asked or not. The sysop's own
+// links, or root's, are followed, and the question names their file.
+TEST_F(Flaninst, NoWriteGoesThroughAnotherUsersLink) {
+  const std::string cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  const std::string victim = "root:x:0:0\r\n";
+  view.user_id = 0;
+  view.user_names[1001] = "mallory";
+  struct {
+    const char* name;
+    std::map<std::string, std::string> links;
+    unsigned first_owner, second_owner;
+    bool refused;
+  } cases[] = {
+      {"a member's link", {{"flan.cfg", "/etc/shadow"}}, 1001, 1001, true},
+      {"root's link to a member's", {{"flan.cfg", "common.cfg"}, {"common.cfg", "/etc/shadow"}}, 0, 1001, true},
+      {"root's link to root's", {{"flan.cfg", "common.cfg"}, {"common.cfg", "/etc/shadow"}}, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().Put("/etc/shadow", victim);
+    env.disk().Put("flan.cfg", cfg);
+    view.links = c.links;
+    view.facts.clear();
+    FileFacts link;
+    link.kind = FileKind::kLink;
+    link.owner = c.first_owner;
+    view.facts["flan.cfg"] = link;
+    link.owner = c.second_owner;
+    view.facts["common.cfg"] = link;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bbs-name", "Owned"},
+                                                  std::vector<std::string>{"--yes", "--bbs-name", "Owned"}}) {
+      const int status = Run(args, "y\n");
+      if (c.refused) {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(env.disk().Get("/etc/shadow"), victim);
+        EXPECT_NE(err.str().find("which belongs to user 1001 (mallory)"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str().find("Replace"), std::string::npos) << out.str();
+      } else {
+        EXPECT_EQ(status, 0) << err.str();
+        EXPECT_EQ(ParseDoorConfig(env.disk().Get("/etc/shadow")).BbsName, "Owned");
+        if (args.front() != "--yes") {
+          EXPECT_NE(out.str().find("Replace flan.cfg (the file its link names, /etc/shadow)?"), std::string::npos)
+              << out.str();
+        }
+      }
+    }
+  }
+}
+
+// flan.cfg says where every node's call writes the bulletin: whoever writes
+// it, it becomes writable by its owner alone.
+TEST_F(Flaninst, TheConfigurationIsWrittenForItsOwnerAlone) {
+  ASSERT_EQ(Run({"--yes"}), 0) << err.str();
+  EXPECT_NE(std::find(env.disk().events.begin(), env.disk().events.end(), "settings flan.cfg"),
+            env.disk().events.end());
+  EXPECT_NE(std::find(env.disk().events.begin(), env.disk().events.end(), "replace kolor.txt"),
+            env.disk().events.end());
 }
 
 // flaninst --config and the door's command tail name one file: the name as
@@ -346,7 +470,7 @@ TEST_F(Flaninst, DoorSysHandleGoesIntoTheSettingsFileBesideTheConfiguration) {
   EXPECT_NE(out.str().find("Wrote flanbash.conf (doorsys-handle = yes)."), std::string::npos) << out.str();
   EXPECT_TRUE(ParseSettingsFile(env.disk().Get("flanbash.conf")).settings.DoorSysHandle);
   EXPECT_TRUE(ParseSettingsFile(env.disk().Get("flanbash.conf")).faults.empty()) << env.disk().Get("flanbash.conf");
-  EXPECT_NE(std::find(env.disk().events.begin(), env.disk().events.end(), "owner-writable flanbash.conf"),
+  EXPECT_NE(std::find(env.disk().events.begin(), env.disk().events.end(), "settings flanbash.conf"),
             env.disk().events.end());
 
   env.disk().Put("flanbash.conf", "# mine\ndoorsys-handle = yes\nstandings-dir = /srv/x\n");
@@ -393,6 +517,7 @@ TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   // The door reads players.txt by its exact name: a PLAYERS.TXT beside no
   // players.txt is no roster of a call, nor of flaninst's.
   env.disk().files.erase("players.txt");
+  env.disk().Put("flan.cfg", "");
   env.disk().Put("PLAYERS.TXT", Roster({Row("Ann", 500)}));
   ASSERT_EQ(Run({"--show"}), 0);
   EXPECT_NE(out.str().find("No game yet"), std::string::npos) << out.str();

@@ -55,10 +55,13 @@ TEST_F(RemovePlayer, FreesTheSlotsTheirHistoryAndTheTrapsSetForThem) {
   EXPECT_EQ(env.disk().Get("FLAN4.HST"), "kept\r\n");
   EXPECT_TRUE(env.disk().locks_taken.count("players.lck"));
   EXPECT_TRUE(env.disk().locks_taken.count("FLAN2.LCK"));
-  // One write of players.id for both slots, after the rows.
+  // players.id marks both slots before the rows and takes their new
+  // numbers after them, in one write.
   const auto& e = env.disk().events;
-  EXPECT_EQ(std::count(e.begin(), e.end(), "replace players.id"), 1);
-  EXPECT_LT(std::find(e.begin(), e.end(), "unflushed players.txt"), std::find(e.begin(), e.end(), "replace players.id"));
+  EXPECT_EQ(std::count(e.begin(), e.end(), "replace players.id"), 2);
+  const auto rows_written = std::find(e.begin(), e.end(), "unflushed players.txt");
+  EXPECT_LT(std::find(e.begin(), e.end(), "replace players.id"), rows_written);
+  EXPECT_NE(std::find(rows_written, e.end(), "replace players.id"), e.end());
   const RosterIdentity identity = ReadRosterIdentity(env.disk());
   EXPECT_EQ(identity.slot[2], 1);
   EXPECT_EQ(identity.slot[3], 1);
@@ -82,16 +85,20 @@ TEST_F(RemovePlayer, ARunKilledOrStoppedMidwayIsFinishedByTheNextRun) {
     const char* name;
     std::function<void(FakeFiles&)> stop;
   } cases[] = {
+      {"killed at the mark in players.id", [](FakeFiles& disk) { disk.fail_write["players.id"] = EIO; }},
       {"killed at the roster's write", [](FakeFiles& disk) { disk.fail_write["players.txt"] = EIO; }},
-      {"killed at the write of players.id", [](FakeFiles& disk) { disk.fail_write["players.id"] = EIO; }},
+      // The row is free then, and without a history file only the mark
+      // tells that the new number is still due.
+      {"killed at the new number in players.id", [](FakeFiles& disk) { disk.fail_later_write["players.id"] = {1, EIO}; }},
       {"killed at the history file", [](FakeFiles& disk) { disk.fail_write["FLAN2.HST"] = EIO; }},
       {"stopped by a held history lock", [](FakeFiles& disk) { disk.fail_lock["FLAN2.LCK"] = ETIMEDOUT; }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& c : cases)
+  for (bool history : {false, true}) {
+    SCOPED_TRACE(std::string(c.name) + (history ? "" : ", no history file"));
     env.disk().files.clear();
     env.disk().Put("players.txt", kStart);
-    env.disk().Put("FLAN2.HST", "Ann  hit you right on the face. Hahahahaha....\r\n");
+    if (history) env.disk().Put("FLAN2.HST", "Ann  hit you right on the face. Hahahahaha....\r\n");
     PlayerRoster bo;
     ASSERT_EQ(LoadRoster(env.disk(), 21, "Bo Peep", bo).caller_slot, 2);
     bo[2].PlayerPoints += 10;
@@ -109,12 +116,69 @@ TEST_F(RemovePlayer, ARunKilledOrStoppedMidwayIsFinishedByTheNextRun) {
     const std::string after = env.disk().Get("players.txt");
     EXPECT_TRUE(FailsWith(kFileNotFound, 209, [&] { SaveRoster(env.disk(), bo, 2, 7); }));
     EXPECT_EQ(env.disk().Get("players.txt"), after);
+    EXPECT_FALSE(ReadRosterIdentity(env.disk()).removing[2]);
   }
   // A slot the first run freed is asked about as such, and says what it
   // finished.
   EXPECT_NE(out.str().find("Finished freeing slot B: a new number, the history file FLAN2.HST removed."),
             std::string::npos)
       << out.str();
+}
+
+// A free slot is empty when nothing of a player is left in it: then it is
+// named as such and nothing is written; with anything left the removal is
+// finished as after a run that stopped.
+TEST_F(RemovePlayer, AnEmptySlotIsSaidToBeEmptyAndAnythingLeftIsFreed) {
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&)> left;
+    bool empty;
+  } cases[] = {
+      {"never had a player", [](FakeFiles&) {}, true},
+      {"its history file", [](FakeFiles& disk) { disk.Put("FLAN5.HST", "old\r\n"); }, false},
+      {"a trap set for it",
+       [&](FakeFiles& disk) {
+         disk.Put("players.txt", Roster({Row("Ann", "300,3,21,1,0,5"), Row("Bo Peep", "450,7,21,1,-5,1"),
+                                         Row("Cy", "90,0,20,0,0,1"), Row("Di", "20,1,19,0,0,2")}));
+       },
+       false},
+      {"a removal marked and not finished",
+       [](FakeFiles& disk) {
+         RosterIdentity identity;
+         identity.removing[5] = true;
+         disk.Put("players.id", FormatRosterIdentity(identity));
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().files.erase("players.id");
+    env.disk().files.erase("FLAN5.HST");
+    env.disk().Put("players.txt", kStart);
+    c.left(env.disk());
+    env.disk().events.clear();
+    const auto before = env.disk().files;
+    ASSERT_EQ(Run({"--remove-player", "E"}, "y\n"), 0) << err.str();
+    const bool said_empty = out.str().find("Slot E holds no player and nothing of one") != std::string::npos;
+    EXPECT_EQ(said_empty, c.empty) << out.str();
+    if (c.empty) {
+      EXPECT_TRUE(env.disk().files == before) << "something was written";
+      EXPECT_TRUE(env.disk().events.empty());
+      continue;
+    }
+    EXPECT_NE(out.str().find("Finished freeing slot E: a new number"), std::string::npos) << out.str();
+    EXPECT_EQ(env.disk().Get("FLAN5.HST"), "<missing>");
+    for (const PlayerRow& row : ParseRoster(env.disk().Get("players.txt"), 0)) EXPECT_NE(row.TrapTarget, 5);
+    const RosterIdentity identity = ReadRosterIdentity(env.disk());
+    EXPECT_EQ(identity.slot[5], 1);
+    EXPECT_FALSE(identity.removing[5]);
+  }
+  // Beside a player, an empty slot is named and the player removed.
+  env.disk().files.erase("players.id");
+  ASSERT_EQ(Run({"--remove-player", "E", "B", "--yes"}), 0) << err.str();
+  EXPECT_NE(out.str().find("Slot E holds no player"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Removed Bo Peep from slot B"), std::string::npos) << out.str();
+  EXPECT_EQ(ReadRosterIdentity(env.disk()).slot[5], 0);
 }
 
 TEST_F(RemovePlayer, ALetterGivenTwiceRemovesOnce) {

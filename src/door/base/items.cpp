@@ -99,9 +99,10 @@ double ItemReader::ReadNumber() {
       ++digits;
     }
   }
-  if (digits == 0 || i != item.size() || !std::isfinite(value) || value > 1e15)
-    Fail(kBadData, step_);
+  // A reader that goes on after the failure (flaninst keeping the other
+  // settings of a flan.cfg) reads the next item after this one.
   SkipDelimiter();
+  if (digits == 0 || i != item.size() || !std::isfinite(value) || value > 1e15) Fail(kBadData, step_);
   return negative ? -value : value;
 }
 

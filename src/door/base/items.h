@@ -32,7 +32,7 @@ class ItemReader {
   // "Name" and "".
   std::string ReadText();
   // The next number item. Throws DoorError 62 past the end, 13 when the
-  // item is not a decimal number.
+  // item is not a decimal number (the reader then stands after it).
   double ReadNumber();
   // The next number item as a whole number within kLargestWholeNumber
   // either way: 13 for a fraction or a larger number, as for a non-number.

@@ -98,11 +98,15 @@ class DoorFiles : public Files {
   void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override {
     files_.ReplaceGroupOnly(path, bytes);
   }
-  void ReplaceOwnerWritable(const std::string& path, std::string_view bytes) override {
-    files_.ReplaceOwnerWritable(path, bytes);
-  }
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override {
     files_.ReplaceUnflushed(path, bytes);
+  }
+  void ReplaceSettings(const std::string& path, std::string_view bytes) override {
+    files_.ReplaceSettings(path, bytes);
+  }
+  bool ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
+                                  const std::function<bool(const PlaceFacts&)>& admit) override {
+    return files_.ReplaceUnflushedIfAdmitted(path, bytes, admit);
   }
   void FlushDirectory(const std::string& path) override { files_.FlushDirectory(path); }
   void RemoveTemporaries(const std::string& path) override { files_.RemoveTemporaries(path); }

@@ -1,6 +1,5 @@
 #include "door/setup/config.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,74 +11,55 @@
 
 namespace flan {
 
-
-DoorConfig ParseDoorConfig(std::string_view text) {
-  std::vector<std::string> lines = SplitLines(text);
-  if (lines.size() < 9) Fail(kReadPastEnd, kStepConfigLines);
-  DoorConfig config;
-  config.BbsName = lines[0];
-  config.DropFileDir = lines[1];
-  config.BulletinOption = lines[2];
-  config.BulletinDir = lines[3];
-  config.BulletinFile = lines[4];
-  config.LocalName = lines[7];
+std::vector<ConfigGap> ReadDoorConfig(std::string_view text, DoorConfig& config) {
+  std::vector<ConfigGap> gaps;
+  const std::vector<std::string> lines = SplitLines(text);
+  // Lines 6, 7 and 9 are read and not used.
+  std::string* const fields[9] = {&config.BbsName,      &config.DropFileDir, &config.BulletinOption,
+                                  &config.BulletinDir,  &config.BulletinFile, nullptr,
+                                  nullptr,              &config.LocalName,    nullptr};
+  for (size_t n = 0; n < 9; ++n) {
+    if (n >= lines.size())
+      gaps.push_back({static_cast<int>(n) + 1, "", {kReadPastEnd, kStepConfigLines}});
+    else if (fields[n])
+      *fields[n] = lines[n];
+  }
+  if (lines.size() < 9) {
+    for (int item = 10; item <= 12; ++item) gaps.push_back({item, "", {kReadPastEnd, kStepConfigLines}});
+    return gaps;
+  }
   // Items 10 to 12 follow the ninth line.
   size_t offset = 0;
   for (int n = 0; n < 9; ++n) {
     size_t end = text.find('\n', offset);
     offset = end == std::string_view::npos ? text.size() : end + 1;
   }
-  ItemReader items(text.substr(offset), kStepConfigItems);
-  config.ThrowRange = items.ReadNumber();
-  config.MinimumPlayers = items.ReadNumber();
-  config.PortRate = items.ReadText();
-  return config;
+  const std::string_view rest = text.substr(offset);
+  ItemReader items(rest, kStepConfigItems);
+  auto item = [&](int part, auto read) {
+    const size_t start = items.Position();
+    try {
+      read();
+    } catch (const DoorError& e) {
+      // The reader stands after a number that is none, so the next item
+      // is read on; the item is named as written, without the blanks and
+      // the delimiter around it.
+      std::string written(rest.substr(start, items.Position() - start));
+      written = Trimmed(written, " \r\n,");
+      gaps.push_back({part, written, e});
+    }
+  };
+  item(10, [&] { config.ThrowRange = items.ReadNumber(); });
+  item(11, [&] { config.MinimumPlayers = items.ReadNumber(); });
+  item(12, [&] { config.PortRate = items.ReadText(); });
+  return gaps;
 }
 
-ConfigRead ReadConfigLoosely(std::string_view text) {
-  ConfigRead read;
-  try {
-    read.config = ParseDoorConfig(text);
-    return read;
-  } catch (const DoorError& e) {
-    if (e.step == kStepConfigLines) {
-      read.lines_failure = e;
-      return read;
-    }
-  }
-  // The lines read; the items one by one, as the door reads them, on to
-  // the first failure and, past it, from the next item on.
-  std::vector<std::string> lines = SplitLines(text);
-  read.config.BbsName = lines[0];
-  read.config.DropFileDir = lines[1];
-  read.config.BulletinOption = lines[2];
-  read.config.BulletinDir = lines[3];
-  read.config.BulletinFile = lines[4];
-  read.config.LocalName = lines[7];
-  size_t offset = 0;
-  for (int n = 0; n < 9; ++n) {
-    size_t end = text.find('\n', offset);
-    offset = end == std::string_view::npos ? text.size() : end + 1;
-  }
-  std::string_view rest = text.substr(offset);
-  ItemReader items(rest, kStepConfigItems);
-  for (size_t k = 0; k < read.items.size(); ++k) {
-    size_t start = items.Position();
-    while (start < rest.size() && (rest[start] == ' ' || rest[start] == '\r' || rest[start] == '\n')) ++start;
-    size_t stop = rest.find_first_of(",\r\n", start);
-    if (stop == std::string_view::npos) stop = rest.size();
-    read.items[k].text = TrimmedRight(rest.substr(start, stop - start));
-    try {
-      if (k == 0) read.config.ThrowRange = items.ReadNumber();
-      if (k == 1) read.config.MinimumPlayers = items.ReadNumber();
-      if (k == 2) read.config.PortRate = items.ReadText();
-    } catch (const DoorError& e) {
-      read.items[k].failure = e;
-      rest = rest.substr(std::min(rest.size(), stop < rest.size() && rest[stop] == ',' ? stop + 1 : stop));
-      items = ItemReader(rest, kStepConfigItems);
-    }
-  }
-  return read;
+DoorConfig ParseDoorConfig(std::string_view text) {
+  DoorConfig config;
+  const std::vector<ConfigGap> gaps = ReadDoorConfig(text, config);
+  if (!gaps.empty()) throw gaps.front().error;
+  return config;
 }
 
 bool BulletinSwitchedOff(const DoorConfig& config) {

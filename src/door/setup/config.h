@@ -3,10 +3,10 @@
 // own rule, without the door around it.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/base/door_error.h"
 #include "env/env.h"
@@ -38,21 +38,20 @@ inline constexpr char kMissingConfigText[] = " There is no Flan.cfg file run the
 // and the item reader's errors (step 102) for the items.
 DoorConfig ParseDoorConfig(std::string_view text);
 
-// flan.cfg read as far as it reads, for flaninst --check to name what the
-// door fails at and still look at the rest: with nine lines, each of items
-// 10 to 12 with its text as written and the failure the door meets at it
-// (the door stops at the first; an item after a failed one is read as if
-// the failed one were not there).
-struct ConfigItemRead {
-  std::string text;                  // the item as written, up to its comma or line end
-  std::optional<DoorError> failure;  // what reading it raised
+// A line or item of flan.cfg that start-up cannot read.
+struct ConfigGap {
+  int part = 0;          // 1 to 9: a line; 10 to 12: an item
+  std::string written;   // the item as the file has it; empty when missing
+  DoorError error{0, 0};  // what start-up fails with there
 };
-struct ConfigRead {
-  std::optional<DoorError> lines_failure;  // fewer than nine lines: nothing else is read
-  DoorConfig config;                       // a failed item is left 0 or empty
-  std::array<ConfigItemRead, 3> items;     // items 10, 11 and 12
-};
-ConfigRead ReadConfigLoosely(std::string_view text);
+
+// flan.cfg's text read by the same rule, going on past what cannot be read,
+// so that the sysop's other settings survive one bad item: what reads fills
+// `config`, each part that does not leaves its field as it was and comes
+// back as a gap, in the file's order. A file of fewer than nine lines has
+// its missing lines and all three items as gaps; an item 10 or 11 that is
+// no number is a gap and the next item is read after it.
+std::vector<ConfigGap> ReadDoorConfig(std::string_view text, DoorConfig& config);
 
 // The configuration file a command tail names, as start-up takes it:
 // "flan.cfg" for an empty tail and for LOCAL (in any case), else the tail

@@ -1,0 +1,178 @@
+#!/bin/sh
+# scripts/check-maintainer-scripts.sh DEBIAN FLANINST CASE: plays one case
+# of the package's maintainer scripts (the DEBIAN directory of a built
+# package) against a game directory of its own, in a scratch directory:
+# copies of the scripts with the game and state directories and flaninst
+# put there, the system's commands that make users, groups and owners
+# stood in for, and Debian's own deb-systemd-helper working under a
+# scratch root (DPKG_ROOT). A member of the nodes' group is another user
+# id in the directory's group. Cases:
+#   planted-links   a member plants links while the first install runs:
+#                   root changes nothing they name
+#   purge-played    a purge of a game that was played keeps all it needs,
+#                   and its list of names sends no control byte
+#   purge-unplayed  a purge of a game never played removes what the
+#                   install made, and the directory
+#   reinstall       an install after a purge that kept the game writes the
+#                   missing kolor.txt and hiscores.txt, not flan.cfg
+#   units           an enabled flanbash.socket loses its link at the purge
+# Prints what is wrong and exits 1 when the case fails; cases that need
+# root say so and pass when not run as root.
+set -e
+debian=$1
+flaninst=$2
+case=$3
+if [ ! -d "$debian" ] || [ ! -x "$flaninst" ] || [ -z "$case" ]; then
+  echo "usage: scripts/check-maintainer-scripts.sh DEBIAN FLANINST CASE" >&2
+  exit 2
+fi
+flaninst=$(cd "$(dirname "$flaninst")" && pwd)/$(basename "$flaninst")
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: needs root (the install's owners and another user id)"
+  exit 0
+fi
+command -v deb-systemd-helper >/dev/null || { echo "deb-systemd-helper is missing (init-system-helpers)"; exit 1; }
+
+# The nodes' group and a member of it: ids no account holds here.
+group_id=64710
+member_id=64711
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 0755 "$work"
+game="$work/game"
+state="$work/state"
+root="$work/root"
+bin="$work/bin"
+mkdir -p "$bin" "$root/lib/systemd/system" "$root/etc/systemd/system"
+cat >"$root/lib/systemd/system/flanbash.socket" <<'EOF'
+[Socket]
+ListenStream=2323
+Accept=yes
+
+[Install]
+WantedBy=sockets.target
+EOF
+: >"$root/lib/systemd/system/flanbash@.service"
+
+# Stand-ins: the group and the user exist; the directory's override is
+# its owner and mode; chgrp and chown take the group's name for its id.
+for command in addgroup adduser systemctl; do
+  printf '#!/bin/sh\nexit 0\n' >"$bin/$command"
+done
+printf '#!/bin/sh\necho "flanbash:x:%s:"\n' "$group_id" >"$bin/getent"
+cat >"$bin/dpkg-statoverride" <<EOF
+#!/bin/sh
+case "\$1" in
+  --list) [ -f "$work/override" ] ;;
+  --update) chown 0:$group_id "\$6" && chmod "\$5" "\$6" && : >"$work/override" ;;
+  --remove) rm -f "$work/override" ;;
+esac
+EOF
+for command in chgrp chown; do
+  printf '#!/bin/sh\nexec /bin/%s $(echo "$*" | sed "s/flanbash/%s/")\n' "$command" "$group_id" >"$bin/$command"
+done
+# flaninst, after the member's plants of PLANT (a shell command run as the
+# member in the game directory) while the install runs.
+cat >"$bin/flaninst" <<EOF
+#!/bin/sh
+if [ -n "\$PLANT" ]; then
+  setpriv --reuid=$member_id --regid=$group_id --clear-groups sh -c "\$PLANT"
+fi
+exec "$flaninst" "\$@"
+EOF
+chmod 0755 "$bin"/*
+
+for script in postinst prerm postrm; do
+  sed -e "s|^game_dir=.*|game_dir=$game|" -e "s|^state_dir=.*|state_dir=$state|" \
+    -e "s|/usr/games/flaninst|$bin/flaninst|g" "$debian/$script" >"$work/$script"
+done
+export PATH="$bin:$PATH" DPKG_ROOT="$root" DPKG_MAINTSCRIPT_PACKAGE=flanbash
+run() {
+  script=$1
+  shift
+  sh "$work/$script" "$@"
+}
+fail() {
+  echo "$*"
+  exit 1
+}
+# "mode group" of a file, its link not followed.
+facts() { stat -c '%a %g' "$1"; }
+
+# A game directory as the package leaves it before the install's scripts.
+mkdir "$game"
+first_install() { run postinst configure ""; }
+
+case "$case" in
+  planted-links)
+    printf 'secret\n' >"$work/victim"
+    chmod 0600 "$work/victim"
+    before=$(facts "$work/victim")
+    PLANT="ln -s $work/victim zz && ln -s $work/victim .hidden" first_install ||
+      fail "the install failed (status $?)"
+    [ "$(facts "$work/victim")" = "$before" ] ||
+      fail "the victim was changed through a member's link: mode and group $(facts "$work/victim"), was $before"
+    [ "$(cat "$work/victim")" = secret ] || fail "the victim's content was changed"
+    [ "$(facts "$game/flan.cfg")" = "644 $group_id" ] ||
+      fail "flan.cfg is $(facts "$game/flan.cfg"), not 644 of the group: only its owner may change it"
+    [ "$(facts "$game/kolor.txt")" = "664 $group_id" ] ||
+      fail "kolor.txt is $(facts "$game/kolor.txt"), not 664 of the group"
+    if grep -q zz "$state/made"; then fail "the member's name was recorded as the install's: $(cat "$state/made")"; fi
+    ;;
+  purge-played | purge-unplayed)
+    first_install || fail "the install failed"
+    if [ "$case" = purge-played ]; then
+      printf '"Ann Able",120,15,3,0,0,0\r\n' >"$game/players.txt"
+      # A member's name that would retitle the sysop's terminal.
+      touch "$game/$(printf 'x\033]0;owned\007y')"
+    fi
+    run prerm remove
+    run postrm remove
+    said=$(run postrm purge) || fail "the purge failed"
+    if [ "$case" = purge-unplayed ]; then
+      [ ! -e "$game" ] || fail "the game directory was left: $(ls -Ab "$game")"
+      exit 0
+    fi
+    for name in flan.cfg kolor.txt hiscores.txt players.txt; do
+      [ -f "$game/$name" ] || fail "the purge removed $name of a game it kept"
+    done
+    if printf '%s' "$said" | LC_ALL=C grep -q "$(printf '[\001-\010\013-\037\177]')"; then
+      fail "the purge's list sent control bytes to the terminal: $(printf '%s' "$said" | od -c | head -5)"
+    fi
+    printf '%s' "$said" | grep -q 'x\\033\]0;owned\\ay' || fail "the purge's list does not show the name: $said"
+    ;;
+  reinstall)
+    first_install || fail "the install failed"
+    printf '"Ann Able",120,15,3,0,0,0\r\n' >"$game/players.txt"
+    printf 'Crumb Castle\n.\nN\n.\nHEROS.ANS\n\n\nSysop\n\n4\n2\nNO\n' >"$game/flan.cfg"
+    config=$(cat "$game/flan.cfg")
+    # What a purge of an older package left: the game without kolor.txt.
+    rm -f "$game/kolor.txt"
+    run postrm purge >/dev/null
+    run postinst configure "" || fail "the reinstall failed"
+    for name in kolor.txt hiscores.txt; do
+      [ -f "$game/$name" ] || fail "the reinstall did not write the missing $name"
+    done
+    [ "$(cat "$game/flan.cfg")" = "$config" ] || fail "the reinstall changed the sysop's flan.cfg"
+    [ ! -e "$state/scratch.cfg" ] || fail "the reinstall left its scratch configuration"
+    if grep -q flan.cfg "$state/made"; then fail "the sysop's flan.cfg was recorded as the package's"; fi
+    ;;
+  units)
+    first_install || fail "the install failed"
+    # The sysop's "systemctl enable flanbash.socket".
+    mkdir -p "$root/etc/systemd/system/sockets.target.wants"
+    ln -s /lib/systemd/system/flanbash.socket "$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
+    run prerm remove
+    rm -f "$root/lib/systemd/system/flanbash.socket" "$root/lib/systemd/system/flanbash@.service"
+    run postrm remove
+    run postrm purge >/dev/null
+    link="$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
+    if [ -L "$link" ]; then fail "the purge left the enabled socket's link $(readlink "$link")"; fi
+    if [ -L "$root/etc/systemd/system/flanbash.socket" ]; then fail "the purge left the socket masked"; fi
+    ;;
+  *)
+    echo "unknown case $case" >&2
+    exit 2
+    ;;
+esac
