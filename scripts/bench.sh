@@ -1,18 +1,19 @@
 #!/bin/sh
 # Builds the program and runs every benchmark of bench/; each prints its
 # figures beside its goal and beside references measured in the same run
-# (an empty C program, one save alone, the disk's own flushes; peak_memory
+# (an empty C program, one save alone, the disk's own flushes, a caller
+# that acknowledges at once; peak_memory
 # runs the Release build of build-bench/). Benchmarks
 # are not tests: run them on a quiet machine and compare medians. Installs
 # strace when missing.
 set -e
 cd "$(dirname "$0")/.."
-FLAN_PACKAGES=strace ./scripts/build.sh idle_cpu hangup_latency line_syscalls save_latency peak_memory >/dev/null
+FLAN_PACKAGES=strace ./scripts/build.sh idle_cpu hangup_latency line_syscalls save_latency peak_memory screen_latency >/dev/null
 # The program as a sysop builds it, for the figures of the Release build.
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j"$(nproc)" --target flanbash >/dev/null
 status=0
-for bench in "idle_cpu" "hangup_latency" "line_syscalls" "save_latency"; do
+for bench in "idle_cpu" "hangup_latency" "line_syscalls" "save_latency" "screen_latency"; do
   echo "== $bench"
   build/bench/$bench || status=1
 done

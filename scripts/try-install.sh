@@ -94,7 +94,7 @@ at() {
   tmux_ send-keys -t "try:$1" -l "$3"
   [ -z "$4" ] || tmux_ send-keys -t "try:$1" "$4"
 }
-names() { at "$1" "Please type your First name" "$2" Enter && at "$1" "Now type you last name" "$3" Enter &&
+names() { at "$1" "Please type your First name" "$2" Enter && at "$1" "Now type your last name" "$3" Enter &&
   at "$1" "Do I have it right" y Enter; }
 password_twice() { at "$1" "Password (6 characters or more)" "$2" Enter && at "$1" "The same password again" "$2" Enter; }
 to_the_end() {

@@ -263,10 +263,11 @@ class Files {
   virtual void Remove(const std::string& path) = 0;
   // Takes an exclusive lock on `path` (created if missing, never removed).
   // Waits at most kLockWaitSeconds for another holder (then ETIMEDOUT); a
-  // termination signal ends the wait with WaitInterrupted.
+  // termination signal ends the wait with WaitInterrupted. A lock the
+  // caller holds already fails at once (EDEADLK): it would wait for itself.
   virtual std::unique_ptr<FileLock> Lock(const std::string& path) = 0;
   // The same lock when no one holds it now; nullptr, at once, when another
-  // holder has it.
+  // holder has it (EDEADLK, as Lock, when the caller is the holder).
   virtual std::unique_ptr<FileLock> TryLock(const std::string& path) = 0;
   // A hold on `path` for as long as the returned object lives: like
   // TryLock, but one that another process can see without taking it
@@ -306,6 +307,11 @@ struct FileError {
   int errno_value;  // the system's errno, or one of the refusals below
   std::string path;
 };
+
+// Thrown by a wait the system could not make (poll failed, and no signal
+// interrupted it): a failure of the program, for the error trap and its
+// log. `path` names the call that failed.
+struct WaitFailed : FileError {};
 
 // Refusals of the file layer itself, carried in FileError::errno_value
 // (every errno is positive).

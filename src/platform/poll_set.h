@@ -6,9 +6,13 @@
 
 #include <poll.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
+
+#include "env/env.h"
 
 namespace flan {
 
@@ -16,7 +20,8 @@ class PollSet {
  public:
   // Watches `fd` for `events`; a descriptor below 0 is not watched. One
   // watched for two kinds of events (a device's input and its output) is
-  // polled once for both.
+  // polled once for both. A descriptor beyond the set's room throws
+  // std::length_error: left out, it would never end the wait.
   void Watch(int fd, short events) {
     if (fd < 0) return;
     for (int i = 0; i < count_; ++i) {
@@ -25,7 +30,8 @@ class PollSet {
         return;
       }
     }
-    if (count_ < kMost) fds_[count_++] = {fd, events, 0};
+    if (count_ == kMost) throw std::length_error("a wait watches at most 8 descriptors");
+    fds_[count_++] = {fd, events, 0};
   }
   // The poll ends `seconds` from now at the latest (the earliest bound
   // given counts; none: it waits until a descriptor is ready). Rounded up
@@ -40,10 +46,13 @@ class PollSet {
   }
   // Blocks until a watched descriptor is ready or the time runs out.
   // Returns how many are ready (0: the time ran out), or -1 when a signal
-  // ended it.
+  // interrupted it (the caller waits again, for the time that is left).
+  // Any other failure of poll throws WaitFailed.
   int Poll() {
     for (int i = 0; i < count_; ++i) fds_[i].revents = 0;
-    return poll(fds_, static_cast<nfds_t>(count_), timeout_ms_);
+    const int ready = poll(fds_, static_cast<nfds_t>(count_), timeout_ms_);
+    if (ready < 0 && errno != EINTR) throw WaitFailed{{errno, "poll"}};
+    return ready;
   }
   // What the poll saw on `fd` of `events`, with the hang-up and the errors
   // that poll reports whatever was asked; 0 for a descriptor not watched.
@@ -64,12 +73,23 @@ class PollSet {
 };
 
 // The one look that does not wait: what poll finds of `events` (and of a
-// hang-up or an error) on `fd` now; 0 when nothing is there.
+// hang-up or an error) on `fd` now; 0 when nothing is there. A look a
+// signal interrupts is made again; one the system cannot make finds
+// nothing, never throws (the sends of an exit look too): the next wait
+// fails the same way, and that failure is reported.
 inline short LookNow(int fd, short events) {
-  PollSet look;
-  look.Watch(fd, events);
-  look.AtMost(0);
-  return look.Poll() > 0 ? look.Seen(fd, events) : 0;
+  for (;;) {
+    PollSet look;
+    look.Watch(fd, events);
+    look.AtMost(0);
+    int ready;
+    try {
+      ready = look.Poll();
+    } catch (const WaitFailed&) {
+      return 0;
+    }
+    if (ready >= 0) return ready > 0 ? look.Seen(fd, events) : 0;
+  }
 }
 
 }  // namespace flan

@@ -139,6 +139,8 @@ Line& PosixEnv::OpenLine(const LineSettings& settings) {
     line_in_ = streams_.in;
     line_out_ = streams_.out;
   }
+  // A caller over the network gets each burst the moment it is written.
+  SendWithoutDelay(line_out_);
   return *line_;
 }
 
@@ -152,7 +154,12 @@ void PosixEnv::FinishOutput() {
   Interests leaving;
   leaving.what.output_taken = true;
   leaving.leaving = true;
-  Loop(leaving);
+  // Every exit of the door ends here, the error trap's too: a wait that
+  // fails gives up what the screens still hold, and the call still ends.
+  try {
+    Loop(leaving);
+  } catch (...) {
+  }
 }
 
 bool PosixEnv::WaitForRelease(int release_fd, double seconds) {
@@ -192,8 +199,10 @@ void PosixEnv::Loop(const Interests& want) {
     console_->Watch(poll, now, what.keys, still_limit);
     if (line_) line_->Watch(poll, now, what.caller, still_limit);
 
+    // A signal that interrupted the poll is seen on its pipe in the next
+    // round, which waits for the time that is left.
     const int ready = poll.Poll();
-    if (ready < 0 && !want.leaving) return;  // a termination signal: the door ends
+    if (ready < 0) continue;
     // What the poll saw stands for the checks of the burst that follows.
     now = clock_.Monotonic();
     bool news = ready == 0;
@@ -238,8 +247,13 @@ void PosixEnv::LogToSystem(std::string_view line) {
       for_room.what.deadline = clock_.Monotonic() + kLogRoomSeconds;
       for_room.fd = err;
       for_room.events = POLLOUT;
-      Loop(for_room);
-      room = (LookNow(err, POLLOUT) & POLLOUT) != 0;
+      // A failure's line must not fail in turn: a wait that fails leaves
+      // it to the system log.
+      try {
+        Loop(for_room);
+        room = (LookNow(err, POLLOUT) & POLLOUT) != 0;
+      } catch (...) {
+      }
     }
     if (room) {
       ssize_t n;

@@ -18,6 +18,7 @@
 #include "platform/posix_file_steps.h"
 #include "platform/posix_io.h"
 #include "platform/posix_lock_wait.h"
+#include "platform/posix_socket.h"
 
 namespace flan {
 
@@ -81,10 +82,20 @@ int OpenOrCreateGameFile(const std::string& path, int flags, Links links) {
   return -1;
 }
 
+// The descriptors of the lock files this thread holds through Lock and
+// TryLock. The kernel takes a second flock of one of them, through another
+// open of the file, for another holder's: the thread would wait for itself.
+thread_local std::vector<int> t_locks_held;
+
+// A lock or a hold, held through descriptor `fd`; a lock of Lock or TryLock
+// (`listed`) is in t_locks_held while it is held.
 class FlockLock : public FileLock {
  public:
-  explicit FlockLock(int fd) : fd_(fd) {}
+  FlockLock(int fd, bool listed) : fd_(fd), listed_(listed) {
+    if (listed_) t_locks_held.push_back(fd_);
+  }
   ~FlockLock() override {
+    if (listed_) std::erase(t_locks_held, fd_);
     // Closing the only descriptor of this open file description releases
     // the lock.
     ::close(fd_);
@@ -92,7 +103,15 @@ class FlockLock : public FileLock {
 
  private:
   int fd_;
+  bool listed_;
 };
+
+// Refuses at once (EDEADLK) the lock of `path`, open as `fd`, that a try
+// found taken, when this thread is its holder.
+void RefuseOwnLock(int fd, const std::string& path) {
+  for (int held : t_locks_held)
+    if (SameOpenFile(held, fd)) Throw(path, EDEADLK);
+}
 
 // Reads the game file `path` from its start, handing each piece read to
 // `take(piece, size)` with the size the file had when opened; `take`
@@ -291,11 +310,12 @@ std::unique_ptr<FileLock> PosixFiles::Lock(const std::string& path) {
   do {
     taken = ::flock(fd.get(), LOCK_EX | LOCK_NB);
   } while (taken != 0 && errno == EINTR);
-  if (taken == 0) return std::make_unique<FlockLock>(fd.Release());
+  if (taken == 0) return std::make_unique<FlockLock>(fd.Release(), true);
   if (errno != EWOULDBLOCK) Throw(path);
+  RefuseOwnLock(fd.get(), path);
   const double deadline = Monotonic() + lock_wait_seconds_;
   return std::make_unique<FlockLock>(
-      WaitForLock(path, fd.Release(), deadline, [this] { return Monotonic(); }, release_wait_));
+      WaitForLock(path, fd.Release(), deadline, [this] { return Monotonic(); }, release_wait_), true);
 }
 
 double PosixFiles::Monotonic() { return clock_ != nullptr ? clock_->Monotonic() : MonotonicSeconds(); }
@@ -304,10 +324,13 @@ std::unique_ptr<FileLock> PosixFiles::TryLock(const std::string& path) {
   Fd fd(OpenLockFile(path));
   if (fd.get() < 0) Throw(path);
   while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return nullptr;
+    if (errno == EWOULDBLOCK) {
+      RefuseOwnLock(fd.get(), path);
+      return nullptr;
+    }
     if (errno != EINTR) Throw(path);
   }
-  return std::make_unique<FlockLock>(fd.Release());
+  return std::make_unique<FlockLock>(fd.Release(), true);
 }
 
 namespace {
@@ -341,7 +364,7 @@ std::unique_ptr<FileLock> PosixFiles::TryHold(const std::string& path, std::stri
   // written still holds.
   if (::ftruncate(fd.get(), 0) == 0) (void)!::pwrite(fd.get(), note.data(), note.size(), 0);
   // Closing the descriptor lets go of the lock, as for a flock.
-  return std::make_unique<FlockLock>(fd.Release());
+  return std::make_unique<FlockLock>(fd.Release(), false);
 }
 
 std::optional<std::string> PosixFiles::HeldNote(const std::string& path) {

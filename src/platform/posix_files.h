@@ -73,7 +73,8 @@ class PosixFiles : public Files {
   void Remove(const std::string& path) override;
   // Waits until the exclusive lock is held, at most the wait's bound
   // (then ETIMEDOUT); a termination signal the wait watches ends it at
-  // once with WaitInterrupted. Released when the returned object is
+  // once with WaitInterrupted. A lock this thread holds already, through
+  // any PosixFiles and any spelling of its path, fails at once (EDEADLK). Released when the returned object is
   // destroyed. The lock file is opened for writing where this user may
   // (an NFS mount needs that for an exclusive lock), else read-only, so
   // lines running as other users share it; a missing one is created as

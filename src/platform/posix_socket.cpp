@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -23,6 +24,12 @@ bool IsTcpSocket(int fd) {
   int type = 0;
   socklen_t type_length = sizeof type;
   return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_length) == 0 && type == SOCK_STREAM;
+}
+
+void SendWithoutDelay(int fd) {
+  if (!IsTcpSocket(fd)) return;
+  const int on = 1;
+  (void)setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 bool SameOpenFile(int a, int b) {

@@ -34,7 +34,7 @@ void EnterCallerName(Game& game) {
   // the console's player is the sysop's own.
   for (bool confirmed = false; !confirmed;) {
     first = AskName(door, "Please type your First name : ");
-    last = AskName(door, " Now type you last name please : ");
+    last = AskName(door, " Now type your last name please : ");
     for (;;) {
       door.ClearScreen();
       const std::string answer = Upper(door.InputAt(6, 10, first + " " + last + " " + " < Do I have it right (y/n) "));

@@ -11,12 +11,24 @@ namespace flan::testing {
 namespace {
 
 const std::string kLeaving = "\xAE Leaving Flanbash and Returning to Dux BBS -- Please Wait \xAF";
-const std::string kClosing = "\xAE Closing the DUX! Door and Returning to BBS -- Please Wait \xAF";
+const std::string kClosing = "\xAE Closing the Flanbash Door and Returning to BBS -- Please Wait \xAF";
 
 using Session = DoorFixture;
 
 bool Has(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
+}
+
+// The time limit's message as the caller gets it: red, on a line of its own
+// after `before` (what the caller saw last), and read for three seconds
+// before the clear that ends the call.
+void ExpectTimeLimitMessageStands(const FakeLine& caller, const std::string& before) {
+  const std::string message = "\x1b[1;31;40mTIME LIMIT EXCEEDED!\r\n";
+  const size_t at = caller.output.find(before + "\r\n" + message);
+  ASSERT_NE(at, std::string::npos) << Readable(caller.output);
+  const size_t end = at + before.size() + 2 + message.size();
+  EXPECT_EQ(caller.output.substr(end, 9), "\x1b[40m\x1b[2J") << Readable(caller.output.substr(end));
+  EXPECT_NEAR(caller.SentAt(end) - caller.SentAt(at + before.size()), 3, 1e-9);
 }
 
 TEST_F(Session, LocalCallDrawsTheStatusLineAndLeavesWithTheWhiteLine) {
@@ -38,10 +50,10 @@ TEST_F(Session, LocalCallDrawsTheStatusLineAndLeavesWithTheWhiteLine) {
   vt.Feed(screen);
   // The status line stays below the scroll region of the game.
   EXPECT_EQ(vt.Text(24, 1, 11), " Sysop Name");
-  EXPECT_EQ(vt.Text(24, 26, 26), "Flanbash  DUX Version 2.00");
+  EXPECT_EQ(vt.Text(24, 28, 22), "Flanbash  Version 2.00");
   EXPECT_EQ(vt.Text(24, 60, 7), "(Local)");
   EXPECT_EQ(vt.Text(24, 76, 5), " 998 ");
-  EXPECT_EQ(vt.Text(25, 24, 19), "[F10]=Return to Dux");
+  EXPECT_EQ(vt.Text(25, 24, 19), "[F10]=Return to BBS");
   EXPECT_EQ(vt.Fore(24, 3), 4);    // blue
   EXPECT_EQ(vt.Back(24, 3), 15);   // on bright white
   EXPECT_TRUE(Has(Local(), kLeaving + "\r\r\n"));
@@ -135,8 +147,8 @@ TEST_F(Session, LongStatusNamePushesTheCentreTextRight) {
   // The name ends in column 41; the centre text starts two columns later and
   // runs past column 60, so the rate goes to the next row, which the hint
   // row then overwrites.
-  EXPECT_EQ(vt.Text(24, 43, 26), "Flanbash  DUX Version 2.00");
-  EXPECT_EQ(vt.Text(25, 24, 19), "[F10]=Return to Dux");
+  EXPECT_EQ(vt.Text(24, 43, 22), "Flanbash  Version 2.00");
+  EXPECT_EQ(vt.Text(25, 24, 19), "[F10]=Return to BBS");
 }
 
 TEST_F(Session, MissingConfigurationAndMissingDropFileExits) {
@@ -365,6 +377,22 @@ TEST_F(Session, SysopFilesMayBeLinksButNotFifosOrHugeFiles) {
   }
 }
 
+// A wait the system cannot make is no hang-up: the call goes to the error
+// trap with the wait's own step, and flan.err keeps it.
+TEST_F(Session, WaitThatCannotBeMadeIsAFailureOfItsOwnStep) {
+  WriteConfig();
+  WriteDropFile("/dev/ttyS0");
+  env.fake_clock().Set(9, 5, 7, 22, 12, 2026);
+  ExitReason how = Run({}, [&](Door& door) {
+    env.wait_error = ENOMEM;
+    door.GetKey();
+  });
+  EXPECT_EQ(how, ExitReason::kErrorTrap);
+  EXPECT_TRUE(Has(Caller(), "error 7 Out of memory\r\nPlease notify SYSOP: Pgm failure in Flanbash \r\nError  7 in line  503\r\n"))
+      << Readable(Caller());
+  EXPECT_EQ(env.disk().Get("flan.err"), "Flanbash  ERROR 7 at line 503 on 12-22-2026 at 09:05:07\r\n");
+}
+
 TEST_F(Session, ErrorTrapReportsOnBothScreensAndLogsOneRecord) {
   WriteConfig();
   WriteDropFile("/dev/ttyS0");
@@ -513,7 +541,7 @@ TEST_F(Session, TimeLimitAndTheThreeWarnings) {
   EXPECT_TRUE(Has(caller, "b\r\n** You have 2 minutes remaining! **\n\ac\r\n"));
   EXPECT_TRUE(Has(caller, "d\r\n** You have 1 minutes remaining! **\n\a"));
   EXPECT_TRUE(Has(caller, "e\r\n** You have 0 minutes remaining! **\n\a"));
-  EXPECT_TRUE(Has(caller, "g\r\n\x1b[1;31;40mTIME LIMIT EXCEEDED!\r\n\x1b[40m\x1b[2J\x1b[1H\r"));
+  ExpectTimeLimitMessageStands(env.caller(), "g\r\n");
   EXPECT_FALSE(Has(caller, "Leaving"));
   EXPECT_TRUE(Has(Local(), "b\r\r\n** You have 2 minutes remaining! **\r\n"));
 }
@@ -550,26 +578,37 @@ TEST_F(Session, TimeRunningOutInAKeyWaitEndsTheCallAtTheDeadline) {
     const char* name;
     std::string minutes;
     std::function<void(Door&)> wait;
-    double ends_at;
+    double ends_at;    // the moment of the message; the call ends three seconds later
+    std::string shown;  // the line the message follows
   } cases[] = {
       // Ten minutes: the deadline falls nine minutes in, four into the wait.
-      {"GetKey", "10", [](Door& door) { door.GetKey(); }, 9 * 60 + 1},
-      {"AskYesNo", "10", [](Door& door) { door.AskYesNo(); }, 9 * 60 + 1},
-      {"InputLine", "10", [](Door& door) { door.InputLine(); }, 9 * 60 + 1},
+      {"GetKey", "10", [](Door& door) { door.Send("Your move: "); door.GetKey(); }, 9 * 60 + 1, "Your move: "},
+      {"AskYesNo", "10", [](Door& door) { door.Send("Sure? "); door.AskYesNo(); }, 9 * 60 + 1, "Sure? "},
+      {"InputLine", "10", [](Door& door) { door.InputLine("Name : "); }, 9 * 60 + 1, "Name : "},
+      // Half a line typed: the message still starts a line of its own.
+      {"InputLine half typed", "10",
+       [&](Door& door) {
+         env.caller().Type("hal", 10);
+         door.InputLine("Name : ");
+       },
+       9 * 60 + 1, "Name : hal"},
       // Keys that are not the answer do not hold the call past its time.
       {"AskYesNo given other keys", "10",
        [&](Door& door) {
          env.caller().Type("x", 200);
          env.caller().Type("q", 240);
+         door.Send("Sure? ");
          door.AskYesNo();
        },
-       9 * 60 + 1},
+       9 * 60 + 1, "Sure? "},
       // The time was up before the wait began: it ends at once.
-      {"a wait begun after the deadline", "5", [](Door& door) { door.GetKey(); }, 5 * 60},
+      {"a wait begun after the deadline", "5", [](Door& door) { door.Send("Your move: "); door.GetKey(); }, 5 * 60,
+       "Your move: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     env.caller().output.clear();
+    env.caller().moments.clear();
     env.caller().events.clear();
     WriteConfig();
     WriteDropFile("/dev/ttyS0", "2400 BAUD,N,8,1", "JANE", "DOE", "2", c.minutes);
@@ -581,8 +620,8 @@ TEST_F(Session, TimeRunningOutInAKeyWaitEndsTheCallAtTheDeadline) {
       c.wait(door);
     });
     EXPECT_EQ(how, ExitReason::kTimeLimit);
-    EXPECT_NEAR(env.now - start, c.ends_at, 1e-9);
-    EXPECT_TRUE(Has(Caller(), "\x1b[1;31;40mTIME LIMIT EXCEEDED!\r\n\x1b[40m\x1b[2J\x1b[1H\r")) << Readable(Caller());
+    EXPECT_NEAR(env.now - start, c.ends_at + 3, 1e-9);
+    ExpectTimeLimitMessageStands(env.caller(), c.shown);
     EXPECT_FALSE(Has(Caller(), "No input"));
   }
 }
@@ -665,8 +704,9 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, CallerWhoReadsNothing,
     ::testing::Values(StalledCase{"F10", "45", false, ExitReason::kSysopReturn, 10},
                       StalledCase{"HangUp", "45", false, ExitReason::kCarrierLost, 10},
-                      StalledCase{"TimeLimit", "2", false, ExitReason::kTimeLimit, 61},
-                      StalledCase{"TimeLimitInAKeyWait", "2", true, ExitReason::kTimeLimit, 61},
+                      // The time limit at 61 s; its message stands three seconds.
+                      StalledCase{"TimeLimit", "2", false, ExitReason::kTimeLimit, 64},
+                      StalledCase{"TimeLimitInAKeyWait", "2", true, ExitReason::kTimeLimit, 64},
                       StalledCase{"InputTimeout", "45", true, ExitReason::kInputTimeout, 300}),
     [](const ::testing::TestParamInfo<StalledCase>& info) { return std::string(info.param.name); });
 

@@ -126,7 +126,7 @@ TEST(DoorEndToEnd, LocalCallShowsTheStatusLineAndF10ReturnsToTheBbs) {
   dir.Write("flan.cfg", kConfig);
   for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(SAMPLES_DIR, name);
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
-  ASSERT_TRUE(door.WaitFor("[F10]=Return to Dux")) << door.Output();
+  ASSERT_TRUE(door.WaitFor("[F10]=Return to BBS")) << door.Output();
   VtScreen vt;
   vt.Feed(door.Output());
   EXPECT_EQ(vt.Text(24, 1, 10), " The Sysop");

@@ -114,7 +114,7 @@ TEST_F(LineCall, CallerOnADeviceSeesNoStatusLineAndTheSysopDoes) {
   EXPECT_EQ(local.Text(23, 23, 33), "Do You Need Instructions (Y/N)? :");
   EXPECT_EQ(local.Text(24, 1, 11), " JOE CALLER");
   EXPECT_EQ(local.Text(24, 60, 6), "(2400)");
-  EXPECT_EQ(local.Text(25, 24, 19), "[F10]=Return to Dux");
+  EXPECT_EQ(local.Text(25, 24, 19), "[F10]=Return to BBS");
 
   // The sysop's F10 sends the caller back; the line's leaving lines reach
   // the caller.

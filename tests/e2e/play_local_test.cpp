@@ -70,7 +70,7 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
 
   ASSERT_NO_FATAL_FAILURE(Play(door, {
       {"Please type your First name : ", "aNN\r"},
-      {"Now type you last name please : ", "lee\r"},
+      {"Now type your last name please : ", "lee\r"},
       {"Ann Lee  < Do I have it right (y/n) ", "y\r"},
       {"Do you want color : ", "n\r"},
       {"Do You Need Instructions (Y/N)? :", "n"},
@@ -109,7 +109,7 @@ TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
   ASSERT_NO_FATAL_FAILURE(Play(door, {
       {"Please type your First name : ", "demo\r"},
-      {"Now type you last name please : ", "player\r"},
+      {"Now type your last name please : ", "player\r"},
       {"Do I have it right (y/n) ", "y\r"},
       {"Do you want color : ", "y\r"},
       {"Do You Need Instructions (Y/N)? :", "y"},
@@ -153,7 +153,7 @@ TEST(PlayEndToEnd, HangUpOrTerminationSignalEndsAWaitForTheRostersLock) {
     // The newcomer alone is too few players: that screen's key starts the save.
     ASSERT_NO_FATAL_FAILURE(Play(door, {
         {"Please type your First name : ", "ann\r"},
-        {"Now type you last name please : ", "lee\r"},
+        {"Now type your last name please : ", "lee\r"},
         {"Do I have it right (y/n) ", "y\r"},
         {"Do you want color : ", "n\r"},
         {"Do You Need Instructions (Y/N)? :", "n"},

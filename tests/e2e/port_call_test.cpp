@@ -81,7 +81,7 @@ class Caller {
   }
   void GivesName(const std::string& first, const std::string& last) {
     At("Please type your First name : ", first + "\r");
-    At(" Now type you last name please : ", last + "\r");
+    At(" Now type your last name please : ", last + "\r");
     At(" < Do I have it right (y/n) ", "y\r");
   }
   void ChoosesPassword(const std::string& password) {

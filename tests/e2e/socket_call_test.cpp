@@ -401,8 +401,11 @@ TEST_F(StalledCall, CallerWhoStopsReadingIsGoneAtOnceAtF10AHangUpOrTheTimeLimit)
     const double took = EndedAfter(call, from, c.event == Event::kTimeLimit ? kLimitAt + 5 : 5, true);
     EXPECT_EQ(call.door->WaitExit(1), 0) << "still running (-1) or killed";
     std::printf("  %s: ended %.0f ms after it\n", c.name, took * 1000);
-    EXPECT_LT(took, 0.25);  // 0.1 on a quiet machine
-    EXPECT_GT(took, c.event == Event::kTimeLimit ? -0.05 : 0);
+    // The time limit's message stands three seconds, as it does for a
+    // caller who reads.
+    const double reading = c.event == Event::kTimeLimit ? 3 : 0;
+    EXPECT_LT(took, reading + 0.25);  // 0.1 on a quiet machine
+    EXPECT_GT(took, c.event == Event::kTimeLimit ? reading - 0.05 : 0);
     EXPECT_NE(call.door->Output().find(c.console_sees), std::string::npos);
     EXPECT_EQ(dir_.Read("players.txt"), kRoster) << "an early end saves nothing";
   }

@@ -64,7 +64,7 @@ std::vector<Step> ToTheTrapOffer(const std::string& first, const std::string& la
                                  const std::string& target) {
   std::vector<Step> steps = {
       {"Please type your First name : ", first + "\r"},
-      {"Now type you last name please : ", last + "\r"},
+      {"Now type your last name please : ", last + "\r"},
       {"Do I have it right (y/n) ", "y\r"},
       {"Do you want color : ", "n\r"},
       {"Do You Need Instructions (Y/N)? :", "n"},
@@ -182,7 +182,7 @@ TEST_F(SysopDuringCalls, OnePlayerPlaysOnOneLineAtATime) {
 
   std::unique_ptr<PtyProcess> second = Door();
   ASSERT_NO_FATAL_FAILURE(Play(*second, {{"Please type your First name : ", "mary\r"},
-                                         {"Now type you last name please : ", "smith\r"},
+                                         {"Now type your last name please : ", "smith\r"},
                                          {"Do I have it right (y/n) ", "y\r"},
                                          {"Do you want color : ", "n\r"},
                                          {"Do You Need Instructions (Y/N)? :", "n"},
@@ -201,7 +201,7 @@ TEST_F(SysopDuringCalls, OnePlayerPlaysOnOneLineAtATime) {
 
   std::unique_ptr<PtyProcess> killed = Door();
   ASSERT_NO_FATAL_FAILURE(Play(*killed, {{"Please type your First name : ", "mary\r"},
-                                         {"Now type you last name please : ", "smith\r"},
+                                         {"Now type your last name please : ", "smith\r"},
                                          {"Do I have it right (y/n) ", "y\r"},
                                          {"Do you want color : ", "n\r"},
                                          {"Do You Need Instructions (Y/N)? :", "n"},
@@ -211,7 +211,7 @@ TEST_F(SysopDuringCalls, OnePlayerPlaysOnOneLineAtATime) {
   EXPECT_NE(Show().find("Nobody is in a call now."), std::string::npos) << Show();
   std::unique_ptr<PtyProcess> next = Door();
   ASSERT_NO_FATAL_FAILURE(Play(*next, {{"Please type your First name : ", "mary\r"},
-                                       {"Now type you last name please : ", "smith\r"},
+                                       {"Now type your last name please : ", "smith\r"},
                                        {"Do I have it right (y/n) ", "y\r"},
                                        {"Do you want color : ", "n\r"},
                                        {"Do You Need Instructions (Y/N)? :", "n"},

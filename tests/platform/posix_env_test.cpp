@@ -4,6 +4,8 @@
 #include "platform/posix_env.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "support/fake_env.h"
+#include "support/loopback.h"
 
 namespace flan {
 namespace {
@@ -932,6 +935,48 @@ TEST_F(LineTest, SocketHandleSpeaksTelnetAndIsClosedNeverShutDown) {
   EXPECT_FALSE(line.Flush());
   close(bbs_copy);
   close(pair[1]);
+}
+
+// A telnet caller's socket, handed over by a BBS or on the standard streams
+// as inetd and socat give it: each burst goes out when written, not after
+// the caller's delayed acknowledgement of the one before.
+TEST_F(LineTest, TcpCallerGetsEachBurstWithoutDelay) {
+  auto no_delay = [](int fd) {
+    int on = 0;
+    socklen_t length = sizeof on;
+    EXPECT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length), 0);
+    return on != 0;
+  };
+  for (const bool handed_over : {true, false}) {
+    SCOPED_TRACE(handed_over ? "the BBS's socket" : "the standard streams");
+    testing::LoopbackListener listener;
+    const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(listener.port()));
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const int door_side = accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(door_side, 0);
+    ASSERT_FALSE(no_delay(door_side));
+    {
+      std::unique_ptr<PosixEnv> env;
+      LineSettings settings;
+      if (handed_over) {
+        env = Console(false);
+        settings.handle = door_side;
+        settings.socket = true;
+      } else {
+        env = std::make_unique<PosixEnv>(files_, StandardStreams{door_side, door_side, false});
+      }
+      Line& line = env->OpenLine(settings);
+      EXPECT_TRUE(no_delay(door_side));
+      line.Write("x");
+      EXPECT_TRUE(line.Flush());
+    }
+    if (!handed_over) close(door_side);
+    close(client);
+  }
 }
 
 TEST_F(LineTest, HandleThatIsNotOpenOrNotASocketIsRefused) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -608,6 +609,34 @@ TEST_F(PosixFilesTest, LockHeldPastThirtySecondsOfAFakeClockTimesOut) {
   // The wait given up drops the lock again once its thread gets it: the
   // file is free for the next line.
   EXPECT_NE(PosixFiles(kLockWaitSeconds, &clock).Lock("held.lck"), nullptr);
+}
+
+// A lock asked for again by its own holder used to wait the whole 30 s for
+// itself, then pass for a stopped line's. It fails at once, however the path
+// is written and through any PosixFiles; to another thread it is another
+// holder's, and once let go it is free again.
+TEST_F(PosixFilesTest, LockThisThreadHoldsAlreadyFailsAtOnce) {
+  ::alarm(20);
+  std::unique_ptr<FileLock> held = files.Lock("mine.lck");
+  // Waits of a second at most, so that a wait for itself fails the test
+  // rather than holding it.
+  PosixFiles short_wait(1);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(FailsWithErrno(EDEADLK, [&] { short_wait.Lock("mine.lck"); }));
+  EXPECT_TRUE(FailsWithErrno(EDEADLK, [&] { short_wait.Lock("./mine.lck"); }));
+  EXPECT_TRUE(FailsWithErrno(EDEADLK, [&] { files.TryLock((dir_ / "mine.lck").string()); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+  // A hold of the same file is another kind of lock, and no other lock
+  // of this thread's is refused.
+  EXPECT_NE(files.TryHold("mine.lck", "note"), nullptr);
+  EXPECT_NE(files.Lock("other.lck"), nullptr);
+
+  bool taken_by_another = false;
+  std::thread([&] { taken_by_another = files.TryLock("mine.lck") == nullptr; }).join();
+  EXPECT_TRUE(taken_by_another);
+  held.reset();
+  EXPECT_NE(files.Lock("mine.lck"), nullptr);
+  ::alarm(0);
 }
 
 TEST_F(PosixFilesTest, ResolveMatchesEachComponentWithoutRegardToCase) {

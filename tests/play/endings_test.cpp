@@ -80,20 +80,29 @@ INSTANTIATE_TEST_SUITE_P(
                    env.caller().Type("0" + kNoRemarks + "c");
                    env.disk().fail_lock[kRosterLockFile] = ETIMEDOUT;
                  },
-                 " ERROR 55 at line 250 "}),
+                 " ERROR 55 at line 250 "},
+        // The lock asked for while this call holds it already: a fault of
+        // the program, at the lock's own step, not a stopped line's wait.
+        EarlyEnd{"lock_held_by_the_call_itself", ExitReason::kErrorTrap,
+                 [](FakeEnv& env) {
+                   env.caller().Type("0" + kNoRemarks + "c");
+                   env.disk().fail_lock[kRosterLockFile] = EDEADLK;
+                 },
+                 " ERROR 17 at line 204 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A caller with two minutes who types nothing once the board is up: the
 // time limit ends the call at the deadline, a minute in, with its message
-// and a cleared screen, not five minutes later at the input time-out.
+// (read for three seconds) and a cleared screen, not five minutes later at
+// the input time-out.
 TEST_F(PlayCall, TwoMinutesAndNothingTypedOnTheBoardEndAtTheDeadline) {
   Roster({{1, "Al Pha"}, {2, "JANE DOE", 100, 5}});
   WriteDropFile("COM1", "2400 BAUD,N,8,1", "JANE", "DOE", "2", "2");
   Keys(kTitleNo + kEmptyHistoryKey);
   EXPECT_EQ(Call(), ExitReason::kTimeLimit);
-  EXPECT_GE(env.now, 61);
-  EXPECT_LT(env.now, 62);
-  EXPECT_TRUE(Sent("TIME LIMIT EXCEEDED!\r\n\x1b[40m\x1b[2J"));
+  EXPECT_GE(env.now, 61 + 3);
+  EXPECT_LT(env.now, 62 + 3);
+  EXPECT_TRUE(Sent("\r\n\x1b[1;31;40mTIME LIMIT EXCEEDED!\r\n\x1b[40m\x1b[2J"));
   EXPECT_FALSE(Sent("No input"));
   // The board was up, waiting for the throw.
   EXPECT_TRUE(Sent("Throwers & points"));
@@ -142,7 +151,7 @@ TEST_F(PlayCall, LocalCallAsksTheNamesUntilConfirmedAndTheColour) {
     return n;
   };
   EXPECT_EQ(count("\x1b[6H\x1b[10CPlease type your First name : "), 3);
-  EXPECT_EQ(count("\x1b[6H\x1b[10C Now type you last name please : "), 4);
+  EXPECT_EQ(count("\x1b[6H\x1b[10C Now type your last name please : "), 4);
   EXPECT_EQ(count("\x1b[6H\x1b[10CJohn Smith  < Do I have it right (y/n) "), 2);
   EXPECT_EQ(count("\x1b[6H\x1b[10CJohn O'brien  < Do I have it right (y/n) "), 1);
   EXPECT_EQ(count("\x1b[6H\x1b[10CDo you want color : "), 2);

@@ -327,6 +327,7 @@ bool FakeEnv::Ready(const WaitFor& what) {
 }
 
 void FakeEnv::Wait(const WaitFor& what) {
+  if (wait_error) throw WaitFailed{{*wait_error, "poll"}};
   if (what.output_taken) {
     ++output_waits;
     if (!line_open_ || line_.Unsent() == 0) return;

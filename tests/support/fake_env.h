@@ -228,6 +228,7 @@ class FakeEnv : public Env {
   std::optional<LineSettings> opened;  // how the line was opened
   std::optional<int> open_error;       // errno for OpenLine to fail with
   std::optional<double> signal_at;     // SIGHUP arrives at this moment
+  std::optional<int> wait_error;       // errno every wait fails with (WaitFailed), as a poll may
   int waits = 0;         // waits for input
   int output_waits = 0;  // waits for the screens to take their output
   int finishes = 0;

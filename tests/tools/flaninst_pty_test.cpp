@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
 #include "door/session/door.h"
@@ -205,6 +206,14 @@ TEST(FlaninstOnATerminal, SetUpByRootInASetgidDirectoryHoldsForANodeUser) {
   EXPECT_EQ(st.st_gid, kNodes);
   EXPECT_EQ(st.st_mode & 0777, 0664u);
 
+  // The node user runs a copy of its own: the build's program may lie
+  // under a directory only its owner may enter (root's home, mktemp -d).
+  const std::string bin = dir.path() + "/bin";
+  const std::string program = bin + "/flaninst";
+  ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+  std::filesystem::copy_file(FLANINST_BIN, program);
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+
   int out[2];
   ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
   const pid_t child = ::fork();
@@ -215,9 +224,9 @@ TEST(FlaninstOnATerminal, SetUpByRootInASetgidDirectoryHoldsForANodeUser) {
       _exit(126);
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);
-    char* const argv[] = {const_cast<char*>(FLANINST_BIN), const_cast<char*>("--check"), nullptr};
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--check"), nullptr};
     char* const envp[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("LANG=C"), nullptr};
-    ::execve(FLANINST_BIN, argv, envp);
+    ::execve(program.c_str(), argv, envp);
     _exit(127);
   }
   ::close(out[1]);

@@ -41,6 +41,8 @@ int ErrorNumberForErrno(int errno_value, bool parent_missing) {
       return kFileTooLong;
     case ETIMEDOUT:  // another line held a lock for longer than the wait's bound
       return kFileAlreadyOpen;
+    case EDEADLK:  // a lock asked for again by its holder: a fault of the program
+      return kCannotContinue;
     case ENXIO:
     case ENODEV:
     case EBUSY:

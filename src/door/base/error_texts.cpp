@@ -43,6 +43,7 @@ constexpr StepText kStepTexts[] = {
     {StepTable::kDoor, 199, 199, "an unexpected failure outside every stage", "7, 17"},
     {StepTable::kDoor, 501, 501, "COM3.DEF / COM4.DEF missing or short, or a number in it outside -2147483648..2147483647", "53, 62, 13"},
     {StepTable::kDoor, 502, 502, "the caller's line cannot be opened", "57, 68, 70"},
+    {StepTable::kDoor, 503, 503, "the wait for keys, the line and the clock cannot be made (poll fails)", "7, 75"},
     {StepTable::kGameFiles, 201, 201, "reading players.txt at the load", "54, 59, 70, 75"},
     {StepTable::kGameFiles, 202, 202, "players.txt at the load is short, holds a non-number, a fraction, a number beyond 2147483647, or a trap target outside 0..20", "62, 13"},
     {StepTable::kGameFiles, 203, 203, "writing the empty roster of a new game", "61, 70, 76"},

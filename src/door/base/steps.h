@@ -44,6 +44,7 @@ enum DoorStep : int {
   kStepUnexpected = 199,    // an unexpected failure no stage numbered
   kStepPortDefFile = 501,   // COM3.DEF / COM4.DEF missing, short or out of range
   kStepOpenLine = 502,      // the caller's line cannot be opened
+  kStepWait = 503,          // the wait for keys, the line and the clock cannot be made
 };
 
 // Runs `action`; a FileError from it becomes the DoorError of `step`. A

@@ -34,6 +34,10 @@ std::optional<double> Door::TimeLimitMoment() {
 }
 
 namespace {
+// How long the time limit's message stands before the screen is cleared,
+// as long as the other texts a caller reads on the way out.
+constexpr double kTimeLimitReadingSeconds = 3;
+
 int MinutesLeft(long deadline, long now) {
   return static_cast<int>(std::floor((deadline - now) / 60.0));
 }
@@ -43,7 +47,12 @@ void Door::CheckTimeLimit() {
   if (!clock_started_ || leaving_) return;
   if (SecondsOfDay() <= session_.SessionDeadline) return;
   leaving_ = true;
+  // The limit may fall in the middle of a prompt or of a line being typed:
+  // the message starts a line of its own, and stands a moment before the
+  // clear takes it away.
+  Line();
   SendRedLine("TIME LIMIT EXCEEDED!");
+  Pause(kTimeLimitReadingSeconds);
   ClearScreen();
   LeaveDoor(ExitReason::kTimeLimit);
 }
@@ -102,7 +111,7 @@ void Door::DrawStatusLine() {
   LocalCursor(25, 1, false);
   LocalWrite(blanks);
   LocalCursor(25, 24, false);
-  LocalWrite("[F10]=Return to Dux");
+  LocalWrite("[F10]=Return to BBS");
   LocalCursor(24, 80, false);
   LocalWrite(" ");
   LocalScrollRegion(1, 23);

@@ -36,7 +36,7 @@ struct DoorSession {
   std::string MinutesText;
   std::string DropFilePath;
   std::string ProgramName = "Flanbash ";
-  std::string VersionText = "DUX Version 2.00";
+  std::string VersionText = "Version 2.00";
   // The caller's line.
   std::string PortName;
   long CallerRate = 0;             // bits per second; 0 when the drop file gives none

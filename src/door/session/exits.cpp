@@ -12,7 +12,7 @@
 namespace flan {
 
 namespace {
-const std::string kClosing = "\xAE Closing the DUX! Door and Returning to BBS -- Please Wait \xAF";
+const std::string kClosing = "\xAE Closing the Flanbash Door and Returning to BBS -- Please Wait \xAF";
 
 const char* MessageLine(int number) {
   switch (number) {

@@ -130,6 +130,8 @@ ExitReason RunDoor(const CommandLine& command, Env& env, const SessionFlow& flow
       // A termination signal ended a wait for a file: the same end as a
       // signal during a key wait.
       door.CarrierLost();
+    } catch (const WaitFailed& e) {
+      door.ErrorTrap({ErrorNumberForErrno(e.errno_value), kStepWait});
     } catch (const FileError& e) {
       door.ErrorTrap({ErrorNumberForErrno(e.errno_value), 0});
     } catch (const std::bad_alloc&) {
