@@ -323,7 +323,7 @@ TEST(BadFiles, AFailureAtStartUpReachesTheCallerInTheCallersCharset) {
   EXPECT_EQ(door.WaitExit(10), 1) << door.Output();
   const std::string& sent = door.Output();
   EXPECT_NE(sent.find("Please notify SYSOP"), std::string::npos) << sent;
-  EXPECT_NE(sent.find("\xAE Closing the DUX! Door and Returning to BBS -- Please Wait \xAF"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("\xAE Closing the Flanbash Door and Returning to BBS -- Please Wait \xAF"), std::string::npos) << sent;
   EXPECT_EQ(sent.find("\xC2\xAB"), std::string::npos) << sent;
   EXPECT_EQ(sent.find("\x1b[24;1H"), std::string::npos) << sent;
   EXPECT_EQ(sent.find("\x1b[0;95;40m"), std::string::npos) << sent;
