@@ -10,7 +10,7 @@ set -e
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-"item_reader roster history hall_of_fame colour_scheme dorinfo door32 door_sys command_line config telnet key_decoder"}
+targets=${*:-"item_reader roster history hall_of_fame colour_scheme dorinfo door32 door_sys command_line config telnet key_decoder rlogin"}
 
 FLAN_PACKAGES="clang-14 libclang-rt-14-dev" ./scripts/build.sh >/dev/null
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DFLAN_FUZZ=ON >/dev/null

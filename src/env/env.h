@@ -197,6 +197,12 @@ inline std::vector<std::string> BoundedLinesOf(std::string_view text, LineBounds
   return lines.Take();
 }
 
+// A file of secrets as Files::ReadPrivate reads it.
+struct PrivateFile {
+  std::string bytes;
+  bool shared = false;  // its group or others may read or write it
+};
+
 // What a write into a directory that a setting names finds there, looked
 // at through the directory it opened.
 struct PlaceFacts {
@@ -231,10 +237,15 @@ class Files {
   // never a mix (temporary file, flush, rename, flush the directory). The
   // new file keeps the old one's permissions (and group, where allowed).
   virtual void Replace(const std::string& path, std::string_view bytes) = 0;
+  // A file of secrets, as Read gives it, but only when it is this user's
+  // own (or root's, which nobody else can plant): a file another user put
+  // there is refused (kNotOwnFile), and root may read anyone's. `shared`
+  // tells that its group or others may read or write it.
+  virtual std::optional<PrivateFile> ReadPrivate(const std::string& path) = 0;
   // Replace for a file of secrets: the new file may be read and written by
-  // its owner and its group alone (0660), whatever the old one allowed or
-  // the umask would give.
-  virtual void ReplaceGroupOnly(const std::string& path, std::string_view bytes) = 0;
+  // its owner alone (0600), whatever the old one allowed or the umask would
+  // give; the old file's owner is kept where this user may set it (root).
+  virtual void ReplacePrivate(const std::string& path, std::string_view bytes) = 0;
   // Replace for the sysop's settings, which only their owner may change:
   // the new file is this user's, with the old one's group and permissions
   // (or, new, what Replace gives a new file) less the group's and others'
@@ -317,6 +328,7 @@ struct WaitFailed : FileError {};
 // (every errno is positive).
 inline constexpr int kNotARegularFile = -1;  // a FIFO, device or socket
 inline constexpr int kFileTooLarge = -2;     // beyond kLargestFileRead
+inline constexpr int kNotOwnFile = -3;       // a secret's file of another user
 
 // What a wait waits for, besides a hang-up, a termination signal and its
 // deadline.
@@ -357,6 +369,10 @@ class Env {
   // error when that is a pipe or a file of its own, else the system log),
   // never onto the caller's line or the console's screen. Never fails.
   virtual void LogToSystem(std::string_view line) = 0;
+  // Where the caller's connection comes from ("203.0.113.5 port 40512"),
+  // for the log of failed logins; nullopt when the line is no network
+  // connection, or its far end cannot be told.
+  virtual std::optional<std::string> CallerAddress() { return std::nullopt; }
 };
 
 }  // namespace flan

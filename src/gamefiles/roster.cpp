@@ -8,6 +8,7 @@
 #include "door/base/items.h"
 #include "door/base/text.h"
 #include "env/env.h"
+#include "gamefiles/names.h"
 #include "gamefiles/roster_lock.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
@@ -85,7 +86,7 @@ LoadResult ApplyLoadedRoster(const RosterRows& rows, int today, std::string_view
   KeepAsLoaded(rows, roster);
   for (int n = 1; n <= kRosterSlots; ++n) {
     const PlayerRow& row = rows[n];
-    if (row.PlayerName == caller_name) found.caller_slot = n;
+    if (SameName(row.PlayerName, caller_name)) found.caller_slot = n;
     if (row.PlayerName.empty()) {
       if (found.free_slot == 0) found.free_slot = n;
     } else {
@@ -163,14 +164,14 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
     int slot = c;
     const bool newcomer = roster.NameAtLoad[c].empty() && !mine.PlayerName.empty();
     bool stored_before = false;
-    if (newcomer && file[c].PlayerName == mine.PlayerName) {
+    if (newcomer && SameName(file[c].PlayerName, mine.PlayerName)) {
       // The same caller joined into this slot on another line and saved
       // first: that row already holds the joining points, and the history
       // file is the caller's own since.
       merged[c].PlayerPoints -= kNewcomerPoints;
       stored_before = true;
     }
-    if (!file[c].PlayerName.empty() && file[c].PlayerName != mine.PlayerName) {
+    if (!file[c].PlayerName.empty() && !SameName(file[c].PlayerName, mine.PlayerName)) {
       // Another line's newcomer took this slot first. Their row stays as
       // the file holds it; the caller moves to the lowest slot free now,
       // taking along what this call changed in the caller's row.

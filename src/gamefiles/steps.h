@@ -62,6 +62,16 @@ enum GameFileStep : int {
   kStepPasswordWrite = 273,     // writing passwords.txt
   kStepPasswordLockWait = 274,  // passwords.lck held too long
   kStepPasswordHash = 275,      // hashing a password (memory, the hashing library)
+  // Who vouched for each name (vouchers.h), and the count of wrong
+  // passwords (passwords.h).
+  kStepVoucherRead = 276,       // reading vouchers.txt
+  kStepVoucherParse = 277,      // vouchers.txt is damaged
+  kStepVoucherLock = 278,       // taking vouchers.lck
+  kStepVoucherLockWait = 279,   // vouchers.lck held too long
+  kStepVoucherWrite = 280,      // writing vouchers.txt
+  kStepFailureRead = 281,       // reading logins.txt
+  kStepFailureParse = 282,      // logins.txt is damaged
+  kStepFailureWrite = 283,      // writing logins.txt
 };
 
 // Where the door finds a file the sysop provides (kolor.txt, hiscores.txt):

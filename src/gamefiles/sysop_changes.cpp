@@ -4,6 +4,7 @@
 
 #include "env/env.h"
 #include "gamefiles/hall_of_fame.h"
+#include "gamefiles/names.h"
 #include "gamefiles/roster_lock.h"
 #include "gamefiles/steps.h"
 
@@ -76,7 +77,7 @@ RemovalDone RemovePlayers(Files& files, const std::vector<Removal>& removals, co
   // The rows as the last save left them must still be those the sysop was
   // asked about.
   for (const Removal& r : removals) {
-    if (rows[r.slot].PlayerName != r.name) {
+    if (!SameName(rows[r.slot].PlayerName, r.name)) {
       done.changed_slot = r.slot;
       return done;
     }

@@ -1,7 +1,10 @@
 #include "platform/posix_env.h"
 
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <time.h>
@@ -266,6 +269,42 @@ void PosixEnv::LogToSystem(std::string_view line) {
   openlog("flanbash", LOG_PID, LOG_USER);
   syslog(LOG_ERR, "%.*s", static_cast<int>(line.size()), line.data());
   closelog();
+}
+
+std::optional<std::string> PosixEnv::CallerAddress() {
+  for (int fd : {line_in_, streams_.in}) {
+    if (fd < 0) continue;
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    unsigned port = 0;
+    if (peer.ss_family == AF_INET) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(&peer);
+      inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+      port = ntohs(in->sin_port);
+    } else if (peer.ss_family == AF_INET6) {
+      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&peer);
+      inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+      port = ntohs(in6->sin6_port);
+    } else {
+      continue;  // a local socket: socat without nofork, say
+    }
+    return std::string(text) + " port " + std::to_string(port);
+  }
+  // systemd's Accept=yes services, and socat, name the peer.
+  for (const auto& [address, port] : {std::pair{"REMOTE_ADDR", "REMOTE_PORT"}, std::pair{"SOCAT_PEERADDR", "SOCAT_PEERPORT"}}) {
+    const char* a = std::getenv(address);
+    if (a == nullptr || *a == '\0') continue;
+    std::string text;
+    for (const char* c = a; *c != '\0' && text.size() < 64; ++c) text += (*c > ' ' && *c < 127) ? *c : '?';
+    const char* p = std::getenv(port);
+    std::string digits;
+    for (const char* c = p; c != nullptr && *c >= '0' && *c <= '9' && digits.size() < 5; ++c) digits += *c;
+    if (!digits.empty()) text += " port " + digits;
+    return text;
+  }
+  return std::nullopt;
 }
 
 bool PosixEnv::HangupSignalled() {

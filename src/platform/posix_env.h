@@ -75,6 +75,10 @@ class PosixEnv : public Env {
   // standard streams or the line's descriptors (so neither screen), and
   // takes the line within a moment; else the system log (LOG_USER, LOG_ERR).
   void LogToSystem(std::string_view line) override;
+  // The peer of the caller's socket (the line, else standard input: a
+  // socket unit's, inetd's or socat's connection), else what the service
+  // manager or socat names it in the environment.
+  std::optional<std::string> CallerAddress() override;
 
  private:
   // What the one wait of the program waits for: what the door asked, one

@@ -118,14 +118,17 @@ void RefuseOwnLock(int fd, const std::string& path) {
 // returns false when it wants no more. A file larger
 // than the door ever reads is refused, before a byte is read and again if
 // it grows meanwhile. Returns false when there is no such file.
+// `opened(fd)`, when given, looks at the file once it is open, before a
+// byte is read.
 template <typename Take>
-bool ReadPieces(const std::string& path, Links links, Take take) {
+bool ReadPieces(const std::string& path, Links links, Take take, const std::function<void(int)>& opened = {}) {
   off_t size = 0;
   Fd fd(OpenGameFile(path, O_RDONLY, links, &size));
   if (fd.get() < 0) {
     if (errno == ENOENT) return false;
     Throw(path);
   }
+  if (opened) opened(fd.get());
   if (size > kLargestFileRead) Throw(path, kFileTooLarge);
   char buffer[65536];
   for (off_t done = 0;;) {
@@ -219,8 +222,31 @@ void PosixFiles::Replace(const std::string& path, std::string_view bytes) {
   FlushDirectory(path);
 }
 
-void PosixFiles::ReplaceGroupOnly(const std::string& path, std::string_view bytes) {
-  Write(path, bytes, 0660);
+std::optional<PrivateFile> PosixFiles::ReadPrivate(const std::string& path) {
+  PrivateFile file;
+  // The game directory is the group's to write in: any member may put a
+  // file of their own under this name. What another user made is no
+  // secret of this one's, and is not believed; root's cannot be planted.
+  auto own = [&](int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) Throw(path);
+    const uid_t me = ::geteuid();
+    if (me != 0 && st.st_uid != me && st.st_uid != 0) Throw(path, kNotOwnFile);
+    file.shared = (st.st_mode & 077) != 0;
+  };
+  if (!ReadPieces(
+          path, Links::kRefuse,
+          [&file](std::string_view piece, off_t) {
+            file.bytes.append(piece);
+            return true;
+          },
+          own))
+    return std::nullopt;
+  return file;
+}
+
+void PosixFiles::ReplacePrivate(const std::string& path, std::string_view bytes) {
+  Write(path, bytes, 0600);
   FlushDirectory(path);
 }
 

@@ -56,9 +56,11 @@ class PosixFiles : public Files {
   // The temporary file is "<path>.tmp" and a random suffix, created
   // exclusively (another name is drawn when one exists).
   void Replace(const std::string& path, std::string_view bytes) override;
-  // Replace with the new file made 0660 before a byte is written; the
+  // Read, links refused, with fstat's owner and mode of what was opened.
+  std::optional<PrivateFile> ReadPrivate(const std::string& path) override;
+  // Replace with the new file made 0600 before a byte is written; the
   // owner and group kept as Replace keeps them.
-  void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override;
+  void ReplacePrivate(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
   // The directory opened once, then the write as Replace does it through
   // the descriptor; the new file as the header says.

@@ -1,9 +1,12 @@
 #include "play/port_login.h"
 
+#include <cmath>
+
 #include "door/base/steps.h"
 #include "door/base/text.h"
+#include "gamefiles/names.h"
 #include "gamefiles/passwords.h"
-#include "gamefiles/roster.h"
+#include "gamefiles/vouchers.h"
 
 namespace flan {
 
@@ -13,17 +16,6 @@ namespace {
 // so that a line cannot try many in a minute.
 constexpr double kWrongPasswordPause = 2;
 constexpr double kReadingPause = 3;
-
-// Whether the roster holds `name`, without regard to case: a BBS caller's
-// "JANE DOE" is not to be met by a port's "Jane Doe" either.
-bool OnTheRoster(Files& files, const std::string& name) {
-  const std::optional<RosterRows> rows = ReadRosterRows(files);
-  if (!rows) return false;
-  const std::string wanted = Upper(name);
-  for (int slot = 1; slot <= kRosterSlots; ++slot)
-    if (!(*rows)[slot].PlayerName.empty() && Upper((*rows)[slot].PlayerName) == wanted) return true;
-  return false;
-}
 
 void Tell(Door& door, int row, const std::string& text, double pause) {
   door.ShowAt(row, 10, text);
@@ -37,11 +29,49 @@ void Tell(Door& door, int row, const std::string& text, double pause) {
   door.ReturnToBbs();
 }
 
+double WallNow(Door& door) { return WallSeconds(door.env().clock().Now()); }
+
+std::string Whole(double value) { return std::to_string(static_cast<long long>(std::ceil(value))); }
+
+// The journal (or wherever the system keeps the door's complaints) learns
+// of every wrong password, and from where, so that a sysop sees a guesser.
+void LogWrongPassword(Door& door, const std::string& name, const WrongPasswords& run) {
+  const std::optional<std::string> from = door.env().CallerAddress();
+  door.env().LogToSystem("wrong password for \"" + name + "\" from " + (from ? *from : "an unknown address") + " (" +
+                         Whole(run.count) + " in a row)");
+}
+
+// A name that guessers have tried lately is asked for its password only
+// once its wait is over, counted from the last wrong password on any line.
+// A wait that would outlast the time to log in ends the call at once.
+void WaitForTurn(Door& door, const std::string& name) {
+  for (;;) {
+    const double now = WallNow(door);
+    const double wait = WaitBeforeTry(WrongPasswordsOf(door.files(), name, now), now);
+    if (wait <= 0 && TakeTurn(door.files(), name, now)) return;
+    // Another line's caller took the turn a moment ago: the next one is a
+    // wait away again.
+    if (wait <= 0) continue;
+    const std::optional<double> deadline = door.LoginDeadline();
+    if (deadline && door.env().clock().Monotonic() + wait >= *deadline)
+      EndCall(door, "Too many wrong passwords for " + name + " lately. Call again in " + Whole(wait) + " seconds.");
+    door.ClearScreen();
+    Tell(door, 6, "Too many wrong passwords for " + name + " lately: wait " + Whole(wait) + " seconds.", wait);
+  }
+}
+
 void GivePassword(Door& door, const std::string& name, const std::string& hash) {
   for (int attempt = 1;; ++attempt) {
+    WaitForTurn(door, name);
     door.ClearScreen();
-    const std::string typed = door.InputSecretAt(6, 10, "Password for " + name + " : ");
-    if (PasswordMatches(hash, typed)) return;
+    std::string typed = door.InputSecretAt(6, 10, "Password for " + name + " : ");
+    const bool right = PasswordMatches(hash, typed);
+    WipeSecret(typed);
+    if (right) {
+      ForgetWrongPasswords(door.files(), name);
+      return;
+    }
+    LogWrongPassword(door, name, NoteWrongPassword(door.files(), name, WallNow(door)));
     if (attempt == kPasswordTries) EndCall(door, "Three wrong passwords. Goodbye.");
     Tell(door, 8, "That is not the password of " + name + ".", kWrongPasswordPause);
   }
@@ -56,36 +86,67 @@ bool ChoosePassword(Door& door, const std::string& name) {
     std::string prompt = "Password (";
     prompt += std::to_string(kShortestPassword);
     prompt += " characters or more) : ";
-    const std::string first = door.InputSecretAt(7, 10, prompt);
+    std::string first = door.InputSecretAt(7, 10, prompt);
     std::string problem;
     if (first.size() < kShortestPassword) {
       problem = "That password is too short.";
-    } else if (door.InputSecretAt(9, 10, "The same password again : ") != first) {
-      problem = "The two passwords were not the same.";
     } else {
-      if (!AddPassword(door.files(), name, HashPassword(first))) {
-        Tell(door, 11, "Another caller has just taken that name.", kReadingPause);
-        return false;
-      }
-      return true;
+      std::string again = door.InputSecretAt(9, 10, "The same password again : ");
+      const bool same = again == first;
+      WipeSecret(again);
+      if (!same) problem = "The two passwords were not the same.";
     }
+    if (problem.empty()) {
+      const std::string hash = HashPassword(first);
+      WipeSecret(first);
+      const Choice choice = AddPassword(door.files(), name, hash);
+      if (choice == Choice::kStored) return true;
+      Tell(door, 11, choice == Choice::kTaken ? "Another caller has just taken that name." : LookAlikeText(name),
+           kReadingPause);
+      return false;
+    }
+    WipeSecret(first);
     if (attempt == kPasswordTries) EndCall(door, "No password was chosen. Goodbye.");
     Tell(door, 11, problem, kWrongPasswordPause);
   }
 }
 
+// Whether every held name `name` looks like is one a board vouches for.
+bool AllThroughBoards(Files& files, const std::vector<std::string>& alike) {
+  for (const std::string& held : alike) {
+    const std::string voucher = VoucherOf(files, held);
+    if (voucher.empty() || voucher == kVouchedByPort) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+std::string LookAlikeText(const std::string& name) {
+  return name + " is too like the name of another player: choose another name.";
+}
+
 bool PortLogin(Door& door, const std::string& name) {
-  const std::optional<std::string> hash = FindPassword(door.files(), name);
-  if (hash && !hash->empty()) {
-    GivePassword(door, name, *hash);
-    return true;
+  Files& files = door.files();
+  // A hash file an older door left readable by the nodes' group is made
+  // the port's alone before anything of it is used.
+  KeepPasswordsPrivate(files);
+  const std::string voucher = VoucherOf(files, name);
+  if (voucher == kVouchedByPort) {
+    const std::optional<std::string> hash = FindPassword(files, name);
+    if (hash && !hash->empty()) {
+      GivePassword(door, name, *hash);
+      return true;
+    }
+    // A forgotten password: the name stays the port's, and chooses anew.
+    return ChoosePassword(door, name);
   }
-  // A forgotten password's row keeps the name the port's.
-  if (!hash && OnTheRoster(door.files(), name)) {
+  const std::vector<std::string> alike = voucher.empty() ? HeldNamesMeant(HeldNames(files), name)
+                                                         : std::vector<std::string>{name};
+  if (!alike.empty()) {
     door.ClearScreen();
-    Tell(door, 6, name + " plays through the board: choose another name.", kReadingPause);
+    Tell(door, 6, AllThroughBoards(files, alike) ? name + " plays through the board: choose another name." : LookAlikeText(name),
+         kReadingPause);
     return false;
   }
   return ChoosePassword(door, name);

@@ -2,8 +2,8 @@
 // file names nobody (the door's own telnet port) says who they are by
 // typing a name, and proves it with a password that only they know. The
 // first call of a name chooses its password (typed twice); every later
-// call gives it. A name on the roster without a password belongs to a
-// caller whom the BBS vouches for, and cannot be had this way.
+// call gives it. A name that a BBS vouches for (vouchers.h), or one that
+// looks like a held name (names.h), cannot be had this way.
 #pragma once
 
 #include <string>
@@ -20,9 +20,19 @@ inline constexpr int kPasswordTries = 3;
 // Whether the caller may play as `name` (as name entry made it): true once
 // the name's password was given, or a new one chosen and stored; false
 // when the name cannot be had (a BBS caller's, or chosen by another line's
-// caller a moment ago), after telling the caller so. Three wrong passwords,
-// or three choices that fail, end the call. The password is never shown,
-// logged or stored: only its hash is.
+// caller a moment ago, or one that looks like a held name), after telling
+// the caller so. Three wrong passwords, or three choices that fail, end
+// the call. A name guessed at lately waits before its prompt
+// (passwords.h); every wrong password goes to the system's log with the
+// caller's address. The password is never shown, logged or stored: only
+// its hash is, and each buffer that held it is wiped once it is used.
 bool PortLogin(Door& door, const std::string& name);
+
+// From the connection's first moment to the end of the password, name
+// entry included: then the call ends (kLoginTimeText).
+inline constexpr double kLoginSeconds = 120;
+
+// What a caller reads whose new name looks like a held one (names.h).
+std::string LookAlikeText(const std::string& name);
 
 }  // namespace flan

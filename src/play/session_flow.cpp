@@ -8,7 +8,7 @@
 #include "play/game.h"
 #include "play/history_review.h"
 #include "play/joining.h"
-#include "play/name_entry.h"
+#include "play/entrance.h"
 #include "play/remarks.h"
 #include "play/steal.h"
 #include "play/steps.h"
@@ -34,7 +34,7 @@ namespace {
     call.CallerName = door.session().CallerName;
     call.UseColour = door.session().GraphicsMode == "COLOR" ? 1 : 0;
   });
-  if (call.CallerName.find(' ') == std::string::npos) GuardUnexpectedFailures(kStepNameEntry, [&] { EnterCallerName(game); });
+  GuardUnexpectedFailures(kStepNameEntry, [&] { SettleCaller(game); });
   call.CallerFirstName = call.CallerName.substr(0, call.CallerName.find(' '));
 
   GuardUnexpectedFailures(kStepTitle, [&] { ShowTitle(door, call); });

@@ -24,6 +24,7 @@
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/hero_bulletin.h"
+#include "gamefiles/names.h"
 #include "gamefiles/history.h"
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
@@ -31,6 +32,7 @@
 #include "gamefiles/steps.h"
 #include "tools/check_looks.h"
 #include "tools/check_report.h"
+#include "tools/port_names.h"
 #include "tools/trust_check.h"
 
 namespace flan::tools {
@@ -53,6 +55,7 @@ class NodeCheck {
     CheckDirectories();
     CheckSettingsFile();
     CheckGameFiles();
+    CheckPortNames();
     CheckLeftovers();
     ExplainErrorLog();
     if (report_.faults() == 0) {
@@ -554,6 +557,15 @@ class NodeCheck {
     }
   }
 
+  // The port's files (tools/port_names.h).
+  void CheckPortNames() {
+    for (const PortFinding& f : CheckPortFiles(files_, view_)) {
+      if (f.kind == PortFinding::Kind::kOk) report_.Ok(Full(f.file), f.detail);
+      if (f.kind == PortFinding::Kind::kFix) report_.Fix(Full(f.file), f.detail, f.mend);
+      if (f.kind == PortFinding::Kind::kNote) report_.Note(Full(f.file), f.detail);
+    }
+  }
+
   void CheckGameFiles() {
     CheckParsed(kColourFile, kStepColourRead, true, [](std::string_view text) {
       ParseColourScheme(text);
@@ -682,7 +694,7 @@ class NodeCheck {
       if (name.empty()) continue;
       std::vector<int> slots;
       for (int m = 1; m <= kRosterSlots; ++m)
-        if (rows[m].PlayerName == name) slots.push_back(m);
+        if (SameName(rows[m].PlayerName, name)) slots.push_back(m);
       if (slots.front() != n || slots.size() < 2) continue;
       PlayerRoster roster;
       const int played = ApplyLoadedRoster(rows, 1, name, roster).caller_slot;

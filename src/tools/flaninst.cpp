@@ -19,6 +19,7 @@
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
 #include "gamefiles/roster_lock.h"
+#include "gamefiles/vouchers.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
 #include "gamefiles/sysop_changes.h"
@@ -28,6 +29,7 @@
 #include "tools/check.h"
 #include "tools/default_files.h"
 #include "tools/game.h"
+#include "tools/port_names.h"
 #include "tools/remove_player.h"
 
 namespace flan::tools {
@@ -41,6 +43,7 @@ struct Options {
   bool if_won = false;  // --if-won: a new game only when the current one is won
   std::optional<std::vector<int>> remove;  // --remove-player: the slots named
   std::optional<std::string> forget;        // --forget-password: the player's name
+  std::optional<std::string> unport;        // --remove-port-name: the name
   // Settings of the file beside flan.cfg: "yes" or "no".
   std::optional<std::string> doorsys_handle;
 
@@ -93,6 +96,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.remove = RemovalSlots(args, i);
     } else if (a == "--forget-password") {
       o.forget = value();
+    } else if (a == "--remove-port-name") {
+      o.unport = value();
     } else if (a == "--clear-history") {
       o.clear_history = true;
     } else if (a == "--if-won") {
@@ -118,8 +123,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.remove && (o.show || o.new_game || o.check || o.AnySetting()))
     throw UsageError{"--remove-player goes without --show, --new-game, --check and settings"};
-  if (o.forget && (o.remove || o.show || o.new_game || o.check || o.AnySetting()))
+  if (o.forget && (o.remove || o.unport || o.show || o.new_game || o.check || o.AnySetting()))
     throw UsageError{"--forget-password goes alone (with --yes at most)"};
+  if (o.unport && (o.remove || o.show || o.new_game || o.check || o.AnySetting()))
+    throw UsageError{"--remove-port-name goes alone (with --yes at most)"};
   if (o.show && o.new_game) throw UsageError{"--show and --new-game go one at a time"};
   if ((o.show || o.new_game) && o.AnySetting()) throw UsageError{"settings go without --show and --new-game"};
   if (o.clear_history && !o.new_game) throw UsageError{"--clear-history goes with --new-game"};
@@ -319,7 +326,7 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
 // directory, is told so, not "no game yet" or "not won".
 bool HoldsNoGame(const Options& o, Files& files, FileView& view) {
   std::vector<std::string> where = {files.Resolve(ConfigPathForTail(o.config)), kRosterFile, kRosterIdentityFile,
-                                    kPasswordFile, SysopFilePath(files, kColourFile),
+                                    kPasswordFile, kVoucherFile, SysopFilePath(files, kColourFile),
                                     SysopFilePath(files, kHallOfFameFile)};
   for (int slot = 1; slot <= kRosterSlots; ++slot) where.push_back(HistoryFileName(slot));
   for (const std::string& path : where)
@@ -333,7 +340,7 @@ int Show(ToolStreams io, Files& files) {
     io.out << "No game yet: there is no " << kRosterFile << "; the next call starts one.\n";
     return kDone;
   }
-  io.out << RosterReport(*rows, FindCallsOnNow(files));
+  io.out << RosterReport(*rows, FindCallsOnNow(files)) << PortReport(files);
   return kDone;
 }
 
@@ -391,25 +398,6 @@ int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
   return kDone;
 }
 
-int ForgetPassword(const std::string& name, ToolStreams io, Files& files, bool yes) try {
-  const std::optional<std::string> hash = FindPassword(files, name);
-  if (!hash || hash->empty()) {
-    io.out << "\"" << name << "\" has no password of the port in " << kPasswordFile << "; nothing to do.\n";
-    return kDone;
-  }
-  if (!Confirm(io, "Forget the password of \"" + name + "\"?", yes)) {
-    io.out << "Nothing was changed.\n";
-    return kNotDone;
-  }
-  RemovePassword(files, name);
-  io.out << "Forgot the password of \"" << name << "\": the next call of that name on the port chooses one.\n";
-  return kDone;
-} catch (const DoorError& e) {
-  io.err << "flaninst: " << kPasswordFile << " cannot be read or written (error " << e.number << " at step " << e.step
-         << "); nothing was changed.\n";
-  return kNotDone;
-}
-
 }  // namespace
 
 std::string UsageText() {
@@ -421,6 +409,7 @@ std::string UsageText() {
       "                                                    record the game's master, start a new game\n"
       "       flaninst --remove-player LETTER... [--yes]   free the slots of these players\n"
       "       flaninst --forget-password NAME [--yes]      let NAME choose a new password on the port\n"
+      "       flaninst --remove-port-name NAME [--yes]     give the port's name NAME up, for the BBS\n"
       "Run it in the game directory. Without settings it asks for each one, showing the\n"
       "current value in brackets; with settings (or --yes) it asks nothing about them.\n"
       "It also writes kolor.txt and hiscores.txt when they are missing.\n\n"
@@ -454,7 +443,12 @@ std::string UsageText() {
       "                   roster, with their history files and the traps set for them\n"
       "  --forget-password NAME\n"
       "                   remove the telnet port's password of the player NAME (as --show prints\n"
-      "                   it), so that the next call of NAME on the port chooses a new one\n"
+      "                   it, or a name that looks like it), so that the next call of NAME on\n"
+      "                   the port chooses a new one; as root, since the hashes are the port's\n"
+      "                   user's alone\n"
+      "  --remove-port-name NAME\n"
+      "                   as root: NAME is the port's no more (its password goes), so that the\n"
+      "                   BBS's caller of that name may play it\n"
       "  --help           this text\n"
       "Exit status: 0 done, 1 not done (the answer was no, or a file failed), 2 a bad option or value,\n"
       "3 --new-game --if-won of a game that is not won (nothing was done).\n";
@@ -476,7 +470,7 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
   }
   try {
     if (o.check) return CheckNode(o.config, io, files, view, is_directory);
-    if ((o.show || o.remove || o.forget || o.new_game) && HoldsNoGame(o, files, view)) {
+    if ((o.show || o.remove || o.forget || o.unport || o.new_game) && HoldsNoGame(o, files, view)) {
       io.err << "flaninst: " << view.CurrentDirectory() << " holds no game: there is no "
              << ConfigPathForTail(o.config) << " in it, nor any other file of a game (" << kRosterFile << ", "
              << kColourFile << ", " << kHallOfFameFile << "...). Run flaninst in the game directory (cd there first)."
@@ -486,7 +480,9 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
     if (o.show) return Show(io, files);
     if (o.remove)
       return RemovePlayers(*o.remove, io, files, [&](const std::string& question) { return Confirm(io, question, o.yes); });
-    if (o.forget) return ForgetPassword(*o.forget, io, files, o.yes);
+    const Confirmation confirm = [&](const std::string& question) { return Confirm(io, question, o.yes); };
+    if (o.forget) return ForgetPortPassword(*o.forget, io, files, view, confirm);
+    if (o.unport) return RemovePortName(*o.unport, io, files, view, confirm);
     if (o.new_game) return NewGame(o, io, files, clock);
     return Install(o, io, files, view, is_directory);
   } catch (const NoAnswer&) {

@@ -294,11 +294,12 @@ TEST(BadFiles, NoCrashNoHangAndNothingElseChanges) {
     }
 
     // What the call may write: the log, the lock files and the hold of the
-    // caller's slot, the bulletin and, once it left the board, its save
-    // (made before the hall of fame is read for the bulletin).
+    // caller's slot, the BBS's word for the caller's name, the bulletin and,
+    // once it left the board, its save (made before the hall of fame is
+    // read for the bulletin).
     auto after = TakeSnapshot(c->dir.path());
     for (const char* name : {"flan.err", "players.lck", "bulletin.lck", "FLAN2.LCK", "FLAN1.LCK", "CALL1.LCK", "CALL2.LCK",
-                             "HEROS.ANS"}) {
+                             "vouchers.txt", "vouchers.lck", "HEROS.ANS"}) {
       c->before.erase(name);
       after.erase(name);
     }

@@ -142,7 +142,10 @@ TEST_F(PortCall, TwoCallersAtOnceAreTwoPlayersAndTheirPasswordsHoldAtTheNextCall
   EXPECT_EQ(store.find("custard"), std::string::npos);
   struct stat st;
   ASSERT_EQ(stat((dir_.path() + "/passwords.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0660u);
+  // The hashes are the port's user's alone; the nodes learn which names
+  // are the port's from vouchers.txt.
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_NE(dir_.Read("vouchers.txt").find("\"Ann Able\",\"PORT\""), std::string::npos);
 
   // Ann again: her password, then her own row.
   Caller again(port_, dir_.path());
@@ -187,6 +190,43 @@ TEST_F(PortCall, ThreeWrongPasswordsEndTheCallAndABbsCallersNameIsRefused) {
   impostor.telnet().HangUp();
   EXPECT_EQ(impostor.DoorEnds(), 0);
   EXPECT_EQ(dir_.Read("passwords.txt").find("Mary"), std::string::npos);
+}
+
+// A guesser who hangs up at each wrong password and calls again: from the
+// fourth try of the name on, each waits before its prompt, longer each time.
+TEST_F(PortCall, AGuesserWhoCallsAgainWaitsLongerAtEachTry) {
+  {
+    Caller ann(port_, dir_.path());
+    ASSERT_TRUE(ann.Connected());
+    ann.GivesName("ann", "able");
+    ann.ChoosesPassword("custard-1");
+    ASSERT_TRUE(ann.Sees("Do you want color : ")) << ann.Screen();
+    ann.telnet().HangUp();
+    EXPECT_EQ(ann.DoorEnds(), 0);
+  }
+  for (int guess = 1; guess <= 6; ++guess) {
+    SCOPED_TRACE(guess);
+    Caller guesser(port_, dir_.path());
+    ASSERT_TRUE(guesser.Connected());
+    const double start = Now();
+    guesser.GivesName("ann", "able");
+    ASSERT_TRUE(guesser.Sees("Password for Ann Able : ", 60)) << guesser.Screen();
+    const double prompt = Now() - start;
+    const bool waited = guesser.Screen().find("lately: wait") != std::string::npos;
+    if (guess <= 3) {
+      EXPECT_FALSE(waited) << guesser.Screen();
+    }
+    if (guess == 6) {
+      // Four seconds from the fifth wrong password.
+      EXPECT_TRUE(waited) << guesser.Screen();
+      EXPECT_GE(prompt, 2.0);
+    }
+    guesser.telnet().Type("guess-" + std::to_string(guess) + "\r");
+    ASSERT_TRUE(guesser.Sees("That is not the password of Ann Able.")) << guesser.Screen();
+    guesser.telnet().HangUp();
+    EXPECT_EQ(guesser.DoorEnds(), 0);
+  }
+  EXPECT_EQ(dir_.Read("logins.txt").substr(0, 13), "\"Ann Able\",6,");
 }
 
 }  // namespace

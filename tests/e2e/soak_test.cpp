@@ -218,7 +218,7 @@ class Soak : public ::testing::Test {
   // (the lock files and the calls' holds stay, as every call creates them).
   std::vector<std::string> StrayFiles() const {
     static const std::regex expected(
-        R"(players\.txt|players\.lck|bulletin\.lck|FLAN([1-9]|1[0-9]|20)\.(HST|LCK)|CALL([1-9]|1[0-9]|20)\.LCK|HEROS\.ANS|kolor\.txt|hiscores\.txt|line[1-8]\.cfg|drop[1-8])");
+        R"(players\.txt|players\.lck|vouchers\.txt|vouchers\.lck|bulletin\.lck|FLAN([1-9]|1[0-9]|20)\.(HST|LCK)|CALL([1-9]|1[0-9]|20)\.LCK|HEROS\.ANS|kolor\.txt|hiscores\.txt|line[1-8]\.cfg|drop[1-8])");
     std::vector<std::string> stray;
     for (const auto& e : fs::directory_iterator(dir_.path())) {
       std::string name = e.path().filename().string();

@@ -1022,3 +1022,46 @@ TEST(PosixRandom, SameSeedSameDrawsInRange) {
 
 }  // namespace
 }  // namespace flan
+
+namespace flan::testing {
+namespace {
+
+// The log of a wrong password names where the connection comes from: the
+// peer of a TCP socket on standard input (a socket unit's, inetd's, socat's
+// nofork), else what the service manager or socat put in the environment.
+TEST(PosixCallerAddress, ThePeerOfTheStandardStreamsOrTheEnvironmentsWord) {
+  LoopbackListener listener;
+  const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(listener.port()));
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  sockaddr_in mine{};
+  socklen_t size = sizeof mine;
+  ASSERT_EQ(getsockname(client, reinterpret_cast<sockaddr*>(&mine), &size), 0);
+  const int served = accept(listener.fd(), nullptr, nullptr);
+  ASSERT_GE(served, 0);
+  FakeFiles files;
+  {
+    PosixEnv env(files, StandardStreams{served, served, false, -1});
+    EXPECT_EQ(env.CallerAddress(), "127.0.0.1 port " + std::to_string(ntohs(mine.sin_port)));
+  }
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  {
+    PosixEnv env(files, StandardStreams{pair[0], pair[0], false, -1});
+    ::unsetenv("REMOTE_ADDR");
+    ::unsetenv("SOCAT_PEERADDR");
+    EXPECT_EQ(env.CallerAddress(), std::nullopt);
+    ::setenv("SOCAT_PEERADDR", "198.51.100.7\x1b[2J", 1);
+    ::setenv("SOCAT_PEERPORT", "4242", 1);
+    EXPECT_EQ(env.CallerAddress(), "198.51.100.7?[2J port 4242");
+    ::unsetenv("SOCAT_PEERADDR");
+    ::unsetenv("SOCAT_PEERPORT");
+  }
+  for (int fd : {client, served, pair[0], pair[1]}) close(fd);
+}
+
+}  // namespace
+}  // namespace flan::testing

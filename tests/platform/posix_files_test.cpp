@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -470,25 +471,84 @@ TEST_F(PosixFilesTest, AnAdmittedReplaceLooksThroughTheDirectoryItOpened) {
   EXPECT_EQ(seen[2].file, FileKind::kMissing);
 }
 
-// A file of secrets is 0660 from its first byte whatever the umask, and a
-// rewrite takes back what a sysop's chmod gave everyone else; the owner and
-// group stay as Replace keeps them.
-TEST_F(PosixFilesTest, GroupOnlyFilesAreNeverReadableByOthers) {
+// A file of secrets is 0600 from its first byte whatever the umask, and a
+// rewrite takes back what an older door's 0660 (or a sysop's chmod) gave the
+// group; the owner and group stay as Replace keeps them. Its reader tells a
+// file others may read from one they may not.
+TEST_F(PosixFilesTest, PrivateFilesAreNeverReadableByOthers) {
   struct stat st;
   for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
     SCOPED_TRACE(mask);
     ::umask(mask);
     ::unlink("secrets");
-    files.ReplaceGroupOnly("secrets", "one");
+    files.ReplacePrivate("secrets", "one");
     ASSERT_EQ(::stat("secrets", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
   ::umask(022);
-  ASSERT_EQ(::chmod("secrets", 0644), 0);
-  files.ReplaceGroupOnly("secrets", "two");
+  EXPECT_FALSE(files.ReadPrivate("secrets")->shared);
+  ASSERT_EQ(::chmod("secrets", 0660), 0);
+  EXPECT_TRUE(files.ReadPrivate("secrets")->shared);
+  files.ReplacePrivate("secrets", "two");
   ASSERT_EQ(::stat("secrets", &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0660u);
-  EXPECT_EQ(files.Read("secrets"), "two");
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(files.ReadPrivate("secrets")->bytes, "two");
+  EXPECT_FALSE(files.ReadPrivate("no secrets"));
+  ASSERT_EQ(::symlink("secrets", "linked"), 0);
+  try {
+    files.ReadPrivate("linked");
+    ADD_FAILURE() << "a link was followed";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.errno_value, ELOOP);
+  }
+}
+
+// The attack of a member of the nodes' group on the port's hashes, with
+// real users: the port's user writes them, a member (another user of the
+// same group, in the group-writable game directory) can neither read them
+// nor put a file of their own in their place that the port believes.
+TEST_F(PosixFilesTest, AMemberOfTheGroupNeitherReadsNorPlantsThePortsSecrets) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to be two other users";
+  ASSERT_EQ(::chown(".", 0, 4242), 0);
+  ASSERT_EQ(::chmod(".", 02775), 0);
+  // Runs `act` as user `uid` of the group; its exit status.
+  auto as = [](uid_t uid, const std::function<int()>& act) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (::setgid(4242) != 0 || ::setuid(uid) != 0) _exit(9);
+      _exit(act());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 10;
+  };
+  const uid_t port = 4301, member = 4302;
+  EXPECT_EQ(as(port, [&] {
+              files.ReplacePrivate("passwords.txt", "\"Ann Able\",\"$real\"\r\n");
+              return files.ReadPrivate("passwords.txt")->bytes.find("$real") != std::string::npos ? 0 : 1;
+            }),
+            0);
+  // The member: no read, then a file of their own under the name.
+  EXPECT_EQ(as(member, [] {
+              const int fd = ::open("passwords.txt", O_RDONLY);
+              if (fd >= 0) return 1;
+              if (errno != EACCES) return 2;
+              if (::rename("passwords.txt", "passwords.old") != 0) return 3;
+              std::ofstream("passwords.txt") << "\"Ann Able\",\"$planted\"\r\n";
+              return 0;
+            }),
+            0);
+  // The port believes no file of another user.
+  EXPECT_EQ(as(port, [&] {
+              try {
+                files.ReadPrivate("passwords.txt");
+              } catch (const FileError& e) {
+                return e.errno_value == kNotOwnFile ? 0 : 2;
+              }
+              return 1;
+            }),
+            0)
+      << "1: the planted file was believed";
 }
 
 // Temporary names once came from the process id and a counter, so a killed

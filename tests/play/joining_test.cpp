@@ -169,6 +169,8 @@ TEST_F(PlayCall, APlayerAlreadyInACallIsTurnedAwayAndNothingChanges) {
   EXPECT_EQ(s.Text(13, 11, 30), "Nothing of this call is saved.");
   EXPECT_TRUE(Sent(kLeavingScreen));
   EXPECT_FALSE(Sent("target for some"));
+  // The board's word for her name is noted (vouchers.txt); nothing else.
+  env.disk().files.erase("vouchers.txt");
   EXPECT_TRUE(env.disk().files == before) << "the roster or a history file changed";
 
   struct {

@@ -186,10 +186,19 @@ void FakeFiles::Replace(const std::string& path, std::string_view bytes) {
   events.push_back("replace " + path);
 }
 
-void FakeFiles::ReplaceGroupOnly(const std::string& path, std::string_view bytes) {
+std::optional<PrivateFile> FakeFiles::ReadPrivate(const std::string& path) {
+  std::optional<std::string> bytes = Read(path);
+  if (!bytes) return std::nullopt;
+  if (foreign.count(path)) throw FileError{kNotOwnFile, path};
+  return PrivateFile{*bytes, shared.count(path) > 0};
+}
+
+void FakeFiles::ReplacePrivate(const std::string& path, std::string_view bytes) {
   MaybeFailWrite(path);
   files[path] = std::string(bytes);
-  events.push_back("group-only " + path);
+  shared.erase(path);
+  foreign.erase(path);
+  events.push_back("private " + path);
 }
 
 void FakeFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) {

@@ -137,7 +137,10 @@ class FakeFiles : public Files {
   std::optional<FileEnd> ReadEnd(const std::string& path, long long max_bytes) override;
   void Append(const std::string& path, std::string_view bytes) override;
   void Replace(const std::string& path, std::string_view bytes) override;
-  void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override;
+  // Read's content; a path in `foreign` is refused as another user's,
+  // one in `shared` is told to be readable by others.
+  std::optional<PrivateFile> ReadPrivate(const std::string& path) override;
+  void ReplacePrivate(const std::string& path, std::string_view bytes) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
   void ReplaceSettings(const std::string& path, std::string_view bytes) override;
   // What the place of `path` is found to be: `places` of its directory,
@@ -184,11 +187,15 @@ class FakeFiles : public Files {
   // and so does an append.
   std::set<std::string> symlinks;
   std::set<std::string> temporaries_removed;
+  // Files of secrets another user put there, and ones others may read
+  // (until ReplacePrivate writes them).
+  std::set<std::string> foreign;
+  std::set<std::string> shared;
   // Directories whose facts ReplaceUnflushedIfAdmitted finds, by path.
   std::map<std::string, PlaceFacts> places;
   // What locks and writes did, in order: "lock <path>", "unlock <path>",
-  // "replace <path>" (flushed whole), "group-only <path>" (flushed whole,
-  // mode 0660), "settings <path>" (flushed whole, no write for group or
+  // "replace <path>" (flushed whole), "private <path>" (flushed whole,
+  // mode 0600), "settings <path>" (flushed whole, no write for group or
   // others), "unflushed <path>", "flush <path>", "hold <path> <note>",
   // "unhold <path>".
   std::vector<std::string> events;
@@ -217,6 +224,7 @@ class FakeEnv : public Env {
   void FinishOutput() override { ++finishes; }
   bool HangupSignalled() override;
   void LogToSystem(std::string_view line) override { system_log.emplace_back(line); }
+  std::optional<std::string> CallerAddress() override { return caller_address; }
 
   FakeConsole& keyboard() { return console_; }
   FakeLine& caller() { return line_; }
@@ -233,6 +241,7 @@ class FakeEnv : public Env {
   int output_waits = 0;  // waits for the screens to take their output
   int finishes = 0;
   std::vector<std::string> system_log;  // what LogToSystem was given
+  std::optional<std::string> caller_address;  // where the caller's connection comes from
 
  private:
   // Whether something `what` waits for is there now.

@@ -912,6 +912,61 @@ TEST_F(Check, TheSettingsFileIsReadAsTheDoorReadsItAndKeptTheSysops) {
   EXPECT_EQ(Lines("ok    drop file /bbs/node1/DOOR.SYS: caller \"Pie Face\"").size(), 1u) << out.str();
 }
 
+// The port's hashes are its user's alone: one its group may read is named,
+// with chmod as a mend only once every name of it is listed as the port's;
+// one this user cannot read is as it should be; a clash between the port
+// and the board is named for root.
+TEST_F(Check, ThePortsFilesAreItsUsersAloneAndClashesAreNamed) {
+  const std::string hashes = "\"Ann Able\",\"$h\"\r\n";
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&, FakeFileView&)> spoil;
+    std::string want;   // the line as it begins
+    std::string words;  // what it must say
+  } cases[] = {
+      {"private",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("passwords.txt", hashes);
+         view.facts["passwords.txt"] = {FileKind::kRegular, 20, 0600, 1000, 100};
+       },
+       "ok    /srv/flanbash/passwords.txt: readable by its owner alone", ""},
+      {"left 0660 by an older door, its names not yet listed",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("passwords.txt", hashes);
+         view.facts["passwords.txt"] = {FileKind::kRegular, 20, 0660, 1000, 100};
+       },
+       "FIX   /srv/flanbash/passwords.txt: its group or others may read it: a member of the group can copy what it holds",
+       "Mend: the port's next login makes it its user's alone (0600)."},
+      {"left 0660, its names listed",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("passwords.txt", hashes);
+         disk.Put("vouchers.txt", "\"Ann Able\",\"PORT\"\r\n");
+         view.facts["passwords.txt"] = {FileKind::kRegular, 20, 0660, 1000, 100};
+       },
+       "FIX   /srv/flanbash/passwords.txt: its group or others may read it", "or now, as root: chmod 600 passwords.txt."},
+      {"the port user's, as a member sees it",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("logins.txt", "");
+         view.unreadable.insert("logins.txt");
+       },
+       "note  /srv/flanbash/logins.txt: this user cannot read it: it is the port's user's alone", ""},
+      {"a clash",
+       [](FakeFiles& disk, FakeFileView&) { disk.Put("vouchers.txt", "\"Cy Crumb\",\"PORT\",\"BBS\"\r\n"); },
+       "note  /srv/flanbash/vouchers.txt: a caller of the BBS as \"Cy Crumb\" was sent back: the name is the PORT's",
+       "flaninst --remove-port-name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool fault = c.want.starts_with("FIX");
+    EXPECT_EQ(RunSpoiled(c.spoil), fault ? 1 : 0) << out.str();
+    const std::vector<std::string> lines = Lines(c.want.substr(0, c.want.find(':')));
+    ASSERT_FALSE(lines.empty()) << out.str();
+    const std::string& line = lines.back();
+    EXPECT_TRUE(line.starts_with(c.want)) << line;
+    EXPECT_NE(line.find(c.words), std::string::npos) << line;
+  }
+}
+
 TEST_F(Check, GoesAloneAndReadsTheConfigurationTheDoorWouldBeNamed) {
   EXPECT_EQ(Run({"--check", "--show"}), 2);
   EXPECT_EQ(Run({"--check", "--range", "4"}), 2);

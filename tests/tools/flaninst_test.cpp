@@ -17,6 +17,7 @@
 #include "gamefiles/passwords.h"
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
+#include "gamefiles/vouchers.h"
 #include "support/fake_env.h"
 #include "support/fake_file_view.h"
 #include "tools/flaninst.h"
@@ -285,25 +286,72 @@ TEST_F(Flaninst, NewGameIfWonEndsOnlyAWonGameAndSaysSoInItsStatus) {
   EXPECT_NE(err.str().find("--if-won goes with --new-game"), std::string::npos) << err.str();
 }
 
-// A port player who forgot the password: the sysop removes it, asked first,
-// and the name's next call on the port chooses one; other names keep theirs.
+// A port player who forgot the password: root removes it, asked first, and
+// the name's next call on the port chooses one; other names keep theirs.
+// The name is found by its look-alike key, as a sysop types it.
 TEST_F(Flaninst, ForgetPasswordRemovesOnlyThatNamesPasswordAfterAsking) {
+  view.user_id = 0;
   const std::string both = FormatPasswords({{"Ann Able", "$h1"}, {"Bob Baker", "$h2"}});
   env.disk().Put("passwords.txt", both);
   EXPECT_EQ(Run({"--forget-password", "Ann Able"}, "n\n"), 1);
   EXPECT_EQ(env.disk().Get("passwords.txt"), both);
-  EXPECT_EQ(Run({"--forget-password", "Ann Able"}, "y\n"), 0) << err.str();
+  EXPECT_EQ(Run({"--forget-password", " ann  ABLE"}, "y\n"), 0) << err.str();
+  EXPECT_NE(out.str().find("Forgot the password of \"Ann Able\""), std::string::npos) << out.str();
   // The name stays without a hash: the port's, not a BBS caller's.
   EXPECT_EQ(env.disk().Get("passwords.txt"), FormatPasswords({{"Ann Able", ""}, {"Bob Baker", "$h2"}}));
   EXPECT_TRUE(env.disk().locks_taken.count("passwords.lck"));
-  EXPECT_EQ(Run({"--forget-password", "Ann Able", "--yes"}), 0);
-  EXPECT_NE(out.str().find("\"Ann Able\" has no password of the port"), std::string::npos) << out.str();
+  // Nothing left to forget, or no such name: nothing done, status 1.
+  EXPECT_EQ(Run({"--forget-password", "Ann Able", "--yes"}), 1);
+  EXPECT_NE(out.str().find("\"Ann Able\" has no password of the port to forget"), std::string::npos) << out.str();
+  EXPECT_EQ(Run({"--forget-password", "cora crumb", "--yes"}), 1);
+  EXPECT_NE(out.str().find("No name of the port is \"cora crumb\""), std::string::npos) << out.str();
   EXPECT_EQ(Run({"--forget-password", "Bob Baker", "--show"}), 2);
   EXPECT_EQ(Run({"--forget-password"}), 2);
   env.disk().Put("passwords.txt", "\"Bob Baker\"");
   EXPECT_EQ(Run({"--forget-password", "Bob Baker", "--yes"}), 1);
-  EXPECT_NE(err.str().find("passwords.txt cannot be read or written (error 62 at step 271)"), std::string::npos)
-      << err.str();
+  EXPECT_NE(err.str().find("at step 271 (passwords.txt holds a row cut short)"), std::string::npos) << err.str();
+}
+
+// The hashes are the port user's alone: a member of the nodes' group who
+// runs a verb that changes them is told to run it as root, and nothing
+// changes; --show by a member says what it cannot read.
+TEST_F(Flaninst, VerbsThatChangeHashesNeedRootAndShowSaysWhatItCannotRead) {
+  const std::string one = FormatPasswords({{"Ann Able", "$h1"}});
+  env.disk().Put("passwords.txt", one);
+  for (const char* verb : {"--forget-password", "--remove-port-name"}) {
+    SCOPED_TRACE(verb);
+    EXPECT_EQ(Run({verb, "Ann Able", "--yes"}), 1);
+    EXPECT_NE(err.str().find("run it as root (sudo /usr/games/flaninst " + std::string(verb) + " \"Ann Able\")"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(env.disk().Get("passwords.txt"), one);
+  }
+  env.disk().Put("players.txt", Roster({Row("Ann Able", 120)}));
+  env.disk().Put("vouchers.txt", "\"Ann Able\",\"PORT\"\r\n\"Cy Crumb\",\"PORT\",\"BBS\"\r\n\"Al\x8C\",\"BBS\"\r\n"
+                                 "\"ALI\",\"PORT\"\r\n");
+  env.disk().fail_read["passwords.txt"] = EACCES;
+  ASSERT_EQ(Run({"--show"}), 0);
+  for (const char* line : {"Players of the port (a name and a password): \"Ann Able\" \"Cy Crumb\" \"ALI\".\n",
+                           "Clash: a caller of the BBS as \"Cy Crumb\" was sent back: the name is the port's",
+                           "Look alike: \"Al\x8C\" \"ALI\" (only the exact name is its player).\n",
+                           "passwords.txt (the port's password hashes) is the port's user's alone: this user cannot read it"})
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+}
+
+// Root takes a name from the port for the board's caller of that name: its
+// password and voucher go; the roster's row stays.
+TEST_F(Flaninst, RemovePortNameGivesTheNameToTheBoard) {
+  view.user_id = 0;
+  env.disk().Put("passwords.txt", FormatPasswords({{"Ann Able", "$h1"}, {"Bob Baker", "$h2"}}));
+  env.disk().Put("vouchers.txt", "\"Ann Able\",\"PORT\",\"BBS\"\r\n\"Bob Baker\",\"PORT\"\r\n");
+  env.disk().Put("players.txt", Roster({Row("Ann Able", 120)}));
+  EXPECT_EQ(Run({"--remove-port-name", "ann able"}, "n\n"), 1);
+  EXPECT_EQ(Run({"--remove-port-name", "ann able"}, "y\n"), 0) << err.str();
+  EXPECT_EQ(env.disk().Get("passwords.txt"), FormatPasswords({{"Bob Baker", "$h2"}}));
+  EXPECT_EQ(env.disk().Get("vouchers.txt"), "\"Bob Baker\",\"PORT\"\r\n");
+  EXPECT_EQ(VoucherOf(env.disk(), "Ann Able"), "BBS");
+  EXPECT_EQ(Run({"--remove-port-name", "Ann Able", "--yes"}), 1);
+  EXPECT_EQ(Run({"--remove-port-name", "Bob Baker", "--check"}), 2);
 }
 
 // A cron line or a sysop in the wrong directory: a directory that holds
@@ -315,6 +363,7 @@ TEST_F(Flaninst, ADirectoryWithoutAGameIsNamedAndLeftAlone) {
       {"--new-game", "--if-won", "--yes"},
       {"--remove-player", "A", "--yes"},
       {"--forget-password", "Ann Able", "--yes"},
+      {"--remove-port-name", "Ann Able", "--yes"},
   };
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0]);
@@ -328,7 +377,11 @@ TEST_F(Flaninst, ADirectoryWithoutAGameIsNamedAndLeftAlone) {
     // A game directory without its flan.cfg (one configuration file per
     // node) is a game directory.
     env.disk().Put("KOLOR.TXT", SampleFile("kolor.txt"));
-    EXPECT_NE(Run(args), 1) << err.str();
+    // The port's verbs find no such name there (and want root): status 1.
+    const int status = Run(args);
+    if (!args[0].ends_with("password") && !args[0].ends_with("port-name")) {
+      EXPECT_NE(status, 1) << err.str();
+    }
     EXPECT_EQ(err.str().find("holds no game"), std::string::npos) << err.str();
   }
   // Setting a game up there says where it goes.

@@ -21,6 +21,7 @@ int ErrorNumberForErrno(int errno_value, bool parent_missing) {
       return kPathNotFound;
     case EACCES:
     case EPERM:
+    case kNotOwnFile:  // a secret's file that another user put there
     case EROFS:
       return kPermissionDenied;
     case ENOSPC:

@@ -57,6 +57,16 @@ void Door::CheckTimeLimit() {
   LeaveDoor(ExitReason::kTimeLimit);
 }
 
+void Door::CheckLoginDeadline() {
+  if (!login_deadline_ || leaving_ || env_.clock().Monotonic() < *login_deadline_) return;
+  login_deadline_.reset();
+  ClearScreen();
+  ShowAt(6, 10, kLoginTimeText);
+  // The leaving screen clears this one: time to read it first.
+  Pause(3);
+  ReturnToBbs();
+}
+
 void Door::WarnTimeLeft() {
   if (!clock_started_ || leaving_) return;
   long now = SecondsOfDay();

@@ -20,6 +20,9 @@
 
 namespace flan {
 
+// What a caller reads who took too long to log in.
+inline constexpr char kLoginTimeText[] = "Two minutes have passed without a login. Goodbye.";
+
 // The code that puts the cursor at (row, column) as ShowAt places it.
 std::string CursorCode(int row, int column);
 // The code of colour pair (fore, back): a foreground above 8 is the bright
@@ -95,9 +98,8 @@ class DoorFiles : public Files {
   }
   void Append(const std::string& path, std::string_view bytes) override { files_.Append(path, bytes); }
   void Replace(const std::string& path, std::string_view bytes) override { files_.Replace(path, bytes); }
-  void ReplaceGroupOnly(const std::string& path, std::string_view bytes) override {
-    files_.ReplaceGroupOnly(path, bytes);
-  }
+  std::optional<PrivateFile> ReadPrivate(const std::string& path) override { return files_.ReadPrivate(path); }
+  void ReplacePrivate(const std::string& path, std::string_view bytes) override { files_.ReplacePrivate(path, bytes); }
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override {
     files_.ReplaceUnflushed(path, bytes);
   }
@@ -190,6 +192,15 @@ class Door {
   // the checks of every wait; gives up dropping after the input time-out's
   // five minutes.
   void DropTypingUntilQuiet(double quiet);
+
+  // The moment, on the monotonic clock, by which a caller who must log in
+  // has to be done: once it passes in a wait for a key or a line, the call
+  // ends with kLoginTimeText. nullopt: no such moment.
+  void SetLoginDeadline(std::optional<double> moment) { login_deadline_ = moment; }
+  std::optional<double> LoginDeadline() const { return login_deadline_; }
+  // When the door started, on the monotonic clock: for a caller of the
+  // port, the connection's first moment.
+  double StartMoment() const { return started_at_; }
 
   // Session clock and status line.
   void StartSessionClock();
@@ -297,6 +308,8 @@ class Door {
   // call is not ending already.
   std::optional<double> UntilTimeLimit(std::optional<double> deadline);
   [[noreturn]] void InputTimeout();
+  // Ends the call in words once the login deadline has passed.
+  void CheckLoginDeadline();
   // The line typed after `prompt`, as InputLine or, `secret`, as
   // InputSecretAt reads it.
   std::string ReadTypedLine(std::string_view prompt, bool secret);
@@ -334,6 +347,8 @@ class Door {
   bool leaving_ = false;
   bool trap_running_ = false;
   double mono_start_ = 0;
+  double started_at_ = 0;
+  std::optional<double> login_deadline_;
   int scroll_top_ = 1, scroll_bottom_ = 25;
 };
 

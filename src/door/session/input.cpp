@@ -65,12 +65,15 @@ void Door::WaitForKey(std::optional<double> deadline) {
   // well as while it sends: the time-limit exit comes at the deadline, not
   // with the next line sent after it.
   CheckTimeLimit();
+  CheckLoginDeadline();
   WaitUntil(UntilTimeLimit(deadline));
   CheckTimeLimit();
+  CheckLoginDeadline();
 }
 
 std::optional<double> Door::UntilTimeLimit(std::optional<double> deadline) {
-  const std::optional<double> limit = leaving_ ? std::nullopt : TimeLimitMoment();
+  std::optional<double> limit = leaving_ ? std::nullopt : TimeLimitMoment();
+  if (!leaving_ && login_deadline_ && (!limit || *login_deadline_ < *limit)) limit = login_deadline_;
   return limit && (!deadline || *limit < *deadline) ? limit : deadline;
 }
 

@@ -38,7 +38,8 @@ std::string ColourCode(int fore, int back) {
   return code;
 }
 
-Door::Door(Env& env, DoorConfig config) : env_(env), config_(std::move(config)) {}
+Door::Door(Env& env, DoorConfig config)
+    : env_(env), config_(std::move(config)), started_at_(env.clock().Monotonic()) {}
 
 Door::~Door() = default;
 
