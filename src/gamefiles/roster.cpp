@@ -96,10 +96,13 @@ LoadResult ApplyLoadedRoster(const RosterRows& rows, int today, std::string_view
   found.winner_slot = WinnerSlot(rows);
   found.game_won = found.winner_slot > 0 ? 1 : 0;
   if (found.caller_slot > 0) {
-    const PlayerRow& mine = rows[found.caller_slot];
-    found.pies_in_hand = mine.LastPlayDay != today ? kDailyPies + mine.PieAdjustment : mine.PiesLeft;
+    found.pies_in_hand = PiesOnCalling(rows[found.caller_slot], today);
   }
   return found;
+}
+
+double PiesOnCalling(const PlayerRow& row, int today) {
+  return row.LastPlayDay != today ? kDailyPies + row.PieAdjustment : row.PiesLeft;
 }
 
 std::optional<RosterRows> ReadRosterRows(Files& files) {

@@ -58,6 +58,11 @@ struct PlayerRoster {
   const PlayerRow& operator[](int slot) const;
 };
 
+// The pies a call of the row's player on day `today` (of the month) starts
+// with: a new day's ration plus the row's PieAdjustment, else what the
+// row's last call of the day left.
+double PiesOnCalling(const PlayerRow& row, int today);
+
 // The file's twenty rows, as parsed.
 using RosterRows = std::array<PlayerRow, kRosterSlots + 1>;
 

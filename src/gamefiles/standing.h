@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gamefiles/roster.h"
 
@@ -30,5 +31,34 @@ std::optional<GameMaster> MasterOf(const RosterRows& rows);
 std::string LeaderName(const RosterRows& rows, int slot);
 // The leader's points with their leading blank, one blank more below 100.
 std::string LeaderScore(const RosterRows& rows, int slot);
+
+// A player's line in the standings of the current game.
+struct PlayerStanding {
+  int slot = 0;
+  int place = 0;  // 1 the most points; players with equal points share one
+  std::string name;
+  std::string board;  // the board the player calls from; empty in a game of one board
+  double points = 0;
+  double pies = 0;  // what a call today starts with (PiesOnCalling)
+  bool played_today = false;
+};
+
+// The standings the score bulletins show: every named slot, by place and
+// then by slot, with the game's leader and winner (0: none).
+struct GameStandings {
+  std::vector<PlayerStanding> players;
+  int leader_slot = 0;
+  int winner_slot = 0;
+  // Whether the players come from several boards. A game of one board has
+  // none, and its bulletins leave the board's column empty.
+  bool has_boards = false;
+
+  // The line of `slot`; nullptr when it is nobody's.
+  const PlayerStanding* Of(int slot) const;
+};
+
+// The standings of `rows` on day `today` (of the month): a player played
+// today when the row's last completed call was on that day.
+GameStandings StandingsOf(const RosterRows& rows, int today);
 
 }  // namespace flan

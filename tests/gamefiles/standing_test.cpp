@@ -1,5 +1,6 @@
 // The standing of a game: its winner and its leader, as the door's screens
-// and flaninst both read them from the roster rows.
+// and flaninst both read them from the roster rows, and the standings the
+// score bulletins show.
 #include <gtest/gtest.h>
 
 #include "gamefiles/standing.h"
@@ -49,6 +50,36 @@ TEST(Leader, MostPointsLowestSlotOnATieAndNobodyAtZeroOrBelow) {
   long_name[1].PlayerName = std::string(30, 'x');
   EXPECT_EQ(LeaderName(long_name, 1), std::string(30, 'x'));
   EXPECT_EQ(LeaderName(RowsOf({{2, 1}}), 2), "Player 2             ");
+}
+
+TEST(Standings, PlacesByPointsSharedOnATieWithEachPlayersPiesForToday) {
+  RosterRows rows{};
+  rows[2] = {"Two", 240, 4, 14, 0, -5, 0};   // played today: what the day left
+  rows[5] = {"Five", 300, 9, 13, 0, -5, 0};  // a new day: 15 - 5
+  rows[7] = {"Seven", 240, 0, 0, 0, 10, 0};  // never completed a call: 15 + 10
+  rows[9] = {"Nine", -20, 2, 14, 0, 0, 0};
+  const GameStandings s = StandingsOf(rows, 14);
+  struct {
+    int slot, place;
+    double pies;
+    bool today;
+  } want[] = {{5, 1, 10, false}, {2, 2, 4, true}, {7, 2, 25, false}, {9, 4, 2, true}};
+  ASSERT_EQ(s.players.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s.players[i].slot, want[i].slot);
+    EXPECT_EQ(s.players[i].name, rows[want[i].slot].PlayerName);
+    EXPECT_EQ(s.players[i].place, want[i].place);
+    EXPECT_EQ(s.players[i].pies, want[i].pies);
+    EXPECT_EQ(s.players[i].played_today, want[i].today);
+    EXPECT_EQ(s.players[i].board, "");
+  }
+  EXPECT_EQ(s.leader_slot, 5);
+  EXPECT_EQ(s.winner_slot, 0);
+  EXPECT_FALSE(s.has_boards);
+  EXPECT_EQ(s.Of(9)->points, -20);
+  EXPECT_EQ(s.Of(1), nullptr);
+  EXPECT_TRUE(StandingsOf(RosterRows{}, 14).players.empty());
 }
 
 }  // namespace
