@@ -9,12 +9,9 @@
 # build/'s e2e_tests (scripts/build.sh); installs qemu-user-static.
 set -e
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 if [ "$#" -eq 0 ]; then set -- arm64 armhf; fi
-if ! dpkg -s qemu-user-static >/dev/null 2>&1; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq qemu-user-static >/dev/null
-fi
+install_missing qemu-user-static >/dev/null
 status=0
 for arch in "$@"; do
   case "$arch" in

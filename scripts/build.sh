@@ -7,6 +7,7 @@
 # the build when their packages are there.
 set -e
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 sanitize=no
 tests=ON
 # What the programs need, and what only the tests need.
@@ -21,15 +22,7 @@ if [ "$1" = "--sanitize" ]; then
   sanitize=yes
   shift
 fi
-need=""
-for pkg in $packages $test_packages $FLAN_PACKAGES; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
-done
-if [ -n "$need" ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $need
-fi
+install_missing $packages $test_packages $FLAN_PACKAGES
 # build DIR [cmake options]: configures DIR and builds the targets asked for.
 build() {
   dir=$1

@@ -21,6 +21,7 @@
 # init-system-helpers when missing.
 set -e
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 top=$(pwd)
 deb=$1
 programs=$2
@@ -28,31 +29,7 @@ if [ ! -f "$deb" ]; then
   echo "usage: scripts/check-package.sh DEB [PROGRAMS]" >&2
   exit 2
 fi
-need=""
-for pkg in lintian binutils systemd init-system-helpers; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
-done
-if [ -n "$need" ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $need >/dev/null
-fi
-
-passed=0
-failed=0
-check() {
-  name=$1
-  shift
-  if out=$("$@" 2>&1); then
-    passed=$((passed + 1))
-    echo "ok: $name"
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name"
-    [ -n "$out" ] && echo "$out" | sed 's/^/    /'
-  fi
-  return 0
-}
+install_missing lintian binutils systemd init-system-helpers >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -186,9 +163,7 @@ if [ -x "$e2e" ]; then
     check "call: $test" sh -c 'cat "$1"; [ "$(cat "$2")" = ok ]' sh "$work/call.$n" "$work/call.$n.status"
   done
 else
-  failed=$((failed + 1))
-  echo "FAILED: calls: $e2e is not built (scripts/build.sh builds it)"
+  bad "calls: $e2e is not built (scripts/build.sh builds it)"
 fi
 
-echo "package $(basename "$deb"): $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report_end "package $(basename "$deb"):"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs every libFuzzer target of fuzz/ for N seconds (default 60) each:
+# Runs every libFuzzer target of fuzz/targets.txt for N seconds (default 60) each:
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 # Needs clang-14 and libclang-rt-14-dev (installed when missing). Each target
 # starts from its corpus in fuzz/corpus/<target>; inputs that reach new code
@@ -10,7 +10,7 @@ set -e
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-"item_reader roster history hall_of_fame colour_scheme dorinfo door32 door_sys command_line config telnet key_decoder rlogin"}
+targets=${*:-$(awk '/^[a-z]/ {print $1}' fuzz/targets.txt)}
 
 FLAN_PACKAGES="clang-14 libclang-rt-14-dev" ./scripts/build.sh >/dev/null
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DFLAN_FUZZ=ON >/dev/null

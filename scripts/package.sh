@@ -7,6 +7,7 @@
 # The build is build-package/ARCH; the package tree is packaging/.
 set -e
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 top=$(pwd)
 
 arch=$1
@@ -24,11 +25,8 @@ if [ "$arch" != "$host" ] && [ ! -f "cmake/toolchain-$arch.cmake" ]; then
   echo "package.sh: $arch is built on an $arch machine only (no cross tool chain file for it)" >&2
   exit 2
 fi
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 
 # What the build needs, for the build machine and for ARCH.
-need=""
-update=no
 if [ "$arch" = "$host" ]; then
   compilers="g++"
   toolchain=""
@@ -41,20 +39,13 @@ else
   strip=$triplet-strip
   cxx_dev="libstdc++-12-dev-$arch-cross"
   libc_dev="libc6-dev-$arch-cross"
+  # A new architecture's libsodium-dev is missing, so the install below
+  # reads the lists that now include it.
   if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-    $sudo dpkg --add-architecture "$arch"
-    update=yes
+    as_root dpkg --add-architecture "$arch"
   fi
 fi
-for pkg in cmake make dpkg-dev $compilers "libsodium-dev:$arch"; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
-done
-if [ -n "$need" ] || [ "$update" = yes ]; then
-  $sudo apt-get update -qq
-fi
-if [ -n "$need" ]; then
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $need >/dev/null
-fi
+install_missing cmake make dpkg-dev $compilers "libsodium-dev:$arch" >/dev/null
 
 # The version: the game's own 2.00, then the commit count of this tree, so
 # that each later build is an upgrade of the one before.

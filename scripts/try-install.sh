@@ -20,6 +20,7 @@
 # flanbash is installed already. Installs systemd, telnet and tmux.
 set -e
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 top=$(pwd)
 if [ "$(id -u)" -ne 0 ]; then
   echo "try-install.sh: run it as root (it installs and removes a package)" >&2
@@ -29,35 +30,14 @@ if dpkg -s flanbash >/dev/null 2>&1 && [ "$(dpkg-query -W -f='${db:Status-Status
   echo "try-install.sh: flanbash is installed here already; it is for a machine without it" >&2
   exit 2
 fi
-need=""
-for pkg in systemd telnet tmux adduser; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
-done
-if [ -n "$need" ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $need >/dev/null
-fi
+install_missing systemd telnet tmux adduser >/dev/null
 deb=${1:-$(scripts/package.sh amd64)}
 
 game=/var/games/flanbash
 work=$(mktemp -d)
 chmod 755 "$work"
-passed=0
-failed=0
-say() { echo "try-install: $*"; }
-ok() {
-  passed=$((passed + 1))
-  say "ok: $*"
-}
-bad() {
-  failed=$((failed + 1))
-  say "FAILED: $*"
-}
-expect() {
-  what=$1
-  shift
-  if "$@"; then ok "$what"; else bad "$what"; fi
-}
+report_prefix="try-install: "
+say() { echo "$report_prefix$*"; }
 listener=""
 cleanup() {
   [ -n "$listener" ] && kill "$listener" 2>/dev/null || true
@@ -237,5 +217,4 @@ deluser --quiet --system flanbash >/dev/null 2>&1 || true
 delgroup --quiet --system flanbash >/dev/null 2>&1 || true
 rm -rf "$game"
 say "removed the test user flantest, the user and group flanbash and $game"
-say "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report_end
