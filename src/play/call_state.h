@@ -33,10 +33,10 @@ struct CallState : CallColours {
   int CallerSlot = 0;      // 0: the caller is not on the roster
   int FreeSlot = 0;        // lowest free slot at load; 0: roster full
   int ActivePlayers = 0;   // named slots (plus the caller once joined)
-  int GameWon = 0;         // 1: some row had 500 or more points at load
+  bool GameWon = false;    // some row had 500 or more points at load
   int WinnerSlot = 0;      // highest slot with 500 or more points at load
   double PiesInHand = 0;   // pies the caller may still throw
-  int PlayedToday = 1;     // 0: first call of the day, or not on the roster
+  bool PlayedToday = true; // false: first call of the day, or not on the roster
 
   int ThrowCount = 0;               // throws made in this call
   std::vector<ThrowEntry> ThrowLog;  // entry n describes throw n

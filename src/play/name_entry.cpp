@@ -65,7 +65,7 @@ void EnterCallerName(Game& game) {
     door.ClearScreen();
     const std::string answer = Upper(door.InputAt(6, 10, "Do you want color : "));
     if (answer == "N" || answer == "Y") {
-      game.call.UseColour = answer == "Y" ? 1 : 0;
+      game.call.UseColour = answer == "Y";
       return;
     }
   }

@@ -32,7 +32,7 @@ namespace {
     door.env().random().Seed(door.env().clock().Now().second);
     call.Colours = LoadColourScheme(door.files());
     call.CallerName = door.session().CallerName;
-    call.UseColour = door.session().GraphicsMode == "COLOR" ? 1 : 0;
+    call.UseColour = door.session().GraphicsMode == "COLOR";
   });
   GuardUnexpectedFailures(kStepNameEntry, [&] { SettleCaller(game); });
   call.CallerFirstName = call.CallerName.substr(0, call.CallerName.find(' '));
@@ -40,7 +40,7 @@ namespace {
   GuardUnexpectedFailures(kStepTitle, [&] { ShowTitle(door, call); });
 
   GuardUnexpectedFailures(kStepRosterLoad, [&] { LoadCallRoster(door.files(), door.Today(), call, game.roster); });
-  if (call.GameWon == 1) GuardUnexpectedFailures(kStepWinnerScreen, [&] { WinnerScreen(door, call, call.WinnerSlot, game.roster); });
+  if (call.GameWon) GuardUnexpectedFailures(kStepWinnerScreen, [&] { WinnerScreen(door, call, call.WinnerSlot, game.roster); });
   GuardUnexpectedFailures(kStepJoining, [&] { JoinStep(game); });
 
   if (call.ActivePlayers >= door.config().MinimumPlayers)
