@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "dropped_typing.h"
+#include "support/config_text.h"
 #include "support/pty_process.h"
 #include "two_players.h"
 #include "codecs/cp437.h"
 #include "support/fake_env.h"
 #include "support/vt_screen.h"
+#include "support/sample_files.h"
 
 namespace flan::testing {
 namespace {
@@ -37,8 +39,7 @@ double Now() {
 
 std::string DropFile(const std::string& port, const std::string& rate, const std::string& first,
                      const std::string& last) {
-  return "DUX BBS\r\nThe\r\nSysop\r\n" + port + "\r\n" + rate + "\r\n0\r\n" + first + "\r\n" + last +
-         "\r\nTOWN\r\n2\r\n100\r\n45\r\n";
+  return DorinfoText({.port = port, .rate = rate, .first = first, .last = last});
 }
 
 // The caller's modem: the master side of a pseudo-terminal whose slave
@@ -369,7 +370,7 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
   TempDir other;
   other.Write("flan.cfg", kConfig);
   other.Write("players.txt", kRoster);
-  for (const char* name : {"kolor.txt", "hiscores.txt"}) other.CopyFrom(SAMPLES_DIR, name);
+  CopyColoursAndFame(other);
   const Terminal terminals[] = {{"UTF-8", {}, "\x1b[1;2R", true}, {"code page 437", {}, "\x1b[1;3R", false}};
   const TempDir* dirs[] = {&dir_, &other};
   const std::string arrows = "\x1b[A\x1b[B\x1b[D\x1bOA\x1b[1;5C\x1bOP\x1b[15~\x1b[H\x1b[2~\x1b[6~";
@@ -457,7 +458,7 @@ namespace {
 // a remark, a trap and the way out; then the files as the call left them.
 TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
   // ThrowRange 1: every throw a duck. The hero bulletin is written.
-  dir_.Write("flan.cfg", "Dux Test BBS\r\n.\r\nY\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1\r\n1\r\nNO\r\n");
+  dir_.Write("flan.cfg", ConfigText({.bulletin = "Y", .range = "1"}));
   Modem modem;
   dir_.Write("DORINFO1.DEF", DropFile(modem.device(), "2400 BAUD,N,8,1", "NEW", "PERSON"));
   PtyProcess door(FLANBASH_BIN, {}, dir_.path());

@@ -20,13 +20,14 @@
 #include <vector>
 
 #include "dropped_typing.h"
+#include "support/config_text.h"
 #include "support/pty_process.h"
+#include "support/sample_files.h"
 
 namespace flan::testing {
 namespace {
 
-const std::string kConfig =
-    "Dux Test BBS\r\n.\r\nY\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1\r\n2\r\nNO\r\n";
+const std::string kConfig = ConfigText({.bulletin = "Y", .range = "1", .min_players = "2"});
 
 // The roster file with these rows first and free slots after them.
 std::string Roster(const std::vector<std::string>& rows) {
@@ -63,8 +64,8 @@ int Today() {
 TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
   TempDir dir;
   dir.Write("flan.cfg", kConfig);
-  dir.CopyFrom(SAMPLES_DIR, "kolor.txt");
-  dir.CopyFrom(SAMPLES_DIR, "hiscores.txt");
+  CopySamples(dir, {"kolor.txt"});
+  CopySamples(dir, {"hiscores.txt"});
   dir.Write("players.txt", Roster({"\"Al Pha\",100,15,0,0,0,0", "\"Bo Beta\",120,15,0,0,0,0"}));
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
 
@@ -105,7 +106,7 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
 
 TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
   TempDir dir;
-  for (const char* name : {"flan.cfg", "kolor.txt", "hiscores.txt", "players.txt"}) dir.CopyFrom(SAMPLES_DIR, name);
+  CopySamples(dir, {"flan.cfg", "kolor.txt", "hiscores.txt", "players.txt"});
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
   ASSERT_NO_FATAL_FAILURE(Play(door, {
       {"Please type your First name : ", "demo\r"},
@@ -141,8 +142,8 @@ TEST(PlayEndToEnd, HangUpOrTerminationSignalEndsAWaitForTheRostersLock) {
     SCOPED_TRACE(strsignal(signal));
     TempDir dir;
     dir.Write("flan.cfg", kConfig);
-    dir.CopyFrom(SAMPLES_DIR, "kolor.txt");
-    dir.CopyFrom(SAMPLES_DIR, "hiscores.txt");
+    CopySamples(dir, {"kolor.txt"});
+    CopySamples(dir, {"hiscores.txt"});
     const std::string roster = Roster({});
     dir.Write("players.txt", roster);
     const std::string lock_path = dir.path() + "/players.lck";

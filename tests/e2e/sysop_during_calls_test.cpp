@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "dropped_typing.h"
+#include "support/config_text.h"
 #include "support/pty_process.h"
+#include "support/sample_files.h"
 
 namespace flan::testing {
 namespace {
 
 // Every throw a straight hit; one player is enough to play.
-const std::string kConfig =
-    "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1000000\r\n1\r\nNO\r\n";
+const std::string kConfig = ConfigText({.range = "1000000"});
 
 // Mary Smith on slot A with a trap for Joe, Joe Caller on slot B; both
 // last called on day 0, so both get the theft offer.
@@ -85,7 +86,7 @@ class SysopDuringCalls : public ::testing::Test {
   SysopDuringCalls() {
     dir_.Write("flan.cfg", kConfig);
     dir_.Write("players.txt", StartRoster());
-    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir_.CopyFrom(SAMPLES_DIR, name);
+    CopyColoursAndFame(dir_);
   }
   std::unique_ptr<PtyProcess> Door() {
     return std::make_unique<PtyProcess>(FLANBASH_BIN, std::vector<std::string>{"LOCAL"}, dir_.path());

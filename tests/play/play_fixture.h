@@ -71,8 +71,11 @@ class PlayCall : public DoorFixture {
 
   // flan.cfg with ThrowRange, MinimumPlayers and the bulletin switch.
   void Settings(double range, double minimum, const std::string& bulletin = "Y") {
-    env.disk().Put("flan.cfg", "Dux BBS\r\nC:\\DOOR\r\n" + bulletin + "\r\nC:\\BULL\r\nHERO.ANS\r\n6\r\n7\r\nSysop Name\r\n9\r\n" +
-                                   NumberText(range) + "," + NumberText(minimum) + ",NO\r\n");
+    config_lines.bulletin = bulletin;
+    config_lines.range = NumberText(range);
+    config_lines.min_players = NumberText(minimum);
+    config_lines.items_on_one_line = true;
+    WriteConfig();
   }
 
   void Roster(const std::vector<Player>& players) {

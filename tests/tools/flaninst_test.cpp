@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 
 #include "door/session/door.h"
@@ -21,17 +19,18 @@
 #include "support/fake_env.h"
 #include "support/fake_file_view.h"
 #include "tools/flaninst.h"
+#include "support/config_text.h"
 #include "support/door_settings.h"
+#include "support/sample_files.h"
 
 namespace flan::testing {
 namespace {
 
 using tools::RunFlaninst;
 
-std::string SampleFile(const std::string& name) {
-  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// A flan.cfg an earlier flaninst wrote.
+const ConfigLines kOldLines{.bbs_name = "Old BBS", .bulletin_file = "B.ANS", .local_name = "Me", .min_players = "2"};
+const std::string kOldConfig = ConfigText(kOldLines);
 
 class Flaninst : public ::testing::Test {
  protected:
@@ -57,8 +56,9 @@ TEST_F(Flaninst, OptionsGiveAConfigurationTheDoorReadsBackToTheSameSettings) {
             0)
       << err.str();
   const std::string text = Cfg();
-  EXPECT_EQ(text,
-            "Crumb Castle\r\n/bbs/node1\r\nY\r\nC:\\BULL\r\nHEROS.ANS\r\n\r\n\r\nBig Cheese\r\n\r\n5\r\n3\r\n19200\r\n");
+  EXPECT_EQ(text, ConfigText({.bbs_name = "Crumb Castle", .drop_dir = "/bbs/node1", .bulletin = "Y",
+                              .bulletin_dir = "C:\\BULL", .local_name = "Big Cheese", .range = "5", .min_players = "3",
+                              .rate = "19200"}));
   EXPECT_EQ(DoorReads(text), SettingsText({"Crumb Castle", "/bbs/node1", "Y", "C:\\BULL", "HEROS.ANS",
                                            "Big Cheese", 5, 3, "19200"}));
   // A new game directory gets the sample colour scheme and an empty hall
@@ -104,7 +104,12 @@ TEST_F(Flaninst, BadOptionValuesAreRefusedWithStatusTwoAndNothingWritten) {
 }
 
 TEST_F(Flaninst, KeepsTheUnusedLinesAndAsksBeforeReplacingAFile) {
-  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\nC:\\DOOR\r\nline seven\r\nMe\r\nline nine\r\n4,2,NO\r\n";
+  ConfigLines old_lines = kOldLines;
+  old_lines.line6 = "C:\\DOOR";
+  old_lines.line7 = "line seven";
+  old_lines.line9 = "line nine";
+  old_lines.items_on_one_line = true;
+  const std::string old_cfg = ConfigText(old_lines);
   env.disk().Put("flan.cfg", old_cfg);
   env.disk().Put("kolor.txt", "mine");
   // Answered no: nothing changes.
@@ -113,7 +118,10 @@ TEST_F(Flaninst, KeepsTheUnusedLinesAndAsksBeforeReplacingAFile) {
   EXPECT_EQ(Cfg(), old_cfg);
 
   EXPECT_EQ(Run({"--bbs-name", "New BBS"}, "y\n"), 0) << err.str();
-  EXPECT_EQ(Cfg(), "New BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\nC:\\DOOR\r\nline seven\r\nMe\r\nline nine\r\n4\r\n2\r\nNO\r\n");
+  ConfigLines new_lines = old_lines;
+  new_lines.bbs_name = "New BBS";
+  new_lines.items_on_one_line = false;
+  EXPECT_EQ(Cfg(), ConfigText(new_lines));
   EXPECT_EQ(env.disk().Get("kolor.txt"), "mine");
 
   // --yes asks nothing.
@@ -125,7 +133,11 @@ TEST_F(Flaninst, KeepsTheUnusedLinesAndAsksBeforeReplacingAFile) {
 // One line or item the door cannot read takes the usual value; the board's
 // other settings stay, given as options or offered by the questions.
 TEST_F(Flaninst, ABadItemOfTheOldFileLosesOnlyThatItem) {
-  const std::string head = "Crumb Castle\r\n/bbs/node1\r\nN\r\nC:\\BULL\r\nPIES.ANS\r\nsix\r\nseven\r\nCook\r\nnine\r\n";
+  const std::string head =
+      FirstLines(ConfigText({.bbs_name = "Crumb Castle", .drop_dir = "/bbs/node1", .bulletin_dir = "C:\\BULL",
+                             .bulletin_file = "PIES.ANS", .line6 = "six", .line7 = "seven", .local_name = "Cook",
+                             .line9 = "nine"}),
+                 9);
   struct {
     const char* name;
     std::string old_cfg;
@@ -155,7 +167,9 @@ TEST_F(Flaninst, ABadItemOfTheOldFileLosesOnlyThatItem) {
 }
 
 TEST_F(Flaninst, QuestionsShowTheCurrentValueAndAskAgainAfterABadAnswer) {
-  env.disk().Put("flan.cfg", "Old BBS\r\n.\r\nY\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n");
+  ConfigLines old_lines = kOldLines;
+  old_lines.bulletin = "Y";
+  env.disk().Put("flan.cfg", ConfigText(old_lines));
   // Enter keeps a value; a bad throw range and rate are asked again.
   const std::string answers = "Pie Palace\n\n\n\n\n\n0\n7\n\nfast\n2400\ny\n";
   ASSERT_EQ(Run({}, answers), 0) << err.str();
@@ -403,7 +417,7 @@ TEST_F(Flaninst, NewGameSaysItWaitsOnlyWhenACallHoldsTheRosterLock) {
 }
 
 TEST_F(Flaninst, ALinkedConfigurationIsWrittenThroughTheLinkOrRefused) {
-  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  const std::string old_cfg = kOldConfig;
   env.disk().Put("flan.cfg", old_cfg);  // what the link reads as
   env.disk().Put("/srv/shared.cfg", old_cfg);
   view.links["flan.cfg"] = "/srv/shared.cfg";
@@ -425,7 +439,7 @@ TEST_F(Flaninst, ALinkedConfigurationIsWrittenThroughTheLinkOrRefused) {
 // flaninst then writes nothing anywhere, asked or not. The sysop's own
 // links, or root's, are followed, and the question names their file.
 TEST_F(Flaninst, NoWriteGoesThroughAnotherUsersLink) {
-  const std::string cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  const std::string cfg = kOldConfig;
   const std::string victim = "root:x:0:0\r\n";
   view.user_id = 0;
   view.user_names[1001] = "mallory";
@@ -484,7 +498,7 @@ TEST_F(Flaninst, TheConfigurationIsWrittenForItsOwnerAlone) {
 // flaninst --config and the door's command tail name one file: the name as
 // written when it is there, else the one found in another case.
 TEST_F(Flaninst, TheConfigurationWrittenIsTheOneTheDoorReads) {
-  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  const std::string old_cfg = kOldConfig;
   struct {
     const char* name;
     std::vector<std::string> there;
@@ -511,7 +525,7 @@ TEST_F(Flaninst, TheConfigurationWrittenIsTheOneTheDoorReads) {
 // configuration file, which the door reads back; its other lines stay, a
 // bad value writes nothing, and the file is its owner's alone to write.
 TEST_F(Flaninst, DoorSysHandleGoesIntoTheSettingsFileBesideTheConfiguration) {
-  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  const std::string old_cfg = kOldConfig;
   env.disk().Put("flan.cfg", old_cfg);
   EXPECT_EQ(Run({"--doorsys-handle", "maybe"}), 2);
   EXPECT_NE(err.str().find("--doorsys-handle takes yes or no, not \"maybe\""), std::string::npos) << err.str();
