@@ -23,19 +23,12 @@
 #include "support/config_text.h"
 #include "support/pty_process.h"
 #include "support/sample_files.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 namespace {
 
 const std::string kConfig = ConfigText({.bulletin = "Y", .range = "1", .min_players = "2"});
-
-// The roster file with these rows first and free slots after them.
-std::string Roster(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += row + "\r\n";
-  for (size_t n = rows.size(); n < 20; ++n) text += "\"\",0,0,0,0,0,0\r\n";
-  return text;
-}
 
 // Waits for each prompt in turn and answers it with its keys, after the
 // caller's rest where the door drops what is typed at once.
@@ -66,7 +59,7 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
   dir.Write("flan.cfg", kConfig);
   CopySamples(dir, {"kolor.txt"});
   CopySamples(dir, {"hiscores.txt"});
-  dir.Write("players.txt", Roster({"\"Al Pha\",100,15,0,0,0,0", "\"Bo Beta\",120,15,0,0,0,0"}));
+  dir.Write("players.txt", Roster({Row("Al Pha", "100,15,0,0,0,0"), Row("Bo Beta", "120,15,0,0,0,0")}));
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
 
   ASSERT_NO_FATAL_FAILURE(Play(door, {
@@ -92,8 +85,8 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
   EXPECT_NE(door.Output().find("Returning to Dux Test BBS -- Please Wait"), std::string::npos);
 
   const std::string day = std::to_string(Today());
-  EXPECT_EQ(dir.Read("players.txt"), Roster({"\"Al Pha\",110,15,0,0,0,0", "\"Bo Beta\",125,15,0,0,0,0",
-                                             "\"Ann Lee\",85,12," + day + ",0,0,2"}));
+  EXPECT_EQ(dir.Read("players.txt"), Roster({Row("Al Pha", "110,15,0,0,0,0"), Row("Bo Beta", "125,15,0,0,0,0"),
+                                             Row("Ann Lee", "85,12," + day + ",0,0,2")}));
   const std::string duck = "Ann  threw a pie at you and you just had enough time to duck\r\n";
   EXPECT_EQ(dir.Read("FLAN1.HST"), duck + duck);
   // The remark was saved at once; the throw line follows at the end.

@@ -15,6 +15,7 @@
 #include "support/config_text.h"
 #include "support/pty_process.h"
 #include "support/sample_files.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 namespace {
@@ -24,11 +25,7 @@ const std::string kConfig = ConfigText({.range = "1000000"});
 
 // Mary Smith on slot A with a trap for Joe, Joe Caller on slot B; both
 // last called on day 0, so both get the theft offer.
-std::string StartRoster() {
-  std::string rows = "\"Mary Smith\",120,15,0,0,0,2\r\n\"Joe Caller\",100,15,0,0,0,0\r\n";
-  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
-  return rows;
-}
+std::string StartRoster() { return Roster({Row("Mary Smith", "120,15,0,0,0,2"), Row("Joe Caller", "100,15,0,0,0,0")}); }
 
 std::string Today() {
   std::time_t now = std::time(nullptr);

@@ -11,15 +11,12 @@
 #include "support/config_text.h"
 #include "support/pty_process.h"
 #include "support/sample_files.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 
 inline const std::string kConfig = ConfigText();
-inline const std::string kRoster = [] {
-  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,0,0,0,0\r\n";
-  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
-  return rows;
-}();
+inline const std::string kRoster = Roster({Row("MARY SMITH", "120,15,1,0,0,0"), Row("JOE CALLER", "100,15,0,0,0,0")});
 
 // A fresh game directory with the files above and the sample colour scheme
 // and hall of fame.

@@ -10,6 +10,7 @@
 #include "gamefiles/sysop_changes.h"
 #include "support/expect_error.h"
 #include "support/fake_env.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 namespace {
@@ -56,11 +57,9 @@ TEST(RosterIdentityFile, NumbersComeBackAndADamagedFileFails) {
 class TwoGames : public ::testing::Test {
  protected:
   TwoGames() {
-    RosterRows rows{};
-    rows[1] = {"Ann Ace", 100, 15, 14, 0, 0, 0};
-    rows[2] = {"Bob Bee", 100, 15, 14, 0, 0, 0};
-    rows[3] = {"Cy Sea", 100, 15, 14, 0, 0, 2};
-    env.disk().Put(kRosterFile, FormatRoster(rows));
+    env.disk().Put(kRosterFile, FormatRoster(RowsOf({{1, "Ann Ace", 100, 15, 14},
+                                                     {2, "Bob Bee", 100, 15, 14},
+                                                     {3, "Cy Sea", 100, 15, 14, 0, 2}})));
   }
   // A call's load: the slot it found for `name`.
   int Load(PlayerRoster& roster, const std::string& name) {
@@ -104,10 +103,7 @@ TEST_F(TwoGames, ACallOfTheOldGameNeverSavesIntoTheNewOne) {
     EXPECT_FALSE(AppendEntryIfStillThere(env.disk(), ann.IdentityAtLoad, 1, ThrowLine("Ann", kMissed)));
     EXPECT_EQ(env.disk().Get(HistoryFileName(1)), "<missing>");
     // Back to the two-player game for the next round.
-    RosterRows rows{};
-    rows[1] = {"Ann Ace", 100, 15, 14, 0, 0, 0};
-    rows[2] = {"Bob Bee", 100, 15, 14, 0, 0, 0};
-    env.disk().Put(kRosterFile, FormatRoster(rows));
+    env.disk().Put(kRosterFile, FormatRoster(RowsOf({{1, "Ann Ace", 100, 15, 14}, {2, "Bob Bee", 100, 15, 14}})));
   }
 }
 

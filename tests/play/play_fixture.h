@@ -16,6 +16,7 @@
 #include "play/session_flow.h"
 #include "play/traps.h"
 #include "support/door_fixture.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 
@@ -45,16 +46,6 @@ inline const std::string kNoRemarks = "N";
 inline const std::string kNoTheft = "N";
 inline const std::string kLeavingScreen = "\xAE Leaving Flanbash";
 
-struct Player {
-  int slot;
-  std::string name;
-  double points = 100;
-  double pies = 0;
-  double day = 15;
-  double adjustment = 0;
-  double trap = 0;
-};
-
 class PlayCall : public DoorFixture {
  protected:
   void SetUp() override {
@@ -78,11 +69,7 @@ class PlayCall : public DoorFixture {
     WriteConfig();
   }
 
-  void Roster(const std::vector<Player>& players) {
-    RosterRows rows{};
-    for (const Player& p : players) rows[p.slot] = {p.name, p.points, p.pies, p.day, 0, p.adjustment, p.trap};
-    env.disk().Put("players.txt", FormatRoster(rows));
-  }
+  void Roster(const std::vector<Player>& players) { env.disk().Put("players.txt", FormatRoster(RowsOf(players))); }
 
   RosterRows Stored() { return ParseRoster(env.disk().Get("players.txt"), 0); }
   std::string History(int slot) { return env.disk().Get("FLAN" + std::to_string(slot) + ".HST"); }

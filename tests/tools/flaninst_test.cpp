@@ -22,6 +22,7 @@
 #include "support/config_text.h"
 #include "support/door_settings.h"
 #include "support/sample_files.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 namespace {
@@ -190,15 +191,8 @@ TEST_F(Flaninst, QuestionsShowTheCurrentValueAndAskAgainAfterABadAnswer) {
   EXPECT_EQ(Cfg(), before);
 }
 
-std::string Row(const std::string& name, int points) {
-  return "\"" + name + "\"," + std::to_string(points) + ",15,3,0,0,0\r\n";
-}
-
-std::string Roster(const std::vector<std::string>& rows) {
-  std::string text;
-  for (int n = 0; n < kRosterSlots; ++n) text += n < static_cast<int>(rows.size()) ? rows[n] : Row("", 0);
-  return text;
-}
+// The row of a player with `points` who last played on the 3rd.
+std::string Playing(const std::string& name, int points) { return Row(name, std::to_string(points) + ",15,3,0,0,0"); }
 
 std::string TenGames() {
   std::string text;
@@ -214,13 +208,13 @@ TEST_F(Flaninst, NewGameRecordsTheMasterOnTopAndRemovesTheRoster) {
     std::string want_top;
     std::string want_last;
   } cases[] = {
-      {"won: the winner on top, the oldest of ten drops", Roster({Row("Ann", 300), Row("Bo", 505), Row("Cy", 90)}),
+      {"won: the winner on top, the oldest of ten drops", Roster({Playing("Ann", 300), Playing("Bo", 505), Playing("Cy", 90)}),
        TenGames(), "\"Bo\",\"12-22-26\"", "\"Master 9\",\"08-01-26\""},
-      {"two at 500: the door's winner, the higher slot", Roster({Row("Ann", 520), Row("Bo", 505)}), TenGames(),
+      {"two at 500: the door's winner, the higher slot", Roster({Playing("Ann", 520), Playing("Bo", 505)}), TenGames(),
        "\"Bo\",\"12-22-26\"", "\"Master 9\",\"08-01-26\""},
-      {"not won: the leader", Roster({Row("Ann", 300), Row("Bo", 450)}), TenGames(), "\"Bo\",\"12-22-26\"",
+      {"not won: the leader", Roster({Playing("Ann", 300), Playing("Bo", 450)}), TenGames(), "\"Bo\",\"12-22-26\"",
        "\"Master 9\",\"08-01-26\""},
-      {"no hall of fame yet", Roster({Row("Ann", 500)}), std::nullopt, "\"Ann\",\"12-22-26\"", "\"\",\"\""},
+      {"no hall of fame yet", Roster({Playing("Ann", 500)}), std::nullopt, "\"Ann\",\"12-22-26\"", "\"\",\"\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,17 +236,17 @@ TEST_F(Flaninst, NewGameRecordsTheMasterOnTopAndRemovesTheRoster) {
 }
 
 TEST_F(Flaninst, NewGameAsksFirstAndKeepsTheHistoryUnlessTold) {
-  env.disk().Put("players.txt", Roster({Row("Ann", 500)}));
+  env.disk().Put("players.txt", Roster({Playing("Ann", 500)}));
   env.disk().Put("hiscores.txt", TenGames());
   env.disk().Put("FLAN1.HST", "entry\r\n");
   EXPECT_EQ(Run({"--new-game"}, "\n"), 1);
-  EXPECT_EQ(env.disk().Get("players.txt"), Roster({Row("Ann", 500)}));
+  EXPECT_EQ(env.disk().Get("players.txt"), Roster({Playing("Ann", 500)}));
   EXPECT_EQ(env.disk().Get("hiscores.txt"), TenGames());
 
   EXPECT_EQ(Run({"--new-game", "--yes"}), 0) << err.str();
   EXPECT_EQ(env.disk().Get("FLAN1.HST"), "entry\r\n");
 
-  env.disk().Put("players.txt", Roster({Row("Bo", 120)}));
+  env.disk().Put("players.txt", Roster({Playing("Bo", 120)}));
   EXPECT_EQ(Run({"--new-game", "--yes", "--clear-history"}), 0) << err.str();
   EXPECT_EQ(env.disk().Get("FLAN1.HST"), "<missing>");
   EXPECT_TRUE(env.disk().locks_taken.count("FLAN1.LCK"));
@@ -266,10 +260,10 @@ TEST_F(Flaninst, NewGameIfWonEndsOnlyAWonGameAndSaysSoInItsStatus) {
     std::function<void(FakeFiles&)> meanwhile;  // before flaninst takes the lock
     int status;
   } cases[] = {
-      {"won", Roster({Row("Ann", 300), Row("Bo", 505)}), {}, 0},
-      {"running", Roster({Row("Ann", 300), Row("Bo", 499)}), {}, 3},
+      {"won", Roster({Playing("Ann", 300), Playing("Bo", 505)}), {}, 0},
+      {"running", Roster({Playing("Ann", 300), Playing("Bo", 499)}), {}, 3},
       {"no roster", std::nullopt, {}, 3},
-      {"won, but started anew meanwhile", Roster({Row("Bo", 505)}),
+      {"won, but started anew meanwhile", Roster({Playing("Bo", 505)}),
        [](FakeFiles& disk) { disk.files.erase("players.txt"); }, 3},
   };
   for (const auto& c : cases) {
@@ -340,7 +334,7 @@ TEST_F(Flaninst, VerbsThatChangeHashesNeedRootAndShowSaysWhatItCannotRead) {
         << err.str();
     EXPECT_EQ(env.disk().Get("passwords.txt"), one);
   }
-  env.disk().Put("players.txt", Roster({Row("Ann Able", 120)}));
+  env.disk().Put("players.txt", Roster({Playing("Ann Able", 120)}));
   env.disk().Put("vouchers.txt", "\"Ann Able\",\"PORT\"\r\n\"Cy Crumb\",\"PORT\",\"BBS\"\r\n\"Al\x8C\",\"BBS\"\r\n"
                                  "\"ALI\",\"PORT\"\r\n");
   env.disk().fail_read["passwords.txt"] = EACCES;
@@ -358,7 +352,7 @@ TEST_F(Flaninst, RemovePortNameGivesTheNameToTheBoard) {
   view.user_id = 0;
   env.disk().Put("passwords.txt", FormatPasswords({{"Ann Able", "$h1"}, {"Bob Baker", "$h2"}}));
   env.disk().Put("vouchers.txt", "\"Ann Able\",\"PORT\",\"BBS\"\r\n\"Bob Baker\",\"PORT\"\r\n");
-  env.disk().Put("players.txt", Roster({Row("Ann Able", 120)}));
+  env.disk().Put("players.txt", Roster({Playing("Ann Able", 120)}));
   EXPECT_EQ(Run({"--remove-port-name", "ann able"}, "n\n"), 1);
   EXPECT_EQ(Run({"--remove-port-name", "ann able"}, "y\n"), 0) << err.str();
   EXPECT_EQ(env.disk().Get("passwords.txt"), FormatPasswords({{"Bob Baker", "$h2"}}));
@@ -407,7 +401,7 @@ TEST_F(Flaninst, ADirectoryWithoutAGameIsNamedAndLeftAlone) {
 TEST_F(Flaninst, NewGameSaysItWaitsOnlyWhenACallHoldsTheRosterLock) {
   for (bool busy : {false, true}) {
     SCOPED_TRACE(busy ? "a call is saving" : "no call");
-    env.disk().Put("players.txt", Roster({Row("Ann", 500)}));
+    env.disk().Put("players.txt", Roster({Playing("Ann", 500)}));
     env.disk().busy_locks.clear();
     if (busy) env.disk().busy_locks.insert("players.lck");
     ASSERT_EQ(Run({"--new-game", "--yes"}), 0) << err.str();
@@ -555,7 +549,7 @@ TEST_F(Flaninst, DoorSysHandleGoesIntoTheSettingsFileBesideTheConfiguration) {
 
 TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   env.disk().Put("players.txt",
-                 Roster({Row("Ann", 300), "\"Bo Peep\",450,7,21,1,-5,1\r\n", Row("", 0), Row("Di", 20)}));
+                 Roster({Playing("Ann", 300), Row("Bo Peep", "450,7,21,1,-5,1"), kFree, Playing("Di", 20)}));
   ASSERT_EQ(Run({"--show"}), 0) << err.str();
   const std::string s = out.str();
   EXPECT_NE(s.find("B  2  Bo Peep                        450      7   21      -5  A\n"), std::string::npos) << s;
@@ -577,7 +571,7 @@ TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   EXPECT_EQ(out.str().find("Nobody is in a call"), std::string::npos) << out.str();
   env.disk().busy_holds.clear();
 
-  env.disk().Put("players.txt", Roster({Row("Ann", 500)}));
+  env.disk().Put("players.txt", Roster({Playing("Ann", 500)}));
   ASSERT_EQ(Run({"--show"}), 0);
   EXPECT_NE(out.str().find("The game is won by Ann"), std::string::npos) << out.str();
 
@@ -585,11 +579,11 @@ TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   // players.txt is no roster of a call, nor of flaninst's.
   env.disk().files.erase("players.txt");
   env.disk().Put("flan.cfg", "");
-  env.disk().Put("PLAYERS.TXT", Roster({Row("Ann", 500)}));
+  env.disk().Put("PLAYERS.TXT", Roster({Playing("Ann", 500)}));
   ASSERT_EQ(Run({"--show"}), 0);
   EXPECT_NE(out.str().find("No game yet"), std::string::npos) << out.str();
   EXPECT_EQ(Run({"--new-game", "--yes"}), 0);
-  EXPECT_EQ(env.disk().Get("PLAYERS.TXT"), Roster({Row("Ann", 500)}));
+  EXPECT_EQ(env.disk().Get("PLAYERS.TXT"), Roster({Playing("Ann", 500)}));
 }
 
 }  // namespace
