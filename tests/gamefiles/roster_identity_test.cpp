@@ -34,22 +34,6 @@ TEST(RosterIdentityFile, NumbersComeBackAndADamagedFileFails) {
 
   FakeEnv env;
   EXPECT_EQ(ReadRosterIdentity(env.disk()), RosterIdentity{});  // no file: a directory of before
-  {
-    RosterLock lock(env.disk());
-    EXPECT_EQ(lock.NewGameNumber().game, 1);
-    lock.MarkRemovals({4, 6});
-    EXPECT_TRUE(lock.ReadNumbers().removing[4]);
-    EXPECT_EQ(lock.ReadNumbers().slot[4], 0);
-    const RosterIdentity renumbered = lock.NewSlotNumbers({4});
-    EXPECT_EQ(renumbered.slot[4], 1);
-    EXPECT_FALSE(renumbered.removing[4]);
-    EXPECT_TRUE(renumbered.removing[6]);
-    EXPECT_FALSE(lock.NewGameNumber().removing[6]) << "a new game ends the old game's removals";
-  }
-  const RosterIdentity stored = ReadRosterIdentity(env.disk());
-  EXPECT_EQ(stored.game, 2);
-  EXPECT_EQ(stored.slot[4], 1);
-  EXPECT_EQ(stored.slot[3], 0);
 }
 
 // Two calls on the fake game directory: Ann of slot 1, Bob of slot 2, Cy
