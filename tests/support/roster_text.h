@@ -26,6 +26,11 @@ inline std::string Roster(const std::vector<std::string>& rows) {
   return text;
 }
 
+// The row of a player with `points` and 15 pies who last played on the 3rd.
+inline std::string Playing(const std::string& name, int points) {
+  return Row(name, std::to_string(points) + ",15,3,0,0,0");
+}
+
 // A player in a slot, as a call finds the row; StealAttempted is 0.
 struct Player {
   int slot;

@@ -17,6 +17,7 @@
 #include "gamefiles/roster_identity.h"
 #include "gamefiles/vouchers.h"
 #include "support/fake_env.h"
+#include "support/fame_text.h"
 #include "support/fake_file_view.h"
 #include "tools/flaninst.h"
 #include "support/config_text.h"
@@ -189,50 +190,6 @@ TEST_F(Flaninst, QuestionsShowTheCurrentValueAndAskAgainAfterABadAnswer) {
   const std::string before = Cfg();
   EXPECT_EQ(Run({}, "Other\n"), 1);
   EXPECT_EQ(Cfg(), before);
-}
-
-// The row of a player with `points` who last played on the 3rd.
-std::string Playing(const std::string& name, int points) { return Row(name, std::to_string(points) + ",15,3,0,0,0"); }
-
-std::string TenGames() {
-  std::string text;
-  for (int k = 1; k <= 10; ++k) text += "\"Master " + std::to_string(k) + "\",\"0" + std::to_string(k - 1) + "-01-26\"\r\n";
-  return text;
-}
-
-TEST_F(Flaninst, NewGameRecordsTheMasterOnTopAndRemovesTheRoster) {
-  struct {
-    const char* name;
-    std::string roster;
-    std::optional<std::string> fame;
-    std::string want_top;
-    std::string want_last;
-  } cases[] = {
-      {"won: the winner on top, the oldest of ten drops", Roster({Playing("Ann", 300), Playing("Bo", 505), Playing("Cy", 90)}),
-       TenGames(), "\"Bo\",\"12-22-26\"", "\"Master 9\",\"08-01-26\""},
-      {"two at 500: the door's winner, the higher slot", Roster({Playing("Ann", 520), Playing("Bo", 505)}), TenGames(),
-       "\"Bo\",\"12-22-26\"", "\"Master 9\",\"08-01-26\""},
-      {"not won: the leader", Roster({Playing("Ann", 300), Playing("Bo", 450)}), TenGames(), "\"Bo\",\"12-22-26\"",
-       "\"Master 9\",\"08-01-26\""},
-      {"no hall of fame yet", Roster({Playing("Ann", 500)}), std::nullopt, "\"Ann\",\"12-22-26\"", "\"\",\"\""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    env.disk().files.clear();
-    env.fake_clock().Set(9, 0, 0, 22, 12, 2026);
-    env.disk().Put("players.txt", c.roster);
-    if (c.fame) env.disk().Put("hiscores.txt", *c.fame);
-    ASSERT_EQ(Run({"--new-game"}, "y\n"), 0) << err.str();
-    std::vector<std::string> lines = SplitLines(env.disk().Get("hiscores.txt"));
-    ASSERT_EQ(lines.size(), 10u) << env.disk().Get("hiscores.txt");
-    EXPECT_EQ(lines.front(), c.want_top);
-    EXPECT_EQ(lines.back(), c.want_last);
-    EXPECT_NO_THROW(ParseHallOfFame(env.disk().Get("hiscores.txt")));
-    EXPECT_EQ(env.disk().Get("players.txt"), "<missing>");
-    EXPECT_TRUE(env.disk().locks_taken.count("players.lck"));
-    // The next game's number: a call of this game then saves nothing.
-    EXPECT_EQ(ReadRosterIdentity(env.disk()).game, 1);
-  }
 }
 
 TEST_F(Flaninst, NewGameAsksFirstAndKeepsTheHistoryUnlessTold) {
