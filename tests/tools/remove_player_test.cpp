@@ -10,7 +10,6 @@
 
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
-#include "support/expect_error.h"
 #include "support/fake_env.h"
 #include "support/fake_file_view.h"
 #include "support/roster_text.h"
