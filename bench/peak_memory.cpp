@@ -64,7 +64,8 @@ std::string Dorinfo(const std::string& name) {
   return flan::testing::DorinfoText({.board = "BENCH BBS", .port = "COM0", .first = name});
 }
 std::string Door32(const std::string& name) {
-  return Join({"0", "0", "38400", "Bench BBS", "1", "Real Name", name, "100", "45", "1", "1"});
+  return flan::testing::Door32Text({.type = "0", .handle = "0", .board = "Bench BBS", .record = "1", .real = "Real Name",
+                                    .alias = name, .security = "100"});
 }
 std::string DoorSys(const std::string& name) {
   std::vector<std::string> lines(52);

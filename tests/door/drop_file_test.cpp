@@ -7,6 +7,7 @@
 
 #include "door/setup/drop_file.h"
 #include "support/door_fixture.h"
+#include "support/sample_files.h"
 
 namespace flan::testing {
 namespace {
@@ -19,7 +20,8 @@ std::string Join(const std::vector<std::string>& lines) {
 
 std::string Door32(const std::string& type, const std::string& handle, const std::string& real,
                    const std::string& alias, const std::string& emulation = "1", const std::string& minutes = "30") {
-  return Join({type, handle, "38400", "Mystic BBS v1.12", "17", real, alias, "20", minutes, emulation, "2"});
+  return Door32Text({.type = type, .handle = handle, .board = "Mystic BBS v1.12", .record = "17", .real = real,
+                     .alias = alias, .security = "20", .minutes = minutes, .emulation = emulation, .node = "2"});
 }
 
 // A DOOR.SYS of 52 lines with the given lines (numbered from 1) set.

@@ -448,9 +448,9 @@ TEST_F(Session, ErrorTrapReportsOnBothScreensAndLogsOneRecord) {
 
 TEST_F(Session, ConfigurationThatEndsEarlyGoesToTheTrap) {
   struct { std::string text; std::string want_log; } cases[] = {
-      {"only\r\nthree\r\nlines\r\n", " ERROR 62 at line 101 "},
-      {"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n", " ERROR 62 at line 102 "},
-      {"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nten,2,NO\r\n", " ERROR 13 at line 102 "},
+      {FirstLines(ConfigText(), 3), " ERROR 62 at line 101 "},
+      {FirstLines(ConfigText(), 10), " ERROR 62 at line 102 "},
+      {ConfigText({.range = "ten", .min_players = "2", .items_on_one_line = true}), " ERROR 13 at line 102 "},
   };
   for (const auto& c : cases) {
     env.disk().files.clear();

@@ -239,7 +239,7 @@ TEST_F(LineCall, CallerOnTheStandardStreamsAsABbsHandsItOver) {
 // over writes DOOR32.SYS type 2 with the handle -1: the call plays on the
 // standard streams with the file's name and minutes.
 TEST_F(LineCall, Door32OfATelnetCallWithTheHandleMinusOnePlaysOnTheStandardStreams) {
-  dir_.Write("DOOR32.SYS", "2\r\n-1\r\n38400\r\nENiGMA\r\n12\r\nPat Real\r\nPie Face\r\n10\r\n256\r\n1\r\n1\r\n");
+  dir_.Write("DOOR32.SYS", Door32Text({.handle = "-1", .board = "ENiGMA", .real = "Pat Real", .alias = "Pie Face", .minutes = "256"}));
   PtyProcess door(FLANBASH_BIN, {"--charset=cp437", "-D", "DOOR32.SYS"}, dir_.path());
   ASSERT_TRUE(door.WaitFor("Do You Need Instructions (Y/N)? :")) << door.Output();
   EXPECT_EQ(door.Output().find("\x1b[24;1H"), std::string::npos);

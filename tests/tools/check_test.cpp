@@ -30,7 +30,7 @@ class Check : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"kolor.txt", "hiscores.txt", "players.txt"}) env.disk().Put(name, SampleFile(name));
     env.disk().Put("flan.cfg", Config("/bbs/node1", "/bbs/text", "4"));
-    env.disk().Put("/bbs/node1/DOOR32.SYS", "2\r\n7\r\n38400\r\nCrumb Castle\r\n12\r\nJane Doe\r\nJD\r\n10\r\n45\r\n1\r\n1\r\n");
+    env.disk().Put("/bbs/node1/DOOR32.SYS", Door32Text());
     env.disk().Put("FLAN3.HST", "Bert  Ducked your pie!\r\n");
     env.disk().Put("players.lck", "");
     env.disk().Put("flan.err", "Flanbash  ERROR 53 at line 230 on 12-23-2026 at 18:02:11\r\n");
@@ -211,7 +211,7 @@ TEST_F(Check, AHeldLockIsNamedWithItsHolder) {
 // A board that runs the door on a pseudo-terminal writes a DOOR32.SYS of
 // type 2 with the handle -1: the caller on the standard streams, no fault.
 TEST_F(Check, ADoor32OfTypeTwoWithTheHandleMinusOneIsACallerOnTheStandardStreams) {
-  env.disk().Put("/bbs/node1/DOOR32.SYS", "2\r\n-1\r\n38400\r\nENiGMA\r\n12\r\nPat Real\r\nPie Face\r\n10\r\n256\r\n1\r\n1\r\n");
+  env.disk().Put("/bbs/node1/DOOR32.SYS", Door32Text({.handle = "-1", .board = "ENiGMA", .real = "Pat Real", .alias = "Pie Face", .minutes = "256"}));
   EXPECT_EQ(Run(), 0) << out.str();
   EXPECT_EQ(Lines("ok    drop file /bbs/node1/DOOR32.SYS"),
             std::vector<std::string>{"ok    drop file /bbs/node1/DOOR32.SYS: caller \"Pie Face\" on the standard streams, "
@@ -296,12 +296,12 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
        "Mend: let the BBS write the caller's minutes left"},
       {"a DOOR32.SYS of type 2 with a handle below -1",
        [](FakeFiles& disk, FakeFileView&) {
-         disk.Put("/bbs/node1/DOOR32.SYS", "2\r\n-2\r\n38400\r\nX\r\n12\r\nJane Doe\r\nJD\r\n10\r\n45\r\n1\r\n1\r\n");
+         disk.Put("/bbs/node1/DOOR32.SYS", Door32Text({.handle = "-2", .board = "X"}));
        },
        "FIX   drop file /bbs/node1/DOOR32.SYS: calls end with error 13 (bad data) at step 121", "Mend: set the BBS"},
       {"a drop file that gives one minute left",
        [](FakeFiles& disk, FakeFileView&) {
-         disk.Put("/bbs/node1/DOOR32.SYS", "2\r\n7\r\n38400\r\nCrumb Castle\r\n12\r\nJane Doe\r\nJD\r\n10\r\n1\r\n1\r\n1\r\n");
+         disk.Put("/bbs/node1/DOOR32.SYS", Door32Text({.minutes = "1"}));
        },
        "FIX   drop file /bbs/node1/DOOR32.SYS: minutes left \"1\": the door keeps one minute back",
        "Mend: let the BBS write the caller's minutes left"},
