@@ -31,10 +31,11 @@ std::string CursorCode(int row, int column);
 // form of fore - 8; a number out of range leaves that half out.
 std::string ColourCode(int fore, int back);
 
-// The facts of the current run.
+// The facts of the current run. The game learns who the caller is from
+// these once, at its entrance, and never asks again.
 struct DoorSession {
   bool LocalSession = false;
-  std::string CallerName;
+  std::string CallerName;  // as the drop file names the caller; empty: it names nobody
   std::string StatusName;
   std::string GraphicsMode;  // "COLOR", "MONO" or empty
   std::string RateText;      // the rate on the status line: digits, "Local" or empty
