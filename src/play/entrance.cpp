@@ -12,29 +12,45 @@ namespace {
 // later way in may end at the port's login too.
 enum class WayIn { kConsole, kDropFile, kPortLogin };
 
-// The way in, from start-up's facts: the only place the call reads them.
+// The way in, from start-up's facts.
 WayIn WayInOf(const DoorSession& session) {
   if (session.LocalSession) return WayIn::kConsole;
   return session.CallerName.empty() ? WayIn::kPortLogin : WayIn::kDropFile;
 }
 
-// The drop file's name, once the BBS's word for it holds.
-void VouchForBbsCaller(Door& door, const std::string& name) {
-  if (Vouch(door.files(), name, kVouchedByBbs, false) == Vouching::kVouched) return;
-  NoteClash(door.files(), name, kVouchedByBbs);
-  door.env().LogToSystem("a caller of the board as \"" + name + "\" was sent back: the name is " + VoucherOf(door.files(), name) +
-                         "'s");
-  door.ClearScreen();
-  door.ShowAt(6, 10, PortPlayerText(name));
-  door.Pause(3);
-  door.ReturnToBbs();
+bool DropFileColour(const DoorSession& session) { return session.GraphicsMode == "COLOR"; }
+
+// The sysop's own player: the drop file's name, else one typed as it comes.
+Caller ConsoleCaller(Door& door) {
+  const DoorSession& session = door.session();
+  if (!session.CallerName.empty()) return {session.CallerName, Voucher::kConsole, DropFileColour(session)};
+  std::string name = EnterName(door);
+  return {std::move(name), Voucher::kConsole, AskColour(door)};
 }
 
-std::string PortLogIn(Door& door) {
+// The drop file's name, once the BBS's word for it holds; else the caller
+// goes back to the BBS.
+Caller BbsCaller(Door& door) {
+  const DoorSession& session = door.session();
+  const std::string& name = session.CallerName;
+  if (Vouch(door.files(), name, kVouchedByBbs, false) != Vouching::kVouched) {
+    NoteClash(door.files(), name, kVouchedByBbs);
+    door.env().LogToSystem("a caller of the board as \"" + name + "\" was sent back: the name is " +
+                           VoucherOf(door.files(), name) + "'s");
+    door.ClearScreen();
+    door.ShowAt(6, 10, PortPlayerText(name));
+    door.Pause(3);
+    door.ReturnToBbs();
+  }
+  return {name, Voucher::kBbs, DropFileColour(session)};
+}
+
+// A name typed and proved by its password, both within the login's time.
+Caller PortCaller(Door& door) {
   door.SetLoginDeadline(door.StartMoment() + kLoginSeconds);
   std::string name = EnterName(door, PortLogin);
   door.SetLoginDeadline(std::nullopt);
-  return name;
+  return {std::move(name), Voucher::kPort, AskColour(door)};
 }
 
 }  // namespace
@@ -44,22 +60,13 @@ std::string PortPlayerText(const std::string& name) {
 }
 
 Caller SettleCaller(Door& door) {
-  const DoorSession& session = door.session();
-  const bool drop_file_colour = session.GraphicsMode == "COLOR";
-  switch (WayInOf(session)) {
+  switch (WayInOf(door.session())) {
     case WayIn::kConsole:
-      if (session.CallerName.empty()) {
-        std::string name = EnterName(door);
-        return {std::move(name), Voucher::kConsole, AskColour(door)};
-      }
-      return {session.CallerName, Voucher::kConsole, drop_file_colour};
+      return ConsoleCaller(door);
     case WayIn::kDropFile:
-      VouchForBbsCaller(door, session.CallerName);
-      return {session.CallerName, Voucher::kBbs, drop_file_colour};
-    case WayIn::kPortLogin: {
-      std::string name = PortLogIn(door);
-      return {std::move(name), Voucher::kPort, AskColour(door)};
-    }
+      return BbsCaller(door);
+    case WayIn::kPortLogin:
+      return PortCaller(door);
   }
   return {};
 }
