@@ -75,8 +75,6 @@ class KeyQueue {
   // start) and by that of mark `to`, a mark no older than those of earlier
   // drops: the keys queued now, and those read later that arrived then.
   void DropArrivedBetween(uint64_t from, uint64_t to);
-  size_t size() const { return keys_.size(); }
-  bool empty() const { return keys_.empty(); }
 
  private:
   struct Queued {

@@ -69,8 +69,9 @@ Door::TypingMark Door::MarkTyping() {
 void Door::DropTypedBetween(const TypingMark& from, const TypingMark& to) {
   local_keys_.DropArrivedBetween(from.local, to.local);
   line_keys_.DropArrivedBetween(from.line, to.line);
-  // Answers stacked with ";" came with the line that ended before any
-  // output given since: before `to`, and never after a later `from`.
+  // Answers stacked with ";" were typed before any output given since the
+  // line they came with: a drop from the start takes them, and a stretch
+  // that reads no keys began after them.
   if (from.local == 0 && from.line == 0) type_ahead_.clear();
 }
 
