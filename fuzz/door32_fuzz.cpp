@@ -1,7 +1,8 @@
 // The DOOR32.SYS reader: any bytes give the facts of a call or DoorError 13
 // at step 120 (a connection type other than 0, 1 or 2) or 121 (a handle
 // that is no number); a local call hands nothing over, a serial or socket
-// call a handle that is a whole number.
+// call a handle that is a whole number, and a telnet call with the handle
+// -1 nothing either: its caller is on the standard streams.
 #include <string_view>
 
 #include "door/base/door_error.h"
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   flan::fuzz::CheckFacts(f, true);
-  FLAN_FUZZ_CHECK(f.LocalSession == (f.Kind == flan::Handover::kNone));
+  FLAN_FUZZ_CHECK(!f.LocalSession || f.Kind == flan::Handover::kNone);
+  if (f.Kind == flan::Handover::kNone && !f.LocalSession) FLAN_FUZZ_CHECK(f.PortName.empty() && f.Handle == -1);
   return 0;
 }

@@ -28,6 +28,13 @@ struct LockHolder {
   std::string program;  // the holder's program name, where the system gives it
 };
 
+// The room left on a file system, as a user who is not root may use it.
+struct FreeRoom {
+  long long bytes = 0;
+  long long files = -1;  // new files (inodes) it may still make; -1: it does not count them
+  unsigned long long system = 0;  // which file system: the same number for the same one
+};
+
 class FileView {
  public:
   virtual ~FileView() = default;
@@ -56,6 +63,19 @@ class FileView {
   // lock on any part of it, held by another process); nullopt when nobody
   // does. Looks only: takes no lock and waits for none.
   virtual std::optional<LockHolder> HeldBy(const std::string& path) = 0;
+  // The room left on the file system that holds `dir`; nullopt when the
+  // system does not say.
+  virtual std::optional<FreeRoom> Room(const std::string& dir) = 0;
+  // The name of group `gid`, and the group of a name, where the system
+  // gives them; whether user `uid` belongs to group `gid` (as its own
+  // group or as a member).
+  virtual std::optional<std::string> GroupName(unsigned gid) = 0;
+  virtual std::optional<unsigned> GroupNamed(const std::string& name) = 0;
+  virtual bool InGroup(unsigned uid, unsigned gid) = 0;
+  // The time now, in seconds since 1970 as FileFacts::modified counts.
+  virtual long long Now() = 0;
+  // Waits `seconds` before a second look at what may be a save under way.
+  virtual void Pause(double seconds) = 0;
 };
 
 }  // namespace flan

@@ -3,15 +3,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace flan {
 
@@ -126,6 +130,80 @@ std::optional<LockHolder> PosixFileView::HeldBy(const std::string& path) {
   ::close(fd);
   if (rc != 0 || test.l_type == F_UNLCK) return std::nullopt;
   return HolderOf(test.l_pid);
+}
+
+std::optional<FreeRoom> PosixFileView::Room(const std::string& dir) {
+  struct statvfs st;
+  if (::statvfs(dir.c_str(), &st) != 0) return std::nullopt;
+  FreeRoom room;
+  room.bytes = static_cast<long long>(st.f_bavail) * static_cast<long long>(st.f_frsize);
+  // Some file systems (btrfs) make inodes as they go and count none.
+  room.files = st.f_files == 0 ? -1 : static_cast<long long>(st.f_favail);
+  room.system = st.f_fsid;
+  return room;
+}
+
+namespace {
+// The fields of each line of a colon-separated database file.
+std::vector<std::vector<std::string>> DatabaseRows(const char* path) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t colon; (colon = line.find(':', start)) != std::string::npos; start = colon + 1)
+      fields.push_back(line.substr(start, colon - start));
+    fields.push_back(line.substr(start));
+    rows.push_back(std::move(fields));
+  }
+  return rows;
+}
+}  // namespace
+
+std::optional<std::string> PosixFileView::GroupName(unsigned gid) {
+  for (const auto& f : DatabaseRows("/etc/group"))
+    if (f.size() >= 3 && f[2] == std::to_string(gid)) return f[0];
+  return std::nullopt;
+}
+
+std::optional<unsigned> PosixFileView::GroupNamed(const std::string& name) {
+  for (const auto& f : DatabaseRows("/etc/group"))
+    if (f.size() >= 3 && f[0] == name) return static_cast<unsigned>(std::strtoul(f[2].c_str(), nullptr, 10));
+  return std::nullopt;
+}
+
+bool PosixFileView::InGroup(unsigned uid, unsigned gid) {
+  std::optional<std::string> user;
+  for (const auto& f : DatabaseRows("/etc/passwd")) {
+    if (f.size() < 4 || f[2] != std::to_string(uid)) continue;
+    if (f[3] == std::to_string(gid)) return true;
+    user = f[0];
+    break;
+  }
+  if (uid == ::geteuid()) {
+    // This process's own groups, as the kernel holds them.
+    if (::getegid() == gid) return true;
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(0, ::getgroups(0, nullptr))));
+    const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    for (int i = 0; i < n; ++i)
+      if (groups[static_cast<size_t>(i)] == gid) return true;
+  }
+  if (!user) return false;
+  for (const auto& f : DatabaseRows("/etc/group")) {
+    if (f.size() < 4 || f[2] != std::to_string(gid)) continue;
+    std::istringstream members(f[3]);
+    for (std::string m; std::getline(members, m, ',');)
+      if (m == *user) return true;
+  }
+  return false;
+}
+
+long long PosixFileView::Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void PosixFileView::Pause(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 }  // namespace flan

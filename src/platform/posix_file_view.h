@@ -22,6 +22,14 @@ class PosixFileView : public FileView {
   // then a byte-range test (F_GETLK) on the file opened for reading, which
   // over NFS also sees a holder on another host.
   std::optional<LockHolder> HeldBy(const std::string& path) override;
+  // statvfs: the blocks and inodes left to users who are not root.
+  std::optional<FreeRoom> Room(const std::string& dir) override;
+  // /etc/group and /etc/passwd read as files, as UserName reads them.
+  std::optional<std::string> GroupName(unsigned gid) override;
+  std::optional<unsigned> GroupNamed(const std::string& name) override;
+  bool InGroup(unsigned uid, unsigned gid) override;
+  long long Now() override;
+  void Pause(double seconds) override;
 };
 
 }  // namespace flan

@@ -1,5 +1,6 @@
 #include "tools/check.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "door/setup/config.h"
 #include "door/setup/drop_file.h"
+#include "door/setup/settings_file.h"
 #include "door/base/error_log.h"
 #include "door/base/error_texts.h"
 #include "door/base/items.h"
@@ -28,35 +30,14 @@
 #include "gamefiles/roster_identity.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
+#include "tools/check_looks.h"
+#include "tools/check_report.h"
 #include "tools/port_names.h"
 #include "tools/trust_check.h"
 
 namespace flan::tools {
 
 namespace {
-
-// The lines of the check and how many found something to mend.
-class Report {
- public:
-  explicit Report(std::ostream& out) : out_(out) {}
-  void Ok(std::string_view subject, std::string_view detail) {
-    ++checks_;
-    out_ << "ok    " << subject << ": " << detail << "\n";
-  }
-  void Fix(std::string_view subject, std::string_view problem, std::string_view mend) {
-    ++checks_;
-    ++faults_;
-    out_ << "FIX   " << subject << ": " << problem << ". Mend: " << mend << ".\n";
-  }
-  void Note(std::string_view subject, std::string_view detail) { out_ << "note  " << subject << ": " << detail << "\n"; }
-  int checks() const { return checks_; }
-  int faults() const { return faults_; }
-
- private:
-  std::ostream& out_;
-  int checks_ = 0;
-  int faults_ = 0;
-};
 
 std::string Octal(unsigned mode) {
   char text[8];
@@ -72,6 +53,7 @@ class NodeCheck {
   int Run(const std::string& config) {
     CheckConfiguration(config);
     CheckDirectories();
+    CheckSettingsFile();
     CheckGameFiles();
     CheckPortNames();
     CheckLeftovers();
@@ -103,24 +85,48 @@ class NodeCheck {
                       std::string(config_name == "flan.cfg" ? "" : " with --config " + config_name));
       return;
     }
-    try {
-      config_ = ParseDoorConfig(*text);
-      values_ = ValuesFromConfig(*text);
-    } catch (const DoorError& e) {
-      report_.Fix(Full(config_path_), "calls end with " + FailureWords(e),
+    // An item the door cannot read is named with its text, and the lines
+    // and items that read are still checked, as is the rest of the node.
+    DoorConfig config;
+    const std::vector<ConfigGap> gaps = ReadDoorConfig(*text, config);
+    if (!gaps.empty() && gaps.front().part <= 9) {
+      report_.Fix(Full(config_path_), "calls end with " + FailureWords(gaps.front().error),
                   "run flaninst, which asks for every setting and writes the file whole");
       return;
     }
-    report_.Ok(Full(config_path_), "read as the door reads it");
-    CheckSettings();
+    config_ = config;
+    values_ = ValuesKeptFromConfig(*text).values;
+    if (gaps.empty()) report_.Ok(Full(config_path_), "read as the door reads it");
+    ReadMoreSettings();
+    CheckSettings(gaps);
   }
 
-  void CheckSettings() {
+  // The settings file beside flan.cfg, read before the drop file is, which
+  // it may tell how to read.
+  void ReadMoreSettings() {
+    settings_path_ = files_.Resolve(SettingsFilePath(config_path_));
+    try {
+      settings_text_ = ReadSettingsText(files_, settings_path_);
+      if (settings_text_) more_ = ParseSettingsFile(*settings_text_).settings;
+    } catch (const DoorError& e) {
+      settings_failure_ = e;
+    }
+  }
+
+  void CheckSettings(const std::vector<ConfigGap>& gaps) {
     static constexpr const char* kWhere[kSettingCount] = {"line 1",  "line 2",  "line 3",  "line 4", "line 5",
                                                           "line 8",  "item 10", "item 11", "item 12"};
     for (const SettingInfo& s : kSettings) {
       std::string value = values_->value[s.id];
       const std::string subject = std::string(kWhere[s.id]) + ", " + s.question;
+      // An item the door cannot read: its text as written, and the failure.
+      const int part = s.id == kRange ? 10 : s.id == kMinPlayers ? 11 : s.id == kRate ? 12 : 0;
+      const auto gap = std::find_if(gaps.begin(), gaps.end(), [&](const ConfigGap& g) { return g.part == part; });
+      if (part != 0 && gap != gaps.end()) {
+        report_.Fix(subject, "\"" + gap->written + "\": calls end with " + FailureWords(gap->error),
+                    std::string("flaninst ") + s.option + " VALUE");
+        continue;
+      }
       std::optional<std::string> problem = CheckValue(s.id, value, values_->value[kBulletin], is_directory_);
       if (problem) {
         std::string said = *problem;
@@ -163,20 +169,50 @@ class NodeCheck {
     return "it belongs to " + UserWords(facts.owner) + ": as that user or as root, " + command;
   }
 
+  // A file the nodes write that belongs to another group than the game's
+  // (a node user's own, made where the directory lacked the set-group-ID
+  // bit, or root's): the other nodes cannot write it whatever its mode.
+  // Returns false when it reported one.
+  bool ReportForeignGroup(const std::string& path, const FileFacts& facts, const std::string& failure) {
+    const unsigned game = GameGroup();
+    // Where the game directory itself is not shared right yet, its own
+    // line comes first: every file made there until then has this fault.
+    if (facts.group == game || !game_directory_shared_) return true;
+    report_.Fix(Full(path),
+                "it belongs to the group " + GroupWords(facts.group) + ", not the game's group " + GroupWords(game) +
+                    ": the other nodes' calls that write it end with " + failure,
+                ByOwner(path, "chgrp " + GroupWords(game) + " " + Full(path)));
+    return false;
+  }
+
   // A mend that lets this user write `path`, a file or a directory (or do
   // what `bits` say): its own bits when this user owns it, else the shared
-  // group's.
+  // group's. A file of another group than the game's is given to the
+  // game's group first; a user not in that group is told to join it, never
+  // to join root's group or another user's own.
   std::string WriteMend(const std::string& path, bool directory, const std::string& bits = "w") {
     const FileFacts facts = view_.Look(path);
     if (facts.kind == FileKind::kMissing || facts.owner == view_.UserId()) return "chmod u+" + bits + " " + Full(path);
-    return ByOwner(path, "chmod g+" + bits + (directory ? "s " : " ") + Full(path)) + ", with this user in its group " +
-           std::to_string(facts.group) + " (the shared group of docs/sysop-setup.md)";
+    const unsigned game = GameGroup();
+    std::string command = "chmod g+" + bits + (directory ? "s " : " ") + Full(path);
+    if (facts.group != game) command = "chgrp " + GroupWords(game) + " " + Full(path) + " && " + command;
+    std::string mend = ByOwner(path, command);
+    if (!view_.InGroup(view_.UserId(), game)) {
+      const std::string user = view_.UserName(view_.UserId()).value_or(std::to_string(view_.UserId()));
+      mend += ", and add this user to the group " + GroupWords(game) + " (as root, adduser " + user + " " +
+              GroupWords(game) + "; the shared group of docs/sysop-setup.md)";
+    }
+    return mend;
   }
 
   // The mend of a directory its group (the other nodes' users) cannot
   // write in: with the set-group-ID bit every file a door or flaninst
   // creates there is the group's, whatever the umask.
-  std::string GroupDirectoryMend(const std::string& dir) { return ByOwner(dir, "chmod g+ws " + Full(dir)); }
+  std::string GroupDirectoryMend(const std::string& dir) {
+    const unsigned game = GameGroup();
+    const std::string chgrp = view_.Look(dir).group == game ? "" : "chgrp " + GroupWords(game) + " " + Full(dir) + " && ";
+    return ByOwner(dir, chgrp + "chmod g+ws " + Full(dir));
+  }
 
   // The files `missing` of kind `what`, still to be created in the game
   // directory: a fault when this user, or in the several-nodes set-up
@@ -191,7 +227,7 @@ class NodeCheck {
       who = "this user cannot";
       mend = "give this user write access to the game directory: " + WriteMend(".", true);
     } else if (shared_group_ && (dir.mode & 020) == 0) {
-      who = "the other nodes' users (its group " + std::to_string(dir.group) + ") cannot";
+      who = "the other nodes' users (its group " + GroupWords(dir.group) + ") cannot";
       mend = GroupDirectoryMend(".");
     } else {
       return false;
@@ -229,7 +265,7 @@ class NodeCheck {
     if (DropFileKindOf(where) == DropFileKind::kNone) CheckSeveralDropFiles(dir, found.path);
     DropFileFacts facts;
     try {
-      facts = ReadDropFile(found.kind, *found.lines);
+      facts = ReadDropFile(found.kind, *found.lines, more_);
     } catch (const DoorError& e) {
       report_.Fix("drop file " + Full(found.path), "calls end with " + FailureWords(e),
                   "set the BBS to write this drop file for native doors (docs/sysop-setup.md)");
@@ -245,7 +281,7 @@ class NodeCheck {
     } else if (!facts.PortName.empty() && facts.PortName[0] == '/') {
       line = "the serial device " + facts.PortName;
     } else {
-      line = "the standard streams (" + facts.PortName + ")";
+      line = facts.PortName.empty() ? "the standard streams" : "the standard streams (" + facts.PortName + ")";
     }
     const std::string graphics = facts.GraphicsMode == "COLOR"  ? "colour"
                                  : facts.GraphicsMode == "MONO" ? "mono"
@@ -329,11 +365,24 @@ class NodeCheck {
       const FileFacts facts = view_.Look(dir);
       if ((facts.mode & 020) == 0) {
         report_.Fix(subject + " " + Full(dir),
-                    "its group " + std::to_string(facts.group) + " (the other nodes' users) cannot write in it (mode " +
+                    "its group " + GroupWords(facts.group) + " (the other nodes' users) cannot write in it (mode " +
                         Octal(facts.mode) + "): their saves end with " + ErrorWords(kPermissionDenied),
                     GroupDirectoryMend(dir));
         return;
       }
+      // Without the set-group-ID bit a file a node creates there gets that
+      // node user's own group, and the next node cannot write it: seen
+      // here before the first such file is.
+      if ((facts.mode & 02000) == 0 && (dir == "." || facts.group != view_.UserGroup())) {
+        report_.Fix(subject + " " + Full(dir),
+                    "shared by its group " + GroupWords(facts.group) + ", but without the set-group-ID bit (mode " +
+                        Octal(facts.mode) + "): a file a node's door or flaninst creates there gets that user's own "
+                        "group, which the other nodes' users cannot write, and their calls end with " +
+                        ErrorWords(kPermissionDenied),
+                    GroupDirectoryMend(dir));
+        return;
+      }
+      if (dir == ".") game_directory_shared_ = true;
       report_.Ok(subject + " " + Full(dir), "writable by this user and by its group");
       return;
     }
@@ -350,7 +399,62 @@ class NodeCheck {
     }
     CheckWritable("game directory", ".");
     if (bulletin_dir()) CheckWritable("bulletin directory", *bulletin_dir());
+    // A full file system fails every save, and flan.err with it.
+    CheckRoom(report_, view_, "game directory " + Full("."), ".", Full("."));
+    if (bulletin_dir() && view_.Look(*bulletin_dir()).kind != FileKind::kMissing) {
+      const std::optional<FreeRoom> game = view_.Room("."), bulletin = view_.Room(*bulletin_dir());
+      if (!game || !bulletin || game->system != bulletin->system)
+        CheckRoom(report_, view_, "bulletin directory " + Full(*bulletin_dir()), *bulletin_dir(), Full(*bulletin_dir()));
+    }
     CheckTrust();
+  }
+
+  // The group the nodes share the game in: the game directory's, unless
+  // that is root's own (a directory nobody shared yet), where it is the
+  // package's group flanbash where there is one, else this user's own.
+  unsigned GameGroup() {
+    const FileFacts dir = view_.Look(".");
+    if (dir.kind != FileKind::kMissing && dir.group != 0) return dir.group;
+    if (std::optional<unsigned> flanbash = view_.GroupNamed("flanbash")) return *flanbash;
+    return view_.UserGroup();
+  }
+
+  // A group by name where the system gives one, else by number.
+  std::string GroupWords(unsigned gid) { return view_.GroupName(gid).value_or(std::to_string(gid)); }
+
+  // The settings file beside flan.cfg: what the door takes from it, each
+  // line it ignores, and, where the nodes share the game through a group,
+  // whether a node's user could change it: like flan.cfg it holds the
+  // sysop's settings, which the doors only read.
+  void CheckSettingsFile() {
+    if (!config_) return;
+    const std::string shown = Full(settings_path_);
+    if (settings_failure_) {
+      report_.Fix(shown, "calls end with " + FailureWords(*settings_failure_),
+                  "make it a plain file every node's user can read (" + ByOwner(settings_path_, "chmod a+r " + shown) + ")");
+      return;
+    }
+    const std::string door_sys = more_.DoorSysHandle ? "yes (DOOR.SYS's name from line 36, the handle)"
+                                                     : "no (DOOR.SYS's name from line 10, the real name)";
+    if (!settings_text_) {
+      report_.Ok(shown, std::string("none: every setting keeps its usual value, ") + kDoorSysHandleKey + " " + door_sys);
+      return;
+    }
+    const SettingsRead read = ParseSettingsFile(*settings_text_);
+    for (const SettingsFault& fault : read.faults)
+      report_.Fix(shown + " line " + std::to_string(fault.line),
+                  "\"" + fault.text + "\": " + fault.problem + ": the door goes on as if the line were not there",
+                  std::string("write it as ") + kDoorSysHandleKey + " = yes (or no), with flaninst --doorsys-handle, or "
+                  "remove the line");
+    if (read.faults.empty()) report_.Ok(shown, std::string("read as the door reads it: ") + kDoorSysHandleKey + " " + door_sys);
+    // Like flan.cfg it holds what every node's call trusts no other user to
+    // have changed.
+    const TrustWords words{[this](const std::string& path) { return Full(path); },
+                           [this](unsigned uid) { return UserWords(uid); }};
+    const bool shared = shared_group_ || (view_.Look(".").mode & 02000) != 0;
+    if (std::optional<TrustFinding> found = SettingsOthersMayChange(
+            view_, settings_path_, shared, words, "can change how every node's call reads its drop file"))
+      report_.Note(shown, found->problem + ". Mend: " + found->mend + ".");
   }
 
   // flan.cfg and the bulletin's place, which every node's call trusts no
@@ -427,6 +531,7 @@ class NodeCheck {
                   ByOwner(path, "chmod g+w " + Full(path)));
       return std::nullopt;
     }
+    if (appended && shared_group_ && !ReportForeignGroup(path, facts, ErrorWords(kPermissionDenied))) return std::nullopt;
     try {
       return files_.Read(path);
     } catch (const FileError& e) {
@@ -644,11 +749,13 @@ class NodeCheck {
         ++faults;
         report_.Fix(Full(name), "its group cannot write it (mode " + Octal(facts.mode) + "): for the other nodes' calls " + over_nfs,
                     ByOwner(name, "chmod g+w " + Full(name)));
+      } else if (shared_group_ && facts.kind == FileKind::kRegular && !ReportForeignGroup(name, facts, over_nfs)) {
+        ++faults;
       }
+      // A lock held now is looked at again before it counts (LookAgain).
       if (facts.kind == FileKind::kRegular) {
         if (std::optional<LockHolder> holder = view_.HeldBy(name)) {
-          ++faults;
-          ReportHeldLock(name, *holder);
+          held_locks_.push_back({name, Full(name), *holder, LockFileOf(name)->wait_step});
         }
       }
     }
@@ -725,24 +832,6 @@ class NodeCheck {
                                    " when a player's call first takes one)");
   }
 
-  // A save holds its lock for a moment; one held while the check looks may
-  // be a save under way, or a process stopped in the middle of one, for
-  // which every call that saves waits as long as a lock wait lasts.
-  void ReportHeldLock(const std::string& name, const LockHolder& holder) {
-    const int wait_step = LockFileOf(name)->wait_step;
-    const std::string by = holder.pid > 0 ? "process " + std::to_string(holder.pid) +
-                                                (holder.program.empty() ? "" : " (" + holder.program + ")")
-                                          : "a process the system does not name (on another host, perhaps)";
-    const std::string seconds = std::to_string(static_cast<int>(kLockWaitSeconds));
-    report_.Fix(Full(name),
-                "held now by " + by + ": a save holds it for a moment, but while it stays held every call that "
-                "needs it waits " + seconds + " seconds and ends with " + FailureWords({kFileAlreadyOpen, wait_step}),
-                holder.pid > 0 ? "run the check again in a minute; if it is still held, that process is stuck: end it "
-                                 "(kill " + std::to_string(holder.pid) + ")"
-                               : "run the check again in a minute; if it is still held, find the holder on each host "
-                                 "that shares the game directory (lslocks) and end it");
-  }
-
   static int LockStep(const std::string& name) {
     return LockFileOf(name)->step;
   }
@@ -761,28 +850,41 @@ class NodeCheck {
 
   // What a program killed in the middle of rewriting a file leaves beside
   // it (env/paths.h), looked for beside each file by the name it is written
-  // under.
+  // under, with the lock every writer of that file holds: a save under way
+  // writes one too, so each is looked at again with the locks held now.
   void CheckLeftovers() {
-    std::vector<std::pair<std::string, std::vector<std::string>>> places;  // a directory and the files written there
-    std::vector<std::string> here = {kRosterFile, kRosterIdentityFile, NameOf(DoorPath(kColourFile)),
-                                     NameOf(DoorPath(kHallOfFameFile)), NameOf(config_path_)};
-    for (int slot = 1; slot <= kRosterSlots; ++slot) here.push_back(HistoryFileName(slot));
-    places.push_back({".", here});
-    if (DirectoryOf(config_path_) != ".") places.push_back({DirectoryOf(config_path_), {NameOf(config_path_)}});
-    if (bulletin_dir()) places.push_back({*bulletin_dir(), {NameOf(ConfiguredPath(files_, config_->BulletinDir, config_->BulletinFile))}});
-    int found = 0;
-    for (const auto& [dir, written] : places) {
-      for (const std::string& name : view_.Names(dir)) {
-        for (const std::string& file : written) {
+    struct Place {
+      std::string dir;
+      std::vector<std::pair<std::string, std::string>> written;  // a file written there and its writers' lock
+    };
+    std::vector<Place> places;
+    // flaninst writes the sysop's files under the roster lock.
+    Place here{".", {{kRosterFile, kRosterLockFile}, {kRosterIdentityFile, kRosterLockFile},
+                     {NameOf(DoorPath(kColourFile)), kRosterLockFile}, {NameOf(DoorPath(kHallOfFameFile)), kRosterLockFile}}};
+    for (int slot = 1; slot <= kRosterSlots; ++slot) here.written.push_back({HistoryFileName(slot), HistoryLockName(slot)});
+    places.push_back(here);
+    for (const std::string& sysop_file : {config_path_, settings_path_}) {
+      const std::string dir = DirectoryOf(sysop_file);
+      if (dir == ".") {
+        places.front().written.push_back({NameOf(sysop_file), kRosterLockFile});
+      } else {
+        places.push_back({dir, {{NameOf(sysop_file), kRosterLockFile}}});
+      }
+    }
+    if (bulletin_dir())
+      places.push_back({*bulletin_dir(), {{NameOf(ConfiguredPath(files_, config_->BulletinDir, config_->BulletinFile)), kBulletinLockFile}}});
+    std::vector<Leftover> found;
+    for (const Place& place : places) {
+      for (const std::string& name : view_.Names(place.dir)) {
+        for (const auto& [file, lock] : place.written) {
           if (!IsTemporaryOf(name, file)) continue;
-          ++found;
-          const std::string path = dir == "." ? name : dir + "/" + name;
-          report_.Fix(Full(path), "left half-written by a program killed while it rewrote " + file,
-                      "remove it if it is still there in a minute (the next rewrite of " + file + " removes it too)");
+          const std::string path = place.dir == "." ? name : place.dir + "/" + name;
+          found.push_back({path, Full(path), file, lock});
         }
       }
     }
-    if (found == 0) report_.Ok("temporary files", "none left over");
+    if (found.empty()) report_.Ok("temporary files", "none left over");
+    LookAgain(report_, view_, held_locks_, found);
   }
 
   // The last failures in flan.err, in words.
@@ -821,8 +923,17 @@ class NodeCheck {
   std::string config_path_ = "flan.cfg";
   std::optional<DoorConfig> config_;
   std::optional<ConfigValues> values_;
+  // The settings file beside flan.cfg: where it is, its text, what the door
+  // takes from it, or the failure reading it ends a call with.
+  std::string settings_path_ = kSettingsFileName;
+  std::optional<std::string> settings_text_;
+  MoreSettings more_;
+  std::optional<DoorError> settings_failure_;
+  std::vector<HeldLock> held_locks_;  // lock files held at the first look
   std::optional<RosterRows> rows_;  // the roster as the door read it
   bool shared_group_ = false;
+  // The game directory is its group's to write, with the set-group-ID bit.
+  bool game_directory_shared_ = false;
 };
 
 }  // namespace

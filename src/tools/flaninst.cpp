@@ -11,6 +11,7 @@
 
 #include "door/base/door_error.h"
 #include "door/base/error_texts.h"
+#include "door/setup/settings_file.h"
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/history.h"
@@ -43,11 +44,13 @@ struct Options {
   std::optional<std::vector<int>> remove;  // --remove-player: the slots named
   std::optional<std::string> forget;        // --forget-password: the player's name
   std::optional<std::string> unport;        // --remove-port-name: the name
+  // Settings of the file beside flan.cfg: "yes" or "no".
+  std::optional<std::string> doorsys_handle;
 
   bool AnySetting() const {
     for (const auto& s : set)
       if (s) return true;
-    return false;
+    return doorsys_handle.has_value();
   }
 };
 
@@ -103,6 +106,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--config") {
       o.config = value();
+    } else if (a == "--doorsys-handle") {
+      const std::optional<bool> yes = YesNoValue(value());
+      if (!yes) throw UsageError{"--doorsys-handle takes yes or no, not \"" + args[i] + "\""};
+      o.doorsys_handle = *yes ? "yes" : "no";
     } else {
       known = false;
       for (const SettingInfo& s : kSettings) {
@@ -187,6 +194,26 @@ void WriteWhenMissing(ToolStreams io, Files& files, RosterLock& lock, const std:
   if (files.Read(SysopFilePath(files, name))) return;
   lock.ReplaceSysopFile(name, text);
   io.out << "Wrote " << name << " (" << what << ").\n";
+}
+
+// Sets `key` to `value` in the settings file beside the configuration file
+// at `config_path`, keeping its other lines; under the roster lock, as
+// flan.cfg is written. Only its owner may change it, as only the sysop
+// changes flan.cfg: the doors of every node just read it.
+void WriteMoreSetting(ToolStreams io, Files& files, const std::string& config_path, const char* key,
+                      const std::string& value) {
+  const std::string path = files.Resolve(SettingsFilePath(config_path));
+  const std::optional<std::string> old = ReadSettingsText(files, path);
+  const std::string text =
+      WithSetting(old.value_or("# Flanbash's settings beyond flan.cfg, one \"key = value\" a line (flaninst(6)).\n"),
+                  key, value);
+  if (old && *old == text) {
+    io.out << path << " is unchanged.\n";
+    return;
+  }
+  files.RemoveTemporaries(path);
+  files.ReplaceSettings(path, text);
+  io.out << "Wrote " << path << " (" << key << " = " << value << ").\n";
 }
 
 // The first link on the way from `path` to the file it names that belongs
@@ -288,6 +315,7 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
     files.ReplaceSettings(*target, text);
     io.out << "Wrote " << named << (old_text ? "" : NewFileWords(view)) << ".\n";
   }
+  if (o.doorsys_handle) WriteMoreSetting(io, files, path, kDoorSysHandleKey, *o.doorsys_handle);
   WriteWhenMissing(io, files, lock, kColourFile, DefaultColourScheme(), "the usual colour scheme");
   WriteWhenMissing(io, files, lock, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");
   return kDone;
@@ -392,6 +420,10 @@ std::string UsageText() {
     text += line;
   }
   text +=
+      "  --doorsys-handle YES/NO\n"
+      "                   yes: take the caller's name from DOOR.SYS line 36, the handle, instead\n"
+      "                   of line 10, the real name (no, the default); kept in flanbash.conf\n"
+      "                   beside the configuration file\n"
       "\nOther options:\n"
       "  --config PATH    the configuration file to write (default flan.cfg)\n"
       "  --yes            answer yes to every question (replace flan.cfg, start the new game,\n"

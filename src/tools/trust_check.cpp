@@ -24,7 +24,7 @@ std::string AsRootUnlessMine(FileView& view, const std::string& command) {
 }  // namespace
 
 std::optional<TrustFinding> SettingsOthersMayChange(FileView& view, const std::string& path, bool shared,
-                                                    const TrustWords& words) {
+                                                    const TrustWords& words, const std::string& consequence) {
   const FileFacts here = view.Look(".");
   const FileFacts link = view.Look(path);
   const std::optional<std::string> target = link.kind == FileKind::kLink ? view.LinkTarget(path) : path;
@@ -53,9 +53,7 @@ std::optional<TrustFinding> SettingsOthersMayChange(FileView& view, const std::s
             " " + shown + " && chmod go-w " + shown + " (flaninst run as root writes it so)";
   }
   if (problem.empty()) return std::nullopt;
-  return TrustFinding{problem + ": that user, or any member of the group, can point every node's hero bulletin at "
-                                "a file of another node's user (the door goes on reading it)",
-                      AsRootUnlessMine(view, mend)};
+  return TrustFinding{problem + ": that user, or any member of the group, " + consequence, AsRootUnlessMine(view, mend)};
 }
 
 std::optional<TrustFinding> BulletinPlaceRefused(FileView& view, const std::string& path, const TrustWords& words) {

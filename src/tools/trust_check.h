@@ -29,8 +29,13 @@ struct TrustWords {
 // owner may change it: a link or file of a user who is neither root nor the
 // game directory's owner, or a file its group or others may write. Only
 // with the game directory shared by a group (`shared`), or others' write.
+// `consequence` says what such a user could then do, flan.cfg's by default:
+// the settings file beside flan.cfg is looked at the same way.
+inline constexpr char kConfigChangeConsequence[] =
+    "can point every node's hero bulletin at a file of another node's user (the door goes on reading it)";
 std::optional<TrustFinding> SettingsOthersMayChange(FileView& view, const std::string& path, bool shared,
-                                                    const TrustWords& words);
+                                                    const TrustWords& words,
+                                                    const std::string& consequence = kConfigChangeConsequence);
 
 // Why a call would refuse to write the hero bulletin at `path`, as the door
 // decides it; nullopt when it would write it.

@@ -88,6 +88,10 @@ TEST_F(DropFiles, EachKindGivesTheSameSession) {
        {"JANE DOE", "COLOR", "30", false, "38400", 5, true, ""}},
       {"DOOR32.SYS serial handle", {{"C:/DOOR/DOOR32.SYS", Door32("1", "7", "Jane Real", "JANE DOE", "4")}},
        {"JANE DOE", "COLOR", "30", false, "38400", 7, false, "38400"}},
+      // A board that runs the door on a pseudo-terminal writes type 2 with
+      // no socket to hand over: the caller is on the standard streams.
+      {"DOOR32.SYS telnet with the handle -1", {{"C:/DOOR/DOOR32.SYS", Door32("2", " -1 ", "Jane Real", "JANE DOE", "1", "256")}},
+       {"JANE DOE", "COLOR", "256", false, "38400", -1, false, "38400"}},
       {"DOOR32.SYS without a handle name uses the real name",
        {{"C:/DOOR/Door32.Sys", Door32(" 2 ", " 5", "JANE DOE", " ")}},
        {"JANE DOE", "COLOR", "30", false, "38400", 5, true, ""}},
@@ -123,6 +127,54 @@ TEST_F(DropFiles, EachKindGivesTheSameSession) {
     ExitReason how = Run({}, [&](Door&) { Check(c.want); });
     EXPECT_EQ(how, ExitReason::kReturned) << env.disk().Get("flan.err");
   }
+}
+
+// DOOR.SYS gives the real name on line 10 and the handle on line 36: the
+// settings file beside the configuration file chooses, line 10 by default,
+// and a blank line 36 leaves line 10. The door goes on past a line of the
+// file it does not know.
+TEST_F(DropFiles, TheSettingsFileBesideTheConfigurationChoosesDoorSysLine36) {
+  const std::string both = DoorSys({{1, "COM1:"}, {2, "38400"}, {10, "PAT REAL"}, {19, "30"}, {20, "GR"}, {36, "Pie Face"}});
+  const std::string no_handle = DoorSys({{1, "COM1:"}, {10, "PAT REAL"}, {19, "30"}, {20, "GR"}});
+  struct {
+    const char* name;
+    std::string config;    // the configuration file named, "" for flan.cfg
+    std::string settings;  // flanbash.conf beside flan.cfg or the one named; "" for none
+    std::string drop, want;
+  } cases[] = {
+      {"no settings file", "", "", both, "PAT REAL"},
+      {"the handle asked for", "", "# ENiGMA writes the handle on line 36\ndoorsys-handle = yes\n", both, "Pie Face"},
+      {"asked for, in capitals, after an unknown key", "", "standings = x\r\nDoorSys-Handle=Y\r\n", both, "Pie Face"},
+      {"the last line of the key counts", "", "doorsys-handle = yes\ndoorsys-handle = no\n", both, "PAT REAL"},
+      {"a value it does not take", "", "doorsys-handle = handle\n", both, "PAT REAL"},
+      {"asked for, but line 36 is blank", "", "doorsys-handle = yes\n", no_handle, "PAT REAL"},
+      {"beside another configuration file", "/bbs/cfg/node2.cfg", "doorsys-handle = yes\n", both, "Pie Face"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.disk().files.clear();
+    const std::string config = c.config.empty() ? "flan.cfg" : c.config;
+    WriteConfig("Dux BBS", "10\r\n2\r\nNO\r\n", config);
+    // The file beside flan.cfg is not the one beside another configuration.
+    if (!c.config.empty()) env.disk().Put("flanbash.conf", "doorsys-handle = no\n");
+    if (!c.settings.empty()) env.disk().Put(config.substr(0, config.find_last_of('/') + 1) + "flanbash.conf", c.settings);
+    env.disk().Put("C:/DOOR/DOOR.SYS", c.drop);
+    std::vector<std::string> args;
+    if (!c.config.empty()) args.push_back(c.config);
+    std::string name;
+    EXPECT_EQ(Run(args, [&](Door& door) { name = door.session().CallerName; }), ExitReason::kReturned)
+        << env.disk().Get("flan.err");
+    EXPECT_EQ(name, c.want);
+  }
+  // One the door cannot read is a failure of its own step, not a silent
+  // return to the board's real names.
+  env.disk().files.clear();
+  WriteConfig();
+  env.disk().Put("C:/DOOR/DOOR.SYS", both);
+  env.disk().Put("flanbash.conf", "doorsys-handle = yes\n");
+  env.disk().fail_read["flanbash.conf"] = EACCES;
+  EXPECT_EQ(Run({}), ExitReason::kErrorTrap);
+  EXPECT_NE(env.disk().Get("flan.err").find(" ERROR 70 at line 131 "), std::string::npos) << env.disk().Get("flan.err");
 }
 
 // A name line of megabytes is cut at the bound, whatever the kind, and the
@@ -256,6 +308,7 @@ TEST_F(DropFiles, DamagedDoor32AndHandlesThatCannotBeUsedEndInTheTrap) {
       {"an empty file", "", {}, " ERROR 13 at line 120 "},
       {"a handle that is no number", Door32("2", "five", "", "JANE DOE"), {}, " ERROR 13 at line 121 "},
       {"a negative handle", Door32("1", "-1", "", "JANE DOE"), {}, " ERROR 13 at line 121 "},
+      {"a telnet handle below -1", Door32("2", "-2", "", "JANE DOE"), {}, " ERROR 13 at line 121 "},
       {"a handle that is not open", Door32("2", "9", "", "JANE DOE"), EBADF, " ERROR 68 at line 122 "},
       {"a socket handle that is no socket", Door32("2", "0", "", "JANE DOE"), ENOTSOCK, " ERROR 68 at line 123 "},
       {"a serial handle that takes no settings", Door32("1", "4", "", "JANE DOE"), EIO, " ERROR 57 at line 124 "},

@@ -456,6 +456,56 @@ TEST_F(Session, ConfigurationThatEndsEarlyGoesToTheTrap) {
   }
 }
 
+// A failure before the caller's line is open, where the drop file puts the
+// caller on the standard streams (which the console writes to too): the
+// report goes to the caller in the caller's charset, and nothing of the
+// console's. A caller elsewhere (a socket, a local call) leaves it on the
+// console.
+TEST_F(Session, AFailureBeforeTheLineIsOpenReachesACallerOnTheStandardStreams) {
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string config;  // flan.cfg; "" for none
+    std::string port;    // DORINFO1.DEF line 4
+    bool to_caller;
+    std::string shown;   // on the screen that gets the report
+  } cases[] = {
+      {"flan.cfg cut short, the charset forced", {"--charset=cp437", "-D", "C:/DOOR/DORINFO1.DEF"}, "Dux BBS\r\n.\r\n",
+       "COM1", true, "Please notify SYSOP: Pgm failure in Flanbash "},
+      {"no flan.cfg", {"-D", "C:/DOOR/DORINFO1.DEF", "--charset=utf-8"}, "", "COM2", true,
+       " There is no Flan.cfg file run the Flaninst program!"},
+      {"a bad item, the drop file of line 2", {"--charset=cp437"}, "Dux\r\nC:\\DOOR\r\nY\r\n.\r\nH\r\n\r\n\r\nS\r\n\r\nx,2,NO\r\n",
+       "COM1", true, "Please notify SYSOP"},
+      {"a local call", {"-D", "C:/DOOR/DORINFO1.DEF"}, "Dux BBS\r\n", "COM0", false, "Please notify SYSOP"},
+      {"a serial device", {"-D", "C:/DOOR/DORINFO1.DEF"}, "Dux BBS\r\n", "/dev/ttyS0", false, "Please notify SYSOP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEnv call;
+    if (!c.config.empty()) call.disk().Put("flan.cfg", c.config);
+    call.disk().Put("C:/DOOR/DORINFO1.DEF", "Dux BBS\r\nSYSOP\r\n\r\n" + c.port +
+                                                "\r\n2400 BAUD,N,8,1\r\n0\r\nJANE\r\nDOE\r\nTown\r\n2\r\n100\r\n30\r\n");
+    RunDoor(ParseCommandLine(c.args), call, [](Door&) {});
+    const std::string& caller = call.caller().output;
+    const std::string& local = call.keyboard().output;
+    ASSERT_EQ(call.opened.has_value(), c.to_caller);
+    if (c.to_caller) {
+      EXPECT_EQ(call.opened->device, "");
+      EXPECT_EQ(call.caller().charset, ParseCommandLine(c.args).ForcedCharset);
+      EXPECT_TRUE(Has(caller, c.shown)) << Readable(caller);
+      EXPECT_TRUE(Has(caller, kClosing) || Has(caller, "Leaving Flanbash")) << Readable(caller);
+      // The console's codes (its colours, the status line's rows) stay off
+      // the caller's line, and the console writes nothing of the report.
+      EXPECT_FALSE(Has(caller, "\x1b[0;9")) << Readable(caller);
+      EXPECT_FALSE(Has(caller, "\x1b[24;1H")) << Readable(caller);
+      EXPECT_FALSE(Has(local, c.shown)) << Readable(local);
+    } else {
+      EXPECT_TRUE(Has(local, c.shown)) << Readable(local);
+    }
+    EXPECT_NE(call.disk().Get("flan.err"), "<missing>");
+  }
+}
+
 TEST_F(Session, ItemsMayShareALineOrStandOnTheirOwn) {
   env.disk().Put("flan.cfg", "B\nD\nY\nBD\nBF\n6\n7\nL\n9\n  3 ,\n\n 4, \"2400\"\n");
   Run({"LOCAL"}, [](Door& door) {

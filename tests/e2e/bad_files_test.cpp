@@ -23,6 +23,7 @@
 
 #include "dropped_typing.h"
 #include "support/pty_process.h"
+#include "support/temp_dir.h"
 
 namespace flan::testing {
 namespace {
@@ -308,6 +309,26 @@ TEST(BadFiles, NoCrashNoHangAndNothingElseChanges) {
     }
     EXPECT_TRUE(c->before == after) << "a file the call did not mean to write changed";
   }
+}
+
+// A flan.cfg cut short fails before the caller's line is open; with the
+// caller on the standard streams, in a UTF-8 locale, the caller named code
+// page 437 must get the report in code page 437 (the guillemets as bytes
+// 174 and 175, not as UTF-8) and none of the console's codes (its status
+// line's rows, its colours).
+TEST(BadFiles, AFailureAtStartUpReachesTheCallerInTheCallersCharset) {
+  TempDir dir;
+  dir.Write("flan.cfg", "Dux Test BBS\r\n.\r\nY\r\n");
+  dir.Write("DORINFO1.DEF", kDropFile);
+  PtyProcess door(FLANBASH_BIN, {"--charset=cp437", "-D", "DORINFO1.DEF"}, dir.path(), {"LANG=C.UTF-8"});
+  EXPECT_EQ(door.WaitExit(10), 1) << door.Output();
+  const std::string& sent = door.Output();
+  EXPECT_NE(sent.find("Please notify SYSOP"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("\xAE Closing the Flanbash Door and Returning to BBS -- Please Wait \xAF"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("\xC2\xAB"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("\x1b[24;1H"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("\x1b[0;95;40m"), std::string::npos) << sent;
+  EXPECT_NE(dir.Read("flan.err").find(" ERROR 62 at line 101 "), std::string::npos);
 }
 
 }  // namespace

@@ -234,6 +234,17 @@ TEST_F(LineCall, CallerOnTheStandardStreamsAsABbsHandsItOver) {
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
 }
 
+// A board that runs the door on a pseudo-terminal and has no socket to hand
+// over writes DOOR32.SYS type 2 with the handle -1: the call plays on the
+// standard streams with the file's name and minutes.
+TEST_F(LineCall, Door32OfATelnetCallWithTheHandleMinusOnePlaysOnTheStandardStreams) {
+  dir_.Write("DOOR32.SYS", "2\r\n-1\r\n38400\r\nENiGMA\r\n12\r\nPat Real\r\nPie Face\r\n10\r\n256\r\n1\r\n1\r\n");
+  PtyProcess door(FLANBASH_BIN, {"--charset=cp437", "-D", "DOOR32.SYS"}, dir_.path());
+  ASSERT_TRUE(door.WaitFor("Do You Need Instructions (Y/N)? :")) << door.Output();
+  EXPECT_EQ(door.Output().find("\x1b[24;1H"), std::string::npos);
+  EXPECT_EQ(dir_.Read("flan.err"), "<missing>");
+}
+
 // The terminal a BBS hands over on the standard streams is shared with it:
 // the flags of that open description read the same while the door runs
 // and after it is killed (it never becomes non-blocking under the BBS).

@@ -12,6 +12,10 @@ FileFacts FakeFileView::Look(const std::string& path) {
   if (auto it = modified.find(path); it != modified.end()) f.modified = it->second;
   f.group = user_group;
   f.owner = user_id;
+  // A game directory with the set-group-ID bit gives its group to what is
+  // made in it.
+  if (auto dir = facts.find("."); path != "." && DirectoryOf(path) == "." && dir != facts.end() && (dir->second.mode & 02000))
+    f.group = dir->second.group;
   if (links.count(path)) {
     f.kind = FileKind::kLink;
     f.mode = 0777;

@@ -1,11 +1,14 @@
 // A file-system view over the fake game directory: the files of FakeFiles
-// are regular files of this user and this user's group, with the kinds, permissions and
-// links a test gives on top.
+// are regular files of this user and this user's group (the game
+// directory's, when its facts give it the set-group-ID bit), with the
+// kinds, permissions and links a test gives on top.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "env/file_view.h"
 #include "support/fake_env.h"
@@ -30,6 +33,30 @@ class FakeFileView : public FileView {
     auto it = held.find(path);
     return it == held.end() ? std::nullopt : std::optional(it->second);
   }
+  std::optional<FreeRoom> Room(const std::string& dir) override {
+    auto it = room.find(dir);
+    if (it != room.end()) return it->second;
+    return FreeRoom{1LL << 40, 1'000'000, dir == "." ? 1u : 2u};
+  }
+  std::optional<std::string> GroupName(unsigned gid) override {
+    auto it = group_names.find(gid);
+    return it == group_names.end() ? std::nullopt : std::optional(it->second);
+  }
+  std::optional<unsigned> GroupNamed(const std::string& name) override {
+    for (const auto& [gid, group] : group_names)
+      if (group == name) return gid;
+    return std::nullopt;
+  }
+  bool InGroup(unsigned uid, unsigned gid) override {
+    return (uid == user_id && gid == user_group) || members.count({uid, gid}) > 0;
+  }
+  long long Now() override { return now; }
+  // Runs what another process does meanwhile, once.
+  void Pause(double seconds) override {
+    paused += seconds;
+    now += static_cast<long long>(seconds);
+    if (meanwhile) std::exchange(meanwhile, nullptr)();
+  }
   std::optional<std::string> UserName(unsigned uid) override {
     auto it = user_names.find(uid);
     return it == user_names.end() ? std::nullopt : std::optional(it->second);
@@ -46,6 +73,12 @@ class FakeFileView : public FileView {
   std::string current_directory = "/srv/flanbash";
   std::map<std::string, LockHolder> held;  // lock files another process holds
   std::map<std::string, long long> modified;  // when a file last changed (else 0)
+  std::map<std::string, FreeRoom> room;       // else a terabyte, a million files
+  std::map<unsigned, std::string> group_names;
+  std::set<std::pair<unsigned, unsigned>> members;  // (uid, gid) beyond each user's own group
+  long long now = 2'000'000'000;  // long after every file's last change
+  double paused = 0;              // the seconds Pause waited
+  std::function<void()> meanwhile;  // what changes during the next Pause
 
  private:
   FakeFiles& disk_;

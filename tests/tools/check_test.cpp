@@ -3,9 +3,11 @@
 // the check leaves every file as it found it, taking no lock.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "env/file_view.h"
@@ -60,7 +62,14 @@ class Check : public ::testing::Test {
     view.unwritable.clear();
     view.held.clear();
     view.modified.clear();
+    view.room.clear();
+    view.group_names.clear();
+    view.members.clear();
+    view.now = 2'000'000'000;
+    view.paused = 0;
+    view.meanwhile = nullptr;
     env.disk().files.clear();
+    env.disk().fail_read.clear();
     SetUp();
     spoil(env.disk(), view);
     const auto before = env.disk().files;
@@ -191,15 +200,27 @@ TEST_F(Check, AHeldLockIsNamedWithItsHolder) {
             1);
   EXPECT_EQ(Lines("FIX"),
             (std::vector<std::string>{
-                "FIX   /srv/flanbash/players.lck: held now by process 4711 (flanbash): a save holds it for a moment, but "
+                "FIX   /srv/flanbash/players.lck: held now by process 4711 (flanbash), and still 5 seconds later: a save "
+                "holds it for a moment, but "
                 "while it stays held every call that needs it waits 30 seconds and ends with error 55 (file already "
                 "open) at step 250 (the roster lock players.lck was held by another line for more than 30 seconds). "
                 "Mend: run the check again in a minute; if it is still held, that process is stuck: end it (kill 4711).",
                 "FIX   /srv/flanbash/FLAN7.LCK: held now by a process the system does not name (on another host, "
-                "perhaps): a save holds it for a moment, but while it stays held every call that needs it waits 30 "
+                "perhaps), and still 5 seconds later: a save holds it for a moment, but while it stays held every call that needs it waits 30 "
                 "seconds and ends with error 55 (file already open) at step 251 (a history lock FLAN<n>.LCK was held "
                 "for more than 30 seconds). Mend: run the check again in a minute; if it is still held, find the holder "
                 "on each host that shares the game directory (lslocks) and end it."}))
+      << out.str();
+}
+
+// A board that runs the door on a pseudo-terminal writes a DOOR32.SYS of
+// type 2 with the handle -1: the caller on the standard streams, no fault.
+TEST_F(Check, ADoor32OfTypeTwoWithTheHandleMinusOneIsACallerOnTheStandardStreams) {
+  env.disk().Put("/bbs/node1/DOOR32.SYS", "2\r\n-1\r\n38400\r\nENiGMA\r\n12\r\nPat Real\r\nPie Face\r\n10\r\n256\r\n1\r\n1\r\n");
+  EXPECT_EQ(Run(), 0) << out.str();
+  EXPECT_EQ(Lines("ok    drop file /bbs/node1/DOOR32.SYS"),
+            std::vector<std::string>{"ok    drop file /bbs/node1/DOOR32.SYS: caller \"Pie Face\" on the standard streams, "
+                                     "minutes left \"256\", colour"})
       << out.str();
 }
 
@@ -276,6 +297,11 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
        "FIX   drop file /bbs/node1/DOOR32.SYS: minutes left \"\": the door keeps one minute back, so a call with it "
        "ends at once with \"TIME LIMIT EXCEEDED!\"",
        "Mend: let the BBS write the caller's minutes left"},
+      {"a DOOR32.SYS of type 2 with a handle below -1",
+       [](FakeFiles& disk, FakeFileView&) {
+         disk.Put("/bbs/node1/DOOR32.SYS", "2\r\n-2\r\n38400\r\nX\r\n12\r\nJane Doe\r\nJD\r\n10\r\n45\r\n1\r\n1\r\n");
+       },
+       "FIX   drop file /bbs/node1/DOOR32.SYS: calls end with error 13 (bad data) at step 121", "Mend: set the BBS"},
       {"a drop file that gives one minute left",
        [](FakeFiles& disk, FakeFileView&) {
          disk.Put("/bbs/node1/DOOR32.SYS", "2\r\n7\r\n38400\r\nCrumb Castle\r\n12\r\nJane Doe\r\nJD\r\n10\r\n1\r\n1\r\n1\r\n");
@@ -336,7 +362,7 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
          view.unwritable.insert("FLAN3.HST");
        },
        "FIX   /srv/flanbash/FLAN3.HST: this user cannot write it",
-       "Mend: it belongs to user 1002: as that user or as root, chmod g+w /srv/flanbash/FLAN3.HST, with this user in its group 100"},
+       "Mend: it belongs to user 1002: as that user or as root, chmod g+w /srv/flanbash/FLAN3.HST."},
       {"a symbolic link in place of a history file",
        [](FakeFiles&, FakeFileView& view) { view.links["FLAN3.HST"] = "/elsewhere/FLAN3.HST"; },
        "FIX   /srv/flanbash/FLAN3.HST: a symbolic link: the door refuses it: calls end with error 54", "Mend: put the file itself"},
@@ -383,8 +409,8 @@ TEST_F(Check, LockFilesMustBeWritableAndCreatable) {
        },
        {"FIX   /srv/flanbash/players.lck: this user can only read it: over NFS taking the lock then ends with error 75 (path/file "
         "access error) at step 204 (taking the roster lock players.lck (save, or the new-game check)) (a local disk "
-        "locks it all the same). Mend: it belongs to user 0 (root): as root, chmod g+w /srv/flanbash/players.lck, with this user in "
-        "its group 100 (the shared group of docs/sysop-setup.md), or remove it while no call is on"}},
+        "locks it all the same). Mend: it belongs to user 0 (root): as root, chmod g+w /srv/flanbash/players.lck, or remove it "
+        "while no call is on"}},
       {"the bulletin's lock this user can only read",
        [](FakeFiles& disk, FakeFileView& view) {
          disk.Put("bulletin.lck", "");
@@ -500,7 +526,7 @@ TEST_F(Check, ACallsHoldIsALiveCallAndIsCheckedLikeTheLockFiles) {
        },
        {"FIX   /srv/flanbash/CALL2.LCK: this user can only write it: every call of Bert Custard (slot B) ends with " +
         refused + ". Mend: it belongs to user 1001 (jane): as that user or as root, chmod g+rw /srv/flanbash/CALL2.LCK, "
-        "with this user in its group 100"},
+        "or remove it"},
        {}},
       {"a hold root made, its group cannot write, with several nodes",
        [&](FakeFiles& disk, FakeFileView& view) {
@@ -596,6 +622,300 @@ TEST_F(Check, PlayersIdIsReadAsTheDoorReadsIt) {
     EXPECT_NE(lines[0].find(c.words), std::string::npos) << lines[0];
     EXPECT_EQ(Lines("FIX").size(), fault ? 1u : 0u) << out.str();
   }
+}
+
+// A check run while callers save must not cry wolf: a lock held for a
+// moment, or a temporary file a live save is writing, is a note; only what
+// a second look five seconds later still finds, with no lock held, is a
+// fault. Nothing to look at twice costs no wait.
+TEST_F(Check, ASaveUnderWayIsANoteAndOnlyWhatASecondLookStillFindsIsAFault) {
+  const std::string temp = "players.txt.tmp4kq9zz01ab2c";
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&, FakeFileView&)> spoil;
+    std::string line;  // the line of the lock or the file, as it begins
+    double paused;
+  } cases[] = {
+      {"a lock released before the second look",
+       [](FakeFiles&, FakeFileView& view) {
+         view.held["players.lck"] = {4711, "flanbash"};
+         view.meanwhile = [&view] { view.held.clear(); };
+       },
+       "note  /srv/flanbash/players.lck: held by process 4711 (flanbash) at the first look and no more 5 seconds later",
+       5},
+      {"a lock another save holds at the second look",
+       [](FakeFiles&, FakeFileView& view) {
+         view.held["players.lck"] = {4711, "flanbash"};
+         view.meanwhile = [&view] { view.held["players.lck"] = {4712, "flanbash"}; };
+       },
+       "note  /srv/flanbash/players.lck: held by process 4711 (flanbash) at the first look", 5},
+      {"a temporary file whose lock is held",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put(temp, "\"Lo");
+         view.held["players.lck"] = {4711, "flanbash"};
+         view.meanwhile = [&view] { view.held.clear(); };
+       },
+       "note  /srv/flanbash/" + temp + ": a save is writing players.txt now (its lock players.lck is held)", 5},
+      {"a temporary file a moment old",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put(temp, "\"Lo");
+         view.modified[temp] = view.now - 2;
+       },
+       "note  /srv/flanbash/" + temp + ": a save is writing players.txt now (the file is 2 seconds old)", 0},
+      {"an old temporary file gone at the second look",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("FLAN3.HST.tmpq8zk2m0xwa7c", "x");
+         view.meanwhile = [&view] { view.facts["FLAN3.HST.tmpq8zk2m0xwa7c"] = {FileKind::kMissing}; };
+       },
+       "note  /srv/flanbash/FLAN3.HST.tmpq8zk2m0xwa7c: gone 5 seconds later: a save was writing FLAN3.HST", 5},
+      {"an old temporary file whose lock is taken before the second look",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("FLAN3.HST.tmpq8zk2m0xwa7c", "x");
+         view.meanwhile = [&view] { view.held["FLAN3.LCK"] = {4713, "flanbash"}; };
+       },
+       "note  /srv/flanbash/FLAN3.HST.tmpq8zk2m0xwa7c: a save is writing FLAN3.HST now (its lock FLAN3.LCK is held 5 "
+       "seconds later)",
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The meanwhile action is set by the spoil, after RunSpoiled's reset.
+    EXPECT_EQ(RunSpoiled(c.spoil), 0) << out.str();
+    EXPECT_TRUE(Lines("FIX").empty()) << out.str();
+    const std::vector<std::string> notes = Lines(c.line);
+    EXPECT_EQ(notes.size(), 1u) << out.str();
+    EXPECT_EQ(view.paused, c.paused);
+  }
+  // Still there five seconds later with its lock free: a fault.
+  EXPECT_EQ(RunSpoiled([&](FakeFiles& disk, FakeFileView&) { disk.Put(temp, "\"Lo"); }), 1);
+  EXPECT_EQ(Lines("FIX"), std::vector<std::string>{
+                              "FIX   /srv/flanbash/" + temp + ": left half-written by a program killed while it rewrote "
+                              "players.txt (still there 5 seconds later, with its lock players.lck free). Mend: remove "
+                              "it if it is still there in a minute (the next rewrite of players.txt removes it too)."})
+      << out.str();
+  EXPECT_EQ(view.paused, 5);
+  EXPECT_EQ(RunSpoiled([](FakeFiles&, FakeFileView&) {}), 0);
+  EXPECT_EQ(view.paused, 0);
+}
+
+// A full file system fails every save, and flan.err cannot take the
+// failure: the room left in the game and bulletin directories is checked
+// (a bulletin directory on the game's file system once).
+TEST_F(Check, TheRoomLeftOnTheGameAndBulletinFileSystemsIsChecked) {
+  const long long mib = 1LL << 20;
+  struct {
+    const char* name;
+    std::map<std::string, FreeRoom> room;
+    std::vector<std::string> fixes;  // as they begin
+    std::vector<std::string> oks;    // the room lines that hold, whole
+  } cases[] = {
+      {"room in both", {{".", {900 * mib, 50'000, 1}}, {"/bbs/text", {20 * mib, -1, 2}}},
+       {},
+       {"ok    game directory /srv/flanbash: 900 MiB and 50000 new files free on its file system",
+        "ok    bulletin directory /bbs/text: 20 MiB free on its file system"}},
+      {"a full game directory", {{".", {3 * mib, 50'000, 1}}},
+       {"FIX   game directory /srv/flanbash: only 3 MiB and 50000 new files free on its file system (a game wants 8 MiB "
+        "and 100 files): once it is full every call ends at its save with error 61 (disk full), and flan.err cannot "
+        "take the failure. Mend: make room on that file system (df -h /srv/flanbash and df -i /srv/flanbash show it)."},
+       {}},
+      {"no new files left", {{".", {900 * mib, 12, 1}}},
+       {"FIX   game directory /srv/flanbash: only 900 MiB and 12 new files free"}, {}},
+      {"a full bulletin file system", {{"/bbs/text", {0, 10, 2}}},
+       {"FIX   bulletin directory /bbs/text: only 0 MiB and 10 new files free on its file system"}, {}},
+      {"the bulletin on the game's file system", {{".", {900 * mib, -1, 1}}, {"/bbs/text", {900 * mib, -1, 1}}},
+       {},
+       {"ok    game directory /srv/flanbash: 900 MiB free on its file system"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunSpoiled([&](FakeFiles&, FakeFileView& view) { view.room = c.room; }), c.fixes.empty() ? 0 : 1)
+        << out.str();
+    const std::vector<std::string> fixes = Lines("FIX");
+    ASSERT_EQ(fixes.size(), c.fixes.size()) << out.str();
+    for (size_t i = 0; i < fixes.size(); ++i) EXPECT_TRUE(fixes[i].starts_with(c.fixes[i])) << fixes[i];
+    std::vector<std::string> oks;
+    for (const std::string& line : Lines("ok    "))
+      if (line.find(" free on its file system") != std::string::npos) oks.push_back(line);
+    if (!c.oks.empty()) {
+      EXPECT_EQ(oks, c.oks) << out.str();
+    }
+  }
+}
+
+// With several nodes the game directory must give its group to what is
+// made in it, which is looked at before a file of the wrong group exists;
+// a mend names the game's group and never asks a user to join root's
+// group or another user's own.
+TEST_F(Check, ASharedGameDirectoryNeedsItsSetGroupIdBitAndMendsNameTheGamesGroup) {
+  auto shared = [](FakeFileView& view, unsigned mode) {
+    view.facts["."] = {FileKind::kDirectory, 0, mode, 0, 200};
+    view.group_names = {{0, "root"}, {100, "bbs"}, {200, "flanbash"}, {1001, "jane"}};
+    view.members.insert({1000, 200});
+    view.members.insert({1001, 200});
+  };
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&, FakeFileView&)> spoil;
+    std::string want;  // the one FIX line, whole
+  } cases[] = {
+      {"no set-group-ID bit",
+       [&](FakeFiles&, FakeFileView& view) { shared(view, 0775); },
+       "FIX   game directory /srv/flanbash: shared by its group flanbash, but without the set-group-ID bit (mode 0775): a "
+       "file a node's door or flaninst creates there gets that user's own group, which the other nodes' users cannot "
+       "write, and their calls end with error 70 (permission denied). Mend: it belongs to user 0 (root): as root, chmod "
+       "g+ws /srv/flanbash."},
+      {"a game directory of root's group",
+       [&](FakeFiles&, FakeFileView& view) {
+         shared(view, 0755);
+         view.facts["."].group = 0;
+       },
+       "FIX   game directory /srv/flanbash: its group root (the other nodes' users) cannot write in it (mode 0755): their "
+       "saves end with error 70 (permission denied). Mend: it belongs to user 0 (root): as root, chgrp flanbash "
+       "/srv/flanbash && chmod g+ws /srv/flanbash."},
+      {"a history file of another node user's own group",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         shared(view, 02775);
+         view.facts["FLAN3.HST"] = {FileKind::kRegular, static_cast<long long>(disk.files["FLAN3.HST"].size()), 0664, 1001, 1001};
+       },
+       "FIX   /srv/flanbash/FLAN3.HST: it belongs to the group jane, not the game's group flanbash: the other nodes' "
+       "calls that write it end with error 70 (permission denied). Mend: it belongs to user 1001 (jane): as that user "
+       "or as root, chgrp flanbash /srv/flanbash/FLAN3.HST."},
+      {"root's history file this user cannot write",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         shared(view, 02775);
+         view.facts["FLAN3.HST"] = {FileKind::kRegular, static_cast<long long>(disk.files["FLAN3.HST"].size()), 0644, 0, 0};
+         view.unwritable.insert("FLAN3.HST");
+       },
+       "FIX   /srv/flanbash/FLAN3.HST: this user cannot write it: calls that add to it end with error 70 (permission "
+       "denied). Mend: it belongs to user 0 (root): as root, chgrp flanbash /srv/flanbash/FLAN3.HST && chmod g+w "
+       "/srv/flanbash/FLAN3.HST."},
+      {"a user not in the game's group",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         shared(view, 02775);
+         view.members.erase({1000, 200});
+         view.facts["FLAN3.HST"] = {FileKind::kRegular, static_cast<long long>(disk.files["FLAN3.HST"].size()), 0644, 0, 200};
+         view.unwritable.insert("FLAN3.HST");
+       },
+       "FIX   /srv/flanbash/FLAN3.HST: this user cannot write it: calls that add to it end with error 70 (permission "
+       "denied). Mend: it belongs to user 0 (root): as root, chmod g+w /srv/flanbash/FLAN3.HST, and add this user to "
+       "the group flanbash (as root, adduser bbs flanbash; the shared group of docs/sysop-setup.md)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunSpoiled(c.spoil), 1) << out.str();
+    // (Where the directory's group cannot create them, the lock files
+    // and holds to come are named after it.)
+    ASSERT_FALSE(Lines("FIX").empty()) << out.str();
+    EXPECT_EQ(Lines("FIX").front(), c.want) << out.str();
+  }
+  EXPECT_EQ(RunSpoiled([&](FakeFiles&, FakeFileView& view) { shared(view, 02775); }), 0) << out.str();
+}
+
+// A bad item of flan.cfg is named with its text, and every other setting,
+// the drop file and the game files are still checked.
+TEST_F(Check, ABadItemOfTheConfigurationIsNamedAndTheRestStillChecked) {
+  struct {
+    const char* name;
+    std::string items;
+    std::vector<std::string> fixes;
+  } cases[] = {
+      {"item 11 no number", "4\r\nabc\r\nNO\r\n",
+       {"FIX   item 11, Minimum players (1-20): \"abc\": calls end with error 13 (bad data) at step 102 (items 10 to 12 "
+        "of flan.cfg). Mend: flaninst --min-players VALUE."}},
+      {"items 10 and 12 on one line, 10 bad", "4x,2,NO\r\n",
+       {"FIX   item 10, Throw range: \"4x\": calls end with error 13 (bad data) at step 102"}},
+      {"item 12 missing", "4\r\n2\r\n",
+       {"FIX   item 12, Port rate (NO = the caller's rate): \"\": calls end with error 62 (input past end of file) at "
+        "step 102"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunSpoiled([&](FakeFiles& disk, FakeFileView&) {
+                disk.Put("flan.cfg", "Crumb Castle\r\n/bbs/node1\r\nY\r\n/bbs/text\r\nHEROS.ANS\r\n\r\n\r\nSysop\r\n\r\n" +
+                                         c.items);
+              }),
+              1);
+    const std::vector<std::string> fixes = Lines("FIX");
+    ASSERT_EQ(fixes.size(), c.fixes.size()) << out.str();
+    for (size_t i = 0; i < fixes.size(); ++i) EXPECT_TRUE(fixes[i].starts_with(c.fixes[i])) << fixes[i];
+    for (const char* checked : {"ok    line 2, Drop-file directory: \"/bbs/node1\"", "ok    drop file /bbs/node1/DOOR32.SYS",
+                                "ok    /srv/flanbash/players.txt", "ok    bulletin directory /bbs/text: writable"})
+      EXPECT_EQ(Lines(checked).size(), 1u) << checked << "\n" << out.str();
+  }
+}
+
+// The settings file beside flan.cfg: read as the door reads it, each line
+// the door ignores named, the drop file read with it; in a group-shared
+// game directory, one a node's user could change is named.
+TEST_F(Check, TheSettingsFileIsReadAsTheDoorReadsItAndKeptTheSysops) {
+  const std::string door_sys = [] {
+    std::string text;
+    for (int n = 1; n <= 36; ++n) text += (n == 1 ? "COM1:" : n == 10 ? "PAT REAL" : n == 19 ? "30" : n == 36 ? "Pie Face" : "") + std::string("\r\n");
+    return text;
+  }();
+  auto shared = [](FakeFileView& view) {
+    view.facts["."] = {FileKind::kDirectory, 0, 02775, 0, 200};
+    view.group_names = {{200, "flanbash"}};
+    view.members.insert({1001, 200});
+  };
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&, FakeFileView&)> spoil;
+    std::vector<std::string> lines;  // the settings file's lines and the drop file's, as they begin
+  } cases[] = {
+      {"none", [](FakeFiles&, FakeFileView&) {},
+       {"ok    /srv/flanbash/flanbash.conf: none: every setting keeps its usual value, doorsys-handle no (DOOR.SYS's "
+        "name from line 10, the real name)"}},
+      {"the handle of DOOR.SYS",
+       [&](FakeFiles& disk, FakeFileView&) {
+         disk.files.erase("/bbs/node1/DOOR32.SYS");
+         disk.Put("/bbs/node1/DOOR.SYS", door_sys);
+         disk.Put("flanbash.conf", "doorsys-handle = yes\n");
+       },
+       {"ok    /srv/flanbash/flanbash.conf: read as the door reads it: doorsys-handle yes (DOOR.SYS's name from line "
+        "36, the handle)"}},
+      {"a line the door ignores", [](FakeFiles& disk, FakeFileView&) { disk.Put("flanbash.conf", "# x\ndoorsys_handle = yes\n"); },
+       {"FIX   /srv/flanbash/flanbash.conf line 2: \"doorsys_handle = yes\": no setting has the key \"doorsys_handle\": "
+        "the door goes on as if the line were not there. Mend: write it as doorsys-handle = yes (or no)"}},
+      {"one the door cannot read",
+       [](FakeFiles& disk, FakeFileView&) {
+         disk.Put("flanbash.conf", "doorsys-handle = yes\n");
+         disk.fail_read["flanbash.conf"] = EACCES;
+       },
+       {"FIX   /srv/flanbash/flanbash.conf: calls end with error 70 (permission denied) at step 131"}},
+      {"its group may write it, and a node's user owns it",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         shared(view);
+         disk.Put("flanbash.conf", "doorsys-handle = no\n");
+         view.facts["flanbash.conf"] = {FileKind::kRegular, 20, 0664, 1001, 200};
+       },
+       {"ok    /srv/flanbash/flanbash.conf: read as the door reads it",
+        "note  /srv/flanbash/flanbash.conf: it belongs to user 1001 (jane), and /srv/flanbash/flanbash.conf's group may "
+        "write it (mode 0664): that user, or any member of the group, can change how every node's call reads its drop "
+        "file. Mend: as root, chown root /srv/flanbash/flanbash.conf && chmod go-w /srv/flanbash/flanbash.conf"}},
+      {"root's, written by its owner alone",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         shared(view);
+         disk.Put("flanbash.conf", "doorsys-handle = no\n");
+         view.facts["flanbash.conf"] = {FileKind::kRegular, 20, 0644, 0, 200};
+       },
+       {"ok    /srv/flanbash/flanbash.conf: read as the door reads it"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool fault = c.lines.front().starts_with("FIX");
+    EXPECT_EQ(RunSpoiled(c.spoil), fault ? 1 : 0) << out.str();
+    std::vector<std::string> got;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);)
+      if (line.find("flanbash.conf") != std::string::npos) got.push_back(line);
+    ASSERT_EQ(got.size(), c.lines.size()) << out.str();
+    for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_TRUE(got[i].starts_with(c.lines[i])) << got[i];
+    EXPECT_EQ(Lines("FIX").size(), fault ? 1u : 0u) << out.str();
+  }
+  // The drop file is read as the door reads it with the file.
+  EXPECT_EQ(RunSpoiled(cases[1].spoil), 0) << out.str();
+  EXPECT_EQ(Lines("ok    drop file /bbs/node1/DOOR.SYS: caller \"Pie Face\"").size(), 1u) << out.str();
 }
 
 // The port's hashes are its user's alone: one its group may read is named,

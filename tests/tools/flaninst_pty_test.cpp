@@ -157,15 +157,16 @@ TEST(FlaninstOnATerminal, CheckChangesNothingAndWaitsForNoLock) {
   EXPECT_NE(check.Output().find("All "), std::string::npos) << check.Output();
   EXPECT_EQ(Snapshot(dir), before) << "no lock file is created, nothing is touched";
 
-  // A call holding the roster lock does not hold the check up, and is
-  // named; a FIFO in place of kolor.txt is named, and never opened.
+  // A call holding the roster lock holds the check up no longer than its
+  // second look five seconds later, and is named; a FIFO in place of
+  // kolor.txt is named, and never opened.
   ASSERT_EQ(::unlink((dir.path() + "/kolor.txt").c_str()), 0);
   ASSERT_EQ(::mkfifo((dir.path() + "/kolor.txt").c_str(), 0644), 0);
   PosixFiles files;
   std::unique_ptr<FileLock> save = files.Lock(dir.path() + "/players.lck");
   const auto locked = Snapshot(dir);
   PtyProcess again(FLANINST_BIN, {"--check"}, dir.path());
-  ASSERT_EQ(again.WaitExit(5), 1) << again.Output();
+  ASSERT_EQ(again.WaitExit(12), 1) << again.Output();
   EXPECT_NE(again.Output().find("FIX   " + dir.path() + "/kolor.txt: a FIFO"), std::string::npos) << again.Output();
   // The lock this process holds is named with it, found without a lock
   // taken or waited for.

@@ -11,6 +11,7 @@
 
 #include "door/session/door.h"
 #include "door/base/items.h"
+#include "door/setup/settings_file.h"
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/passwords.h"
@@ -504,6 +505,38 @@ TEST_F(Flaninst, TheConfigurationWrittenIsTheOneTheDoorReads) {
     ASSERT_TRUE(door_reads);
     EXPECT_EQ(ParseDoorConfig(*door_reads).BbsName, "New BBS");
   }
+}
+
+// A setting flan.cfg has no line for goes into the settings file beside the
+// configuration file, which the door reads back; its other lines stay, a
+// bad value writes nothing, and the file is its owner's alone to write.
+TEST_F(Flaninst, DoorSysHandleGoesIntoTheSettingsFileBesideTheConfiguration) {
+  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  env.disk().Put("flan.cfg", old_cfg);
+  EXPECT_EQ(Run({"--doorsys-handle", "maybe"}), 2);
+  EXPECT_NE(err.str().find("--doorsys-handle takes yes or no, not \"maybe\""), std::string::npos) << err.str();
+  EXPECT_EQ(env.disk().Get("flanbash.conf"), "<missing>");
+
+  // Alone it asks no questions and leaves flan.cfg as it was.
+  ASSERT_EQ(Run({"--doorsys-handle", "YES"}), 0) << err.str();
+  EXPECT_EQ(Cfg(), old_cfg);
+  EXPECT_NE(out.str().find("Wrote flanbash.conf (doorsys-handle = yes)."), std::string::npos) << out.str();
+  EXPECT_TRUE(ParseSettingsFile(env.disk().Get("flanbash.conf")).settings.DoorSysHandle);
+  EXPECT_TRUE(ParseSettingsFile(env.disk().Get("flanbash.conf")).faults.empty()) << env.disk().Get("flanbash.conf");
+  EXPECT_NE(std::find(env.disk().events.begin(), env.disk().events.end(), "settings flanbash.conf"),
+            env.disk().events.end());
+
+  env.disk().Put("flanbash.conf", "# mine\ndoorsys-handle = yes\nstandings-dir = /srv/x\n");
+  ASSERT_EQ(Run({"--doorsys-handle", "n"}), 0) << err.str();
+  EXPECT_EQ(env.disk().Get("flanbash.conf"), "# mine\ndoorsys-handle = no\nstandings-dir = /srv/x\n");
+  ASSERT_EQ(Run({"--doorsys-handle", "no"}), 0) << err.str();
+  EXPECT_NE(out.str().find("flanbash.conf is unchanged."), std::string::npos) << out.str();
+
+  // Beside another configuration file, which is where the door looks.
+  env.disk().Put("cfg/node2.cfg", old_cfg);
+  ASSERT_EQ(Run({"--config", "cfg/node2.cfg", "--yes", "--doorsys-handle", "yes"}), 0) << err.str();
+  EXPECT_TRUE(ParseSettingsFile(env.disk().Get("cfg/flanbash.conf")).settings.DoorSysHandle);
+  EXPECT_FALSE(ParseSettingsFile(env.disk().Get("flanbash.conf")).settings.DoorSysHandle);
 }
 
 TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {

@@ -39,7 +39,8 @@ enum DoorStep : int {
   kStepDropFileName = 125,     // -D names neither a drop file of a known kind nor a directory
   // 126-129: kept for drop files and transports.
   kStepConfigKind = 130,    // flan.cfg is a FIFO, a device or too large
-  // 131-139: kept for fault fixes (lock waits, refused files).
+  kStepSettingsFile = 131,  // flanbash.conf, beside flan.cfg, cannot be read
+  // 132-139: kept for fault fixes (lock waits, refused files).
   kStepUnexpected = 199,    // an unexpected failure no stage numbered
   kStepPortDefFile = 501,   // COM3.DEF / COM4.DEF missing, short or out of range
   kStepOpenLine = 502,      // the caller's line cannot be opened

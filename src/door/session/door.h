@@ -113,6 +113,8 @@ class Door {
   Env& env() { return env_; }
   Files& files() { return files_; }
   const DoorConfig& config() const { return config_; }
+  // The settings of the file beside flan.cfg, as start-up read them.
+  const MoreSettings& settings() const { return settings_; }
   const DoorSession& session() const { return session_; }
 
   // Output to both screens.
@@ -230,6 +232,14 @@ class Door {
 
   // Start-up: the command line, flan.cfg, the drop file, the line, the clock.
   void StartUp(const CommandLine& command);
+  // A failure or a missing flan.cfg before start-up opened the caller's
+  // line: when the drop file puts the caller on the standard streams,
+  // which the console writes to as well, the line is opened there first,
+  // so that the report reaches the caller in the caller's charset and
+  // none of the console's own codes go down the line. Does nothing once
+  // start-up has opened the line, in a local session, or when no drop file
+  // says where the caller is (or it cannot be read).
+  void OpenCallerLineForReport();
 
   // Called between steps of long computations: notices F10 and hang-ups.
   void CheckEvents();
@@ -295,6 +305,7 @@ class Door {
 
   Env& env_;
   DoorConfig config_;
+  MoreSettings settings_;
   DoorSession session_;
   flan::Line* line_ = nullptr;
   DoorFiles files_{*this, env_.files()};
@@ -312,6 +323,11 @@ class Door {
   std::optional<CursorReport> cursor_report_;
   std::string red_code_, yellow_code_, white_code_;
   bool f10_enabled_ = false;
+  // Start-up has begun and not yet finished, with what it was given.
+  bool starting_ = false;
+  std::optional<std::string> drop_file_dir_;  // flan.cfg line 2, once read
+  std::optional<Charset> forced_charset_;
+  std::optional<std::string> command_drop_file_;
   bool clock_started_ = false;
   // An exit has begun: F10, the time checks and a signalled hang-up no
   // longer start a second one.

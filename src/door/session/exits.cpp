@@ -88,6 +88,7 @@ void Door::ErrorTrap(const DoorError& error) {
   // out of flan.err: the trap finishes its messages into the dead line.
   leaving_ = true;
   trap_running_ = true;
+  OpenCallerLineForReport();
   if (const char* message = MessageLine(error.number)) Line(message);
   Line("Please notify SYSOP: Pgm failure in " + session_.ProgramName);
   Line("Error " + NumberText(error.number) + " in line " + NumberText(error.step));
@@ -129,6 +130,7 @@ void Door::CarrierLost() {
 
 void Door::MissingConfigExit(const std::string& path) {
   leaving_ = true;
+  OpenCallerLineForReport();
   ClearScreen();
   ShowAt(13, 5, kMissingConfigText);
   ShowAt(15, 5, " The path I have is :" + path);

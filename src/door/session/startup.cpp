@@ -9,6 +9,7 @@
 #include <string>
 
 #include "door/setup/config.h"
+#include "door/setup/settings_file.h"
 #include "door/session/door.h"
 #include "door/base/items.h"
 #include "door/base/steps.h"
@@ -27,6 +28,9 @@ bool Door::IsDirectory(const std::string& path) {
 }
 
 void Door::StartUp(const CommandLine& command) {
+  starting_ = true;
+  forced_charset_ = command.ForcedCharset;
+  command_drop_file_ = command.DropFile;
   LocalClear();
   std::string tail = Upper(TrimmedLeft(command.Tail));
   LocalTime now = env_.clock().Now();
@@ -42,7 +46,13 @@ void Door::StartUp(const CommandLine& command) {
 
   std::optional<std::string> config = ReadConfigText(files(), config_path);
   if (!config) MissingConfigExit(config_path);
+  // Line 2 names the caller's drop file even in a file that fails later
+  // on, for a report of that failure to find the caller.
+  if (const std::vector<std::string> lines = SplitLines(*config); lines.size() >= 2) drop_file_dir_ = lines[1];
   config_ = ParseDoorConfig(*config);
+  // The settings flan.cfg has no line for, in the file beside it.
+  if (std::optional<std::string> more = ReadSettingsText(files(), SettingsFilePath(files().Resolve(config_path))))
+    settings_ = ParseSettingsFile(*more).settings;
 
   // The drop file: the one the command line names, else configuration line
   // 2, each either the file itself or the directory that holds it.
@@ -63,7 +73,7 @@ void Door::StartUp(const CommandLine& command) {
     DropFileFound drop = FindDropFile(files(), where);
     session_.DropFilePath = drop.tried.front();
     if (!drop.lines) MissingDropFileExit(drop.tried, !IsDirectory(DirectoryOf(drop.tried.front())));
-    DropFileFacts facts = ReadDropFile(drop.kind, std::move(*drop.lines));
+    DropFileFacts facts = ReadDropFile(drop.kind, std::move(*drop.lines), settings_);
     session_.CallerName = CallerNameOf(facts);
     session_.StatusName = session_.CallerName;
     session_.GraphicsMode = facts.GraphicsMode;
@@ -77,8 +87,33 @@ void Door::StartUp(const CommandLine& command) {
       SettleCharset(command.ForcedCharset);
     }
   }
+  starting_ = false;
   f10_enabled_ = true;
   StartSessionClock();
+}
+
+void Door::OpenCallerLineForReport() {
+  if (!starting_ || line_ != nullptr || session_.LocalSession) return;
+  starting_ = false;
+  // The drop file as start-up would have found it: -D, else line 2 of
+  // flan.cfg. Without one nobody knows where the caller is, and the report
+  // stays on the console.
+  const std::optional<std::string> where = command_drop_file_ ? command_drop_file_ : drop_file_dir_;
+  if (!where) return;
+  try {
+    DropFileFound drop = FindDropFile(files(), *where);
+    if (!drop.lines) return;
+    const DropFileFacts facts = ReadDropFile(drop.kind, std::move(*drop.lines), settings_);
+    // Only the standard streams are both the console and the caller's line.
+    const bool standard_streams = facts.Kind == Handover::kNone && (facts.PortName.empty() || facts.PortName[0] != '/');
+    if (facts.LocalSession || !standard_streams) return;
+    session_.GraphicsMode = facts.GraphicsMode;
+    OpenCallerLine(facts);
+    SettleCharset(forced_charset_);
+  } catch (const DoorError&) {
+    // The same failure again, or another: the first is the one reported.
+  } catch (const FileError&) {
+  }
 }
 
 ExitReason RunDoor(const CommandLine& command, Env& env, const SessionFlow& flow) {

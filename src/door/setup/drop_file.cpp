@@ -84,14 +84,21 @@ DropFileFacts ReadDoor32(std::vector<std::string> text) {
     Fail(kBadData, kStepConnectionType);
   }
   std::string handle = Trimmed(d[1]);
+  // A board that runs native doors on a pseudo-terminal (ENiGMA, say) cannot
+  // hand over its socket and says so with the handle -1: the caller is on
+  // the standard streams, as a DORINFO1.DEF of COM1 would put it.
+  if (type == "2" && handle == "-1") {
+    f.Kind = Handover::kNone;
+    return f;
+  }
   const char* end = handle.data() + handle.size();
   auto [ptr, ec] = std::from_chars(handle.data(), end, f.Handle);
   if (handle.empty() || ec != std::errc() || ptr != end || f.Handle < 0) Fail(kBadData, kStepHandleNumber);
   return f;
 }
 
-DropFileFacts ReadDoorSys(std::vector<std::string> text) {
-  std::vector<std::string> d = Lines(std::move(text), 20);
+DropFileFacts ReadDoorSys(std::vector<std::string> text, const MoreSettings& settings) {
+  std::vector<std::string> d = Lines(std::move(text), 36);
   DropFileFacts f;
   std::string port = Trimmed(d[0]);
   if (!port.empty() && port.back() == ':') port.pop_back();
@@ -100,7 +107,9 @@ DropFileFacts ReadDoorSys(std::vector<std::string> text) {
   f.PortName = port;
   f.LocalSession = port == "COM0";
   f.CallerRate = PlainRate(d[1]);
-  SplitName(d[9], f.FirstName, f.LastName);
+  // Line 10 is the caller's real name; a board whose players go by their
+  // handles has the sysop take line 36 instead.
+  SplitName(settings.DoorSysHandle && !Trimmed(d[35]).empty() ? d[35] : d[9], f.FirstName, f.LastName);
   f.MinutesText = d[18];
   std::string graphics = Upper(Trimmed(d[19]));
   if (graphics == "GR") {
@@ -132,16 +141,16 @@ DropFileKind DropFileKindOf(std::string_view path) {
   return DropFileKind::kDorinfo;
 }
 
-DropFileFacts ReadDropFile(DropFileKind kind, std::vector<std::string> lines) {
+DropFileFacts ReadDropFile(DropFileKind kind, std::vector<std::string> lines, const MoreSettings& settings) {
   switch (kind) {
     case DropFileKind::kDoor32: return ReadDoor32(std::move(lines));
-    case DropFileKind::kDoorSys: return ReadDoorSys(std::move(lines));
+    case DropFileKind::kDoorSys: return ReadDoorSys(std::move(lines), settings);
     default: return ReadDorinfo(std::move(lines));
   }
 }
 
-DropFileFacts ReadDropFile(DropFileKind kind, std::string_view text) {
-  return ReadDropFile(kind, BoundedLinesOf(text, kDropFileBounds));
+DropFileFacts ReadDropFile(DropFileKind kind, std::string_view text, const MoreSettings& settings) {
+  return ReadDropFile(kind, BoundedLinesOf(text, kDropFileBounds), settings);
 }
 
 void SplitName(std::string_view name, std::string& first, std::string& last) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/setup/settings_file.h"
 #include "env/env.h"
 
 namespace flan {
@@ -19,7 +20,9 @@ enum class DropFileKind { kNone, kDorinfo, kDoor32, kDoorSys };
 // to case ("node2/door32.sys" is kDoor32); kNone for any other name.
 DropFileKind DropFileKindOf(std::string_view path);
 
-// How a DOOR32.SYS hands the caller over.
+// How a DOOR32.SYS hands the caller over. kNone: by no handle, the port
+// name says where the caller is (a DOOR32.SYS of type 2 with the handle -1:
+// on the standard streams).
 enum class Handover { kNone, kSerialHandle, kSocketHandle };
 
 // What a drop file tells of the caller and the line.
@@ -38,20 +41,21 @@ struct DropFileFacts {
   int Handle = -1;  // the descriptor the BBS left open, for a handle
 };
 
-// How much of a drop file is read: no kind uses a line past the 20th, and
-// no field of a real one comes near 4 KiB. A longer line (a name of
+// How much of a drop file is read: no kind uses a line past the 36th (the
+// handle of DOOR.SYS), and no field of a real one comes near 4 KiB. A longer line (a name of
 // megabytes) is cut there and the rest skipped unread into memory; a name
 // up to the bound is taken whole, so a player is found by it as ever.
-inline constexpr LineBounds kDropFileBounds{20, 4096};
+inline constexpr LineBounds kDropFileBounds{36, 4096};
 
 // Reads a drop file of `kind` (not kNone) from its lines as Files::ReadLines
 // gives them under kDropFileBounds. DORINFO1.DEF lines are taken as the door
 // always took them; the caller's rate then comes from line 5 when the line
 // is opened. Throws DoorError for a DOOR32.SYS whose connection type or
-// handle cannot be used.
-DropFileFacts ReadDropFile(DropFileKind kind, std::vector<std::string> lines);
+// handle cannot be used. `settings` of the settings file: DoorSysHandle
+// takes a DOOR.SYS's name from line 36 (line 10 when 36 is blank).
+DropFileFacts ReadDropFile(DropFileKind kind, std::vector<std::string> lines, const MoreSettings& settings = {});
 // The same from the file's text, split as the file is read.
-DropFileFacts ReadDropFile(DropFileKind kind, std::string_view text);
+DropFileFacts ReadDropFile(DropFileKind kind, std::string_view text, const MoreSettings& settings = {});
 
 // A name in one piece, split at its first blank into a first and a last
 // name ("JANE" alone gives an empty last name).
