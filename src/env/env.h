@@ -58,6 +58,9 @@ struct LineSettings {
   // is the line, and `device` is not used.
   int handle = -1;
   bool socket = false;  // the handle is the caller's telnet socket
+  // The standard streams carry an rlogin connection: no telnet on them,
+  // and what comes first is the handshake, read raw (Line::ReadRaw).
+  bool rlogin = false;
 };
 
 // The characters a terminal takes: code page 437 bytes as a PC shows them,
@@ -105,6 +108,13 @@ class Line {
   virtual bool Carrier() = 0;
   // Raises DTR where modem lines can be set; keeps the line for the BBS.
   virtual void RaiseDtr() = 0;
+  // On a line opened with LineSettings::rlogin, until StartKeys: the bytes
+  // the caller sent since the last call, as they came, none of them taken
+  // as a key (empty: none yet). Other lines have nothing raw.
+  virtual std::string ReadRaw() { return {}; }
+  // Ends the raw start: `first_keys` (what came after the handshake in the
+  // same read) and everything after are the caller's keys.
+  virtual void StartKeys(std::string_view first_keys) { (void)first_keys; }
 };
 
 // Time of day and date of the local clock.
@@ -250,6 +260,14 @@ class Files {
   // written, else each component matched without regard to case. Returns
   // the path unchanged when nothing matches.
   virtual std::string Resolve(const std::string& path) = 0;
+  // Gives the file (a link not followed) to user `uid`, its group kept:
+  // root's file of secrets for the user whose calls read it. False when
+  // it cannot (not root, no such file); files without owners never can.
+  virtual bool GiveToUser(const std::string& path, unsigned uid) {
+    (void)path;
+    (void)uid;
+    return false;
+  }
 };
 
 // The file at `path` as written or, when that is missing, as Resolve finds

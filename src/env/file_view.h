@@ -72,6 +72,11 @@ class FileView {
   virtual std::optional<std::string> GroupName(unsigned gid) = 0;
   virtual std::optional<unsigned> GroupNamed(const std::string& name) = 0;
   virtual bool InGroup(unsigned uid, unsigned gid) = 0;
+  // The user of that name; nullopt when there is none.
+  virtual std::optional<unsigned> UserNamed(const std::string& name) {
+    (void)name;
+    return std::nullopt;
+  }
   // The time now, in seconds since 1970 as FileFacts::modified counts.
   virtual long long Now() = 0;
   // Waits `seconds` before a second look at what may be a save under way.

@@ -54,6 +54,7 @@ class FilesWrapper : public Files {
   void ReplaceSettings(const std::string& path, std::string_view bytes) override {
     target_.ReplaceSettings(path, bytes);
   }
+  bool GiveToUser(const std::string& path, unsigned uid) override { return target_.GiveToUser(path, uid); }
   bool ReplaceUnflushedIfAdmitted(const std::string& path, std::string_view bytes,
                                   const std::function<bool(const PlaceFacts&)>& admit) override {
     return target_.ReplaceUnflushedIfAdmitted(path, bytes, admit);

@@ -72,6 +72,13 @@ enum GameFileStep : int {
   kStepFailureRead = 281,       // reading logins.txt
   kStepFailureParse = 282,      // logins.txt is damaged
   kStepFailureWrite = 283,      // writing logins.txt
+  // The boards a game serves over rlogin (boards.h).
+  kStepBoardRead = 284,         // reading boards.txt
+  kStepBoardParse = 285,        // boards.txt is damaged
+  kStepBoardWrite = 286,        // writing boards.txt
+  kStepBoardSecretRead = 287,   // reading board_keys.txt
+  kStepBoardSecretParse = 288,  // board_keys.txt is damaged
+  kStepBoardSecretWrite = 289,  // writing board_keys.txt
 };
 
 // Where the door finds a file the sysop provides (kolor.txt, hiscores.txt):

@@ -128,7 +128,8 @@ Line& PosixEnv::OpenLine(const LineSettings& settings) {
     line = std::make_unique<PosixLine>(streams_.in, streams_.out, false, *signals_, name);
     // A telnet client straight on the standard streams (inetd, a systemd
     // socket unit, socat): no BBS has negotiated, so the door does.
-    if (IsTcpSocket(streams_.in)) line->UseTelnet(TelnetCodec::Role::kServer);
+    // An rlogin connection is 8-bit clean: no telnet on it.
+    if (!settings.rlogin && IsTcpSocket(streams_.in)) line->UseTelnet(TelnetCodec::Role::kServer);
   } else {
     int fd = open(settings.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw FileError{errno, settings.device};

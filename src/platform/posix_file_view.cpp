@@ -172,6 +172,12 @@ std::optional<unsigned> PosixFileView::GroupNamed(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<unsigned> PosixFileView::UserNamed(const std::string& name) {
+  for (const auto& f : DatabaseRows("/etc/passwd"))
+    if (f.size() >= 3 && f[0] == name) return static_cast<unsigned>(std::strtoul(f[2].c_str(), nullptr, 10));
+  return std::nullopt;
+}
+
 bool PosixFileView::InGroup(unsigned uid, unsigned gid) {
   std::optional<std::string> user;
   for (const auto& f : DatabaseRows("/etc/passwd")) {

@@ -27,6 +27,7 @@ class PosixFileView : public FileView {
   // /etc/group and /etc/passwd read as files, as UserName reads them.
   std::optional<std::string> GroupName(unsigned gid) override;
   std::optional<unsigned> GroupNamed(const std::string& name) override;
+  std::optional<unsigned> UserNamed(const std::string& name) override;
   bool InGroup(unsigned uid, unsigned gid) override;
   long long Now() override;
   void Pause(double seconds) override;

@@ -261,6 +261,10 @@ void PosixFiles::ReplacePrivate(const std::string& path, std::string_view bytes)
   FlushDirectory(path);
 }
 
+bool PosixFiles::GiveToUser(const std::string& path, unsigned uid) {
+  return ::fchownat(AT_FDCWD, path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(-1), AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 void PosixFiles::ReplaceUnflushed(const std::string& path, std::string_view bytes) { Write(path, bytes, std::nullopt); }
 
 void PosixFiles::Write(const std::string& path, std::string_view bytes, std::optional<mode_t> mode) {

@@ -61,6 +61,7 @@ class PosixFiles : public Files {
   // Replace with the new file made 0600 before a byte is written; the
   // owner and group kept as Replace keeps them.
   void ReplacePrivate(const std::string& path, std::string_view bytes) override;
+  bool GiveToUser(const std::string& path, unsigned uid) override;
   void ReplaceUnflushed(const std::string& path, std::string_view bytes) override;
   // The directory opened once, then the write as Replace does it through
   // the descriptor; the new file as the header says.

@@ -57,6 +57,7 @@ PosixLine::~PosixLine() {
 }
 
 void PosixLine::Configure(const LineSettings& settings) {
+  raw_ = settings.rlogin;
   bool in_is_tty = false;
   const int fds[] = {in_, out_};
   for (int fd : std::span(fds, in_ == out_ ? 1 : 2)) {
@@ -178,6 +179,14 @@ bool PosixLine::TakeBytes(double now) {
   const size_t got = static_cast<size_t>(n);
   intake_.Took(got, ask, now);
   std::string_view keys(buf, got);
+  if (raw_) {
+    // The handshake's bytes: its codec bounds them, and ReadRaw takes them
+    // after every read.
+    raw_bytes_.append(keys);
+    bytes_read_ += got;
+    explicit_bzero(buf, got);
+    return true;
+  }
   std::string from_telnet, answers;
   if (telnet_) {
     // The answers go out with the next flush.
@@ -208,6 +217,19 @@ std::optional<TerminalEvent> PosixLine::Read() {
     }
     if (!TakeBytes(now)) return std::nullopt;
   }
+}
+
+std::string PosixLine::ReadRaw() {
+  if (raw_) TakeBytes(MonotonicSeconds());
+  std::string out;
+  out.swap(raw_bytes_);
+  return out;
+}
+
+void PosixLine::StartKeys(std::string_view first_keys) {
+  raw_ = false;
+  decoder_.Feed(first_keys, MonotonicSeconds());
+  bytes_decoded_ += first_keys.size();
 }
 
 void PosixLine::UseCharset(Charset charset) {

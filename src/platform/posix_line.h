@@ -59,6 +59,8 @@ class PosixLine : public Line {
   void AskCursorPosition(std::string_view question) override;
   bool Carrier() override;
   void RaiseDtr() override;
+  std::string ReadRaw() override;
+  void StartKeys(std::string_view first_keys) override;
 
   // True once for a hang-up that no wait has reported yet: that wait ends
   // at once, later ones block as usual (a dead line cannot wake them).
@@ -122,6 +124,9 @@ class PosixLine : public Line {
   bool hangup_reported_ = false;
   std::optional<TelnetCodec> telnet_;
   bool utf8_ = false;
+  // The raw start of an rlogin line: bytes read and not yet handed out.
+  bool raw_ = false;
+  std::string raw_bytes_;
   Cp437ToUtf8 translator_;
   KeyDecoder decoder_;
   Outlet output_;

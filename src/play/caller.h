@@ -12,6 +12,7 @@ enum class Voucher {
   kConsole,  // the sysop at the console: the sysop's own player, recorded nowhere
   kBbs,      // the BBS, whose drop file named the caller (vouchers.h: kVouchedByBbs)
   kPort,     // the door's own port, by the name's password (kVouchedByPort)
+  kBoard,    // a board the game serves, over rlogin by its secret (board_login.h)
 };
 
 struct Caller {

@@ -1,6 +1,8 @@
 #include "play/entrance.h"
 
+#include "gamefiles/boards.h"
 #include "gamefiles/vouchers.h"
+#include "play/board_login.h"
 #include "play/name_entry.h"
 #include "play/port_login.h"
 
@@ -10,10 +12,11 @@ namespace {
 
 // How the caller came in. Ways in and vouchers are not one to one: a
 // later way in may end at the port's login too.
-enum class WayIn { kConsole, kDropFile, kPortLogin };
+enum class WayIn { kConsole, kDropFile, kPortLogin, kBoard };
 
 // The way in, from start-up's facts.
 WayIn WayInOf(const DoorSession& session) {
+  if (session.Rlogin) return WayIn::kBoard;
   if (session.LocalSession) return WayIn::kConsole;
   return session.CallerName.empty() ? WayIn::kPortLogin : WayIn::kDropFile;
 }
@@ -53,7 +56,36 @@ Caller PortCaller(Door& door) {
   return {std::move(name), Voucher::kPort, AskColour(door)};
 }
 
+// A board's caller, under the board's word for the name once its secret
+// and address hold. A name another (or a look-alike) holds is another
+// player: the caller chooses a name of their own, which the board's name
+// leads to at every later call.
+Caller BoardCaller(Door& door) {
+  const Board board = AdmitBoard(door);
+  door.ServeBoard(board.Name, board.Minutes);
+  const std::string voucher = BoardVoucher(board.Tag);
+  const std::string given = BoardCallerName(door);
+  if (std::optional<std::string> alias = BoardAlias(door.files(), board.Tag, given)) return {*alias, Voucher::kBoard, true};
+  if (Vouch(door.files(), given, voucher, true) == Vouching::kVouched) return {given, Voucher::kBoard, true};
+  door.ClearScreen();
+  door.ShowAt(6, 10, BoardNameTakenText(given));
+  door.Pause(3);
+  std::string name = EnterName(door, [&](Door& d, const std::string& typed) {
+    if (Vouch(d.files(), typed, voucher, true) == Vouching::kVouched) return true;
+    d.ClearScreen();
+    d.ShowAt(6, 10, BoardNameTakenText(typed));
+    d.Pause(3);
+    return false;
+  });
+  KeepBoardAlias(door.files(), board.Tag, given, name);
+  return {std::move(name), Voucher::kBoard, true};
+}
+
 }  // namespace
+
+std::string BoardNameTakenText(const std::string& name) {
+  return name + " is another player's name in this game: choose a name of your own.";
+}
 
 std::string PortPlayerText(const std::string& name) {
   return name + " plays on the game's own port, not through this board.";
@@ -67,6 +99,8 @@ Caller SettleCaller(Door& door) {
       return BbsCaller(door);
     case WayIn::kPortLogin:
       return PortCaller(door);
+    case WayIn::kBoard:
+      return BoardCaller(door);
   }
   return {};
 }

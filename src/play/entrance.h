@@ -5,7 +5,10 @@
 //  - a BBS's drop file that names the caller: the BBS's word for the name;
 //  - a drop file that names nobody, on the caller's line (the door's own
 //    port): a name typed at name entry and proved by its password
-//    (port_login.h) within two minutes of the connection.
+//    (port_login.h) within two minutes of the connection;
+//  - a board's rlogin call: the board's word for the name, once its secret
+//    and address hold (board_login.h); a name another holds makes the
+//    caller choose one, kept as the board's name's alias.
 // A name is its voucher's for good (gamefiles/vouchers.h): a caller of the
 // BBS whose name is the port's player is told so and goes back to the BBS,
 // since the drop file gives no other name to play under. Another way in is
@@ -18,6 +21,9 @@
 #include "play/caller.h"
 
 namespace flan {
+
+// What a board's caller reads whose name is another's, before choosing one.
+std::string BoardNameTakenText(const std::string& name);
 
 // What the BBS's caller of a port player's name reads before going back.
 std::string PortPlayerText(const std::string& name);

@@ -26,6 +26,7 @@
 #include "env/env.h"
 #include "env/file_view.h"
 #include "env/paths.h"
+#include "tools/boards_admin.h"
 #include "tools/check.h"
 #include "tools/default_files.h"
 #include "tools/game.h"
@@ -46,6 +47,7 @@ struct Options {
   std::optional<std::string> unport;        // --remove-port-name: the name
   // Settings of the file beside flan.cfg: "yes" or "no".
   std::optional<std::string> doorsys_handle;
+  BoardOptions board;  // --add-board, --new-secret, --remove-board and theirs
 
   bool AnySetting() const {
     for (const auto& s : set)
@@ -98,6 +100,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.forget = value();
     } else if (a == "--remove-port-name") {
       o.unport = value();
+    } else if (TakeBoardOption(args, i, o.board)) {
     } else if (a == "--clear-history") {
       o.clear_history = true;
     } else if (a == "--if-won") {
@@ -127,6 +130,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     throw UsageError{"--forget-password goes alone (with --yes at most)"};
   if (o.unport && (o.remove || o.show || o.new_game || o.check || o.AnySetting()))
     throw UsageError{"--remove-port-name goes alone (with --yes at most)"};
+  if (std::optional<std::string> problem = BoardOptionsProblem(o.board)) throw UsageError{*problem};
+  if (o.board.verb != BoardOptions::Verb::kNone &&
+      (o.remove || o.forget || o.unport || o.show || o.new_game || o.check || o.AnySetting()))
+    throw UsageError{"a board's option goes alone (with --yes at most)"};
   if (o.show && o.new_game) throw UsageError{"--show and --new-game go one at a time"};
   if ((o.show || o.new_game) && o.AnySetting()) throw UsageError{"settings go without --show and --new-game"};
   if (o.clear_history && !o.new_game) throw UsageError{"--clear-history goes with --new-game"};
@@ -340,7 +347,7 @@ int Show(ToolStreams io, Files& files) {
     io.out << "No game yet: there is no " << kRosterFile << "; the next call starts one.\n";
     return kDone;
   }
-  io.out << RosterReport(*rows, FindCallsOnNow(files)) << PortReport(files);
+  io.out << RosterReport(*rows, FindCallsOnNow(files)) << PortReport(files) << BoardReport(files);
   return kDone;
 }
 
@@ -410,6 +417,9 @@ std::string UsageText() {
       "       flaninst --remove-player LETTER... [--yes]   free the slots of these players\n"
       "       flaninst --forget-password NAME [--yes]      let NAME choose a new password on the port\n"
       "       flaninst --remove-port-name NAME [--yes]     give the port's name NAME up, for the BBS\n"
+      "       flaninst --add-board TAG --name NAME --from ADDRESS[,ADDRESS...] [--minutes N]\n"
+      "                                                    serve a board's callers over rlogin\n"
+      "       flaninst --new-secret TAG | --remove-board TAG [--yes]\n"
       "Run it in the game directory. Without settings it asks for each one, showing the\n"
       "current value in brackets; with settings (or --yes) it asks nothing about them.\n"
       "It also writes kolor.txt and hiscores.txt when they are missing.\n\n"
@@ -483,6 +493,7 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
     const Confirmation confirm = [&](const std::string& question) { return Confirm(io, question, o.yes); };
     if (o.forget) return ForgetPortPassword(*o.forget, io, files, view, confirm);
     if (o.unport) return RemovePortName(*o.unport, io, files, view, confirm);
+    if (o.board.verb != BoardOptions::Verb::kNone) return RunBoardVerb(o.board, io, files, view, confirm);
     if (o.new_game) return NewGame(o, io, files, clock);
     return Install(o, io, files, view, is_directory);
   } catch (const NoAnswer&) {

@@ -350,6 +350,7 @@ TEST(CommandLine, OptionsStandAnywhereAndTheOtherArgumentsAreTheTail) {
     std::string tail;
     bool help, invalid;
     std::optional<Charset> charset = std::nullopt;  // nullopt: found out at the call
+    bool rlogin = false;
   } cases[] = {
       {{}, {}, "", false, false},
       {{"LOCAL"}, {}, "LOCAL", false, false},
@@ -371,6 +372,10 @@ TEST(CommandLine, OptionsStandAnywhereAndTheOtherArgumentsAreTheTail) {
       {{"--charset=latin1"}, {}, "", false, true},
       {{"--charset="}, {}, "", false, true},
       {{"node.cfg", "--charset=utf-8"}, {}, "node.cfg", false, false, Charset::kUtf8},
+      {{"--rlogin"}, {}, "", false, false, std::nullopt, true},
+      {{"node.cfg", "--rlogin", "--charset=utf-8"}, {}, "node.cfg", false, false, Charset::kUtf8, true},
+      // A board's handshake names the caller: a drop file has no place.
+      {{"--rlogin", "-D", "x"}, "x", "", false, true, std::nullopt, true},
   };
   for (const auto& c : cases) {
     CommandLine got = ParseCommandLine(c.args);
@@ -382,6 +387,7 @@ TEST(CommandLine, OptionsStandAnywhereAndTheOtherArgumentsAreTheTail) {
     EXPECT_EQ(got.Help, c.help);
     EXPECT_EQ(got.Invalid, c.invalid);
     EXPECT_EQ(got.ForcedCharset, c.charset);
+    EXPECT_EQ(got.Rlogin, c.rlogin);
   }
 }
 

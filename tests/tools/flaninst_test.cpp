@@ -10,6 +10,7 @@
 #include "door/session/door.h"
 #include "door/base/items.h"
 #include "door/setup/settings_file.h"
+#include "gamefiles/boards.h"
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/passwords.h"
@@ -301,6 +302,67 @@ TEST_F(Flaninst, VerbsThatChangeHashesNeedRootAndShowSaysWhatItCannotRead) {
                            "Look alike: \"Al\x8C\" \"ALI\" (only the exact name is its player).\n",
                            "passwords.txt (the port's password hashes) is the port's user's alone: this user cannot read it"})
     EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+}
+
+// The boards a game serves: root adds one and reads its secret once, on a
+// line of its own; only the secret's hash is kept, in a private file; a new
+// secret replaces the old; a removal asks first. Others may not; bad
+// values change nothing.
+TEST_F(Flaninst, BoardsAreAddedWithASecretShownOnceAndRemovedAfterAsking) {
+  env.disk().Put("players.txt", Roster({Playing("Ann Able", 120)}));
+  const std::vector<std::string> add = {"--add-board", "crumb", "--name", "Crumb Castle", "--from",
+                                        "127.0.0.1,2001:db8::/32", "--minutes", "30"};
+  EXPECT_EQ(Run(add), 1);
+  EXPECT_NE(err.str().find("run it as root"), std::string::npos) << err.str();
+  EXPECT_EQ(env.disk().Get("boards.txt"), "<missing>");
+  view.user_id = 0;
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--add-board", "c", "--name", "C", "--from", "127.0.0.1"},
+           {"--add-board", "CRUMB!", "--name", "C", "--from", "127.0.0.1"},
+           {"--add-board", "CRUMB", "--name", "C", "--from", "127.0.0.1/40"},
+           {"--add-board", "CRUMB", "--name", "C", "--from", "127.0.0.1", "--minutes", "0"},
+           {"--add-board", "CRUMB", "--from", "127.0.0.1"},
+           {"--add-board", "CRUMB", "--name", "Say \"hi\"", "--from", "127.0.0.1"},
+           {"--new-secret", "CRUMB", "--name", "C"},
+           {"--remove-board", "CRUMB", "--show"}}) {
+    SCOPED_TRACE(bad[1]);
+    EXPECT_EQ(Run(bad), 2);
+  }
+  EXPECT_EQ(env.disk().Get("boards.txt"), "<missing>");
+
+  ASSERT_EQ(Run(add), 0) << err.str();
+  EXPECT_EQ(env.disk().Get("boards.txt"), "\"CRUMB\",\"Crumb Castle\",\"127.0.0.1,2001:db8::/32\",30,0\r\n");
+  const auto SecretShown = [&] {
+    const std::string text = out.str();
+    const size_t at = text.find("The secret of CRUMB");
+    const size_t start = text.find('\n', at) + 1;
+    return text.substr(start, text.find('\n', start) - start);
+  };
+  const std::string secret = SecretShown();
+  EXPECT_GE(secret.size(), 20u) << out.str();
+  EXPECT_TRUE(BoardSecretMatches(env.disk(), "CRUMB", secret));
+  EXPECT_EQ(env.disk().Get("board_keys.txt").find(secret), std::string::npos);
+  EXPECT_NE(std::find(env.disk().events.begin(), env.disk().events.end(), "private board_keys.txt"),
+            env.disk().events.end());
+  EXPECT_EQ(Run(add), 1);  // the tag is taken
+  EXPECT_NE(err.str().find("serves a board CRUMB already"), std::string::npos) << err.str();
+
+  ASSERT_EQ(Run({"--new-secret", "Crumb"}), 0) << err.str();
+  const std::string next = SecretShown();
+  EXPECT_NE(next, secret);
+  EXPECT_FALSE(BoardSecretMatches(env.disk(), "CRUMB", secret));
+  EXPECT_TRUE(BoardSecretMatches(env.disk(), "CRUMB", next));
+
+  ASSERT_EQ(Run({"--show"}), 0);
+  EXPECT_NE(out.str().find("Board CRUMB: Crumb Castle, from 127.0.0.1,2001:db8::/32, 30 minutes a call, last call never."),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(Run({"--remove-board", "CRUMB"}, "n\n"), 1);
+  EXPECT_TRUE(BoardSecretMatches(env.disk(), "CRUMB", next));
+  EXPECT_EQ(Run({"--remove-board", "CRUMB", "--yes"}), 0);
+  EXPECT_EQ(env.disk().Get("boards.txt"), "");
+  EXPECT_FALSE(BoardSecretMatches(env.disk(), "CRUMB", next));
+  EXPECT_EQ(Run({"--new-secret", "CRUMB"}), 1);  // no such board
 }
 
 // Root takes a name from the port for the board's caller of that name: its

@@ -37,6 +37,7 @@ enum DoorStep : int {
   kStepHandleNotSocket = 123,  // a telnet handle that is no socket
   kStepHandleSetUp = 124,      // a serial handle that takes no line settings
   kStepDropFileName = 125,     // -D names neither a drop file of a known kind nor a directory
+  kStepBoardRefused = 126,     // a board's rlogin call refused (error 70; the reason follows on the line)
   // 126-129: kept for drop files and transports.
   kStepConfigKind = 130,    // flan.cfg is a FIFO, a device or too large
   kStepSettingsFile = 131,  // flanbash.conf, beside flan.cfg, cannot be read

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/rlogin.h"
 #include "door/setup/config.h"
 #include "door/base/door_error.h"
 #include "door/setup/drop_file.h"
@@ -42,6 +43,9 @@ struct DoorSession {
   std::string RateText;      // the rate on the status line: digits, "Local" or empty
   std::string MinutesText;
   std::string DropFilePath;
+  // A board's call over rlogin: its handshake as it ended (a fault, or the
+  // board's tag and secret and the caller's name); nullopt for other calls.
+  std::optional<RloginHandshake> Rlogin;
   std::string ProgramName = "Flanbash ";
   std::string VersionText = "Version 2.00";
   // The caller's line.
@@ -233,6 +237,12 @@ class Door {
 
   // Start-up: the command line, flan.cfg, the drop file, the line, the clock.
   void StartUp(const CommandLine& command);
+  // A board's call: the caller's minutes are the board's, and the leaving
+  // texts name the board rather than flan.cfg's BBS.
+  void ServeBoard(const std::string& board_name, int minutes);
+  // Bytes to the caller's line alone, as they are, then flushed: a
+  // refusal's line to a board's client.
+  void SendToLineOnly(std::string_view bytes);
   // A failure or a missing flan.cfg before start-up opened the caller's
   // line: when the drop file puts the caller on the standard streams,
   // which the console writes to as well, the line is opened there first,
@@ -256,6 +266,9 @@ class Door {
   // The blank line, the white leaving line and a blank line of ReturnToBbs.
   void SendLeavingMessage();
   void OpenCallerLine(const DropFileFacts& facts);
+  // A board's rlogin connection on the standard streams: opens it, reads
+  // the handshake for at most kRloginSeconds and answers it.
+  void OpenRloginLine();
   // Sets the caller's line to `forced`, or (nullopt) to what the caller's
   // terminal shows it takes.
   void SettleCharset(std::optional<Charset> forced);

@@ -132,6 +132,50 @@ void Door::SettleCharset(std::optional<Charset> forced) {
   line_->UseCharset(charset);
 }
 
+namespace {
+// The whole handshake comes within this, or the board is refused.
+constexpr double kRloginSeconds = 10;
+}  // namespace
+
+void Door::OpenRloginLine() {
+  session_.PortName = "rlogin";
+  UseColourCodes();
+  LineSettings settings;
+  settings.rlogin = true;
+  try {
+    line_ = &env_.OpenLine(settings);
+  } catch (const FileError& e) {
+    if (env_.HangupSignalled()) CarrierLost();
+    Fail(ErrorNumberForErrno(e.errno_value), kStepOpenLine);
+  }
+  RloginHandshake& handshake = session_.Rlogin.emplace();
+  const double until = env_.clock().Monotonic() + kRloginSeconds;
+  for (;;) {
+    handshake.Feed(line_->ReadRaw());
+    if (handshake.Ended()) break;
+    if (!line_->Carrier() || env_.HangupSignalled()) CarrierLost();
+    if (env_.clock().Monotonic() >= until) break;
+    env_.Wait({.deadline = until, .caller = true});
+  }
+  // The NUL puts the board's client into its data mode, so that a refusal's
+  // line shows there as well as the game.
+  line_->Write(rlogin::kAccepted);
+  line_->StartKeys(handshake.Complete() ? handshake.input() : "");
+  line_->Flush();
+}
+
+void Door::SendToLineOnly(std::string_view bytes) {
+  if (line_ == nullptr) return;
+  line_->Write(bytes);
+  line_->Flush();
+}
+
+void Door::ServeBoard(const std::string& board_name, int minutes) {
+  config_.BbsName = board_name;
+  session_.MinutesText = std::to_string(minutes);
+  session_.SessionDeadline = session_.SessionStart + SecondsAllowed(session_.MinutesText);
+}
+
 void Door::CheckCarrier() {
   if (trap_running_) return;
   if (env_.HangupSignalled() && !leaving_) CarrierLost();

@@ -59,7 +59,14 @@ void Door::StartUp(const CommandLine& command) {
   std::string where = command.DropFile ? *command.DropFile : config_.DropFileDir;
   session_.DropFilePath = ForwardSlashes(DropFileKindOf(where) == DropFileKind::kNone ? where + "/DORINFO1.DEF" : where);
 
-  if (tail == "LOCAL") {
+  if (command.Rlogin) {
+    // The board's caller plays in colour on an ANSI terminal; the name and
+    // the minutes come once the entrance has judged the handshake.
+    session_.GraphicsMode = "COLOR";
+    session_.MinutesText = "60";
+    OpenRloginLine();
+    if (session_.Rlogin->Complete()) SettleCharset(command.ForcedCharset);
+  } else if (tail == "LOCAL") {
     session_.StatusName = config_.LocalName;
   } else {
     // What -D names is either a drop file or the directory of one; a name

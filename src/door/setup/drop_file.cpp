@@ -233,6 +233,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "--help") {
       c.Help = true;
+    } else if (arg == "--rlogin") {
+      c.Rlogin = true;
     } else if (arg == "-D" || arg == "-d") {
       if (c.DropFile || i + 1 >= args.size() || args[i + 1].empty()) {
         c.Invalid = true;
@@ -256,6 +258,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       c.Tail += (c.Tail.empty() ? "" : " ") + arg;
     }
   }
+  // A board's call names its caller in the handshake: a drop file has no
+  // meaning beside it.
+  if (c.Rlogin && c.DropFile) c.Invalid = true;
   return c;
 }
 
@@ -270,6 +275,8 @@ const char kUsageText[] =
     "  flanbash -D DROPFILE      a call with the drop file DROPFILE (DORINFOn.DEF,\n"
     "  flanbash -D DROPFILE CFG  DOOR32.SYS or DOOR.SYS, or a directory holding one),\n"
     "                            so that one flan.cfg serves every node\n"
+    "  flanbash --rlogin [CFG]   a board's caller on an rlogin connection on the\n"
+    "                            standard streams (inetd style); no drop file\n"
     "  flanbash --help           this text\n"
     "\n"
     "  --charset=auto            (the default) at the start of each call the door asks\n"

@@ -105,7 +105,10 @@ struct CommandLine {
   std::optional<Charset> ForcedCharset;
   std::string Tail;                     // the rest, joined by blanks
   bool Help = false;                    // --help
-  bool Invalid = false;                 // -D without a file or twice, an unknown charset
+  // --rlogin: the standard streams carry a board's rlogin connection, whose
+  // handshake says who calls; no drop file is read.
+  bool Rlogin = false;
+  bool Invalid = false;                 // -D without a file or twice (or with --rlogin), an unknown charset
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 

@@ -1,0 +1,62 @@
+#include "play/board_login.h"
+
+#include "door/base/error_log.h"
+#include "door/base/steps.h"
+#include "gamefiles/names.h"
+
+namespace flan {
+
+namespace {
+
+// The peer's address alone, as the socket gives it ("127.0.0.2 port 5000"
+// gives "127.0.0.2"); empty when the call is no network connection.
+std::string PeerAddress(Door& door) {
+  const std::optional<std::string> from = door.env().CallerAddress();
+  if (!from) return "";
+  return from->substr(0, from->find(" port "));
+}
+
+[[noreturn]] void Refuse(Door& door, const std::string& reason) {
+  const std::optional<std::string> from = door.env().CallerAddress();
+  const std::string where = from ? *from : "an unknown address";
+  const std::string line = "rlogin call from " + where + " refused: " + reason;
+  door.env().LogToSystem(line);
+  try {
+    // A failure line as every other, so that flaninst --check reads it,
+    // with the address and the reason after it.
+    const DoorError refused{kPermissionDenied, kStepBoardRefused};
+    door.files().Append(kErrorLogFile,
+                        ErrorLogLine(door.session().ProgramName, refused, door.env().clock().Now()) + " -- " + line + "\r\n");
+  } catch (const FileError&) {
+    // The system's log has it already.
+  }
+  door.SendToLineOnly("Flanbash refused the call: " + reason + ".\r\n");
+  door.LeaveDoor(ExitReason::kReturned);
+}
+
+}  // namespace
+
+std::string BoardVoucher(const std::string& tag) { return "BOARD " + tag; }
+
+Board AdmitBoard(Door& door) {
+  const RloginHandshake& handshake = *door.session().Rlogin;
+  if (handshake.fault() == RloginFault::kUnfinished) Refuse(door, "the handshake did not all come within 10 seconds");
+  if (!handshake.Complete()) Refuse(door, std::string(RloginFaultText(handshake.fault())));
+  std::optional<Board> board = FindBoard(door.files(), handshake.tag());
+  if (!board) Refuse(door, "no board here has the tag " + handshake.tag());
+  if (!BoardSecretMatches(door.files(), board->Tag, handshake.secret()))
+    Refuse(door, "the secret of the board " + board->Tag + " is wrong");
+  const std::string address = PeerAddress(door);
+  if (!AddressIsAmong(address, board->From))
+    Refuse(door, "the board " + board->Tag + " does not call from " + (address.empty() ? "this address" : address));
+  return *board;
+}
+
+std::string BoardCallerName(Door& door) {
+  const std::string name = TidyName(door.session().Rlogin->name());
+  if (name.size() > kLongestTypedName)
+    Refuse(door, "the caller's name is longer than " + std::to_string(kLongestTypedName) + " characters");
+  return name;
+}
+
+}  // namespace flan
