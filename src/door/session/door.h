@@ -103,9 +103,9 @@ class DoorFiles : public FilesWrapper {
 
 class Door {
  public:
-  // `config`: the settings to start with; StartUp replaces them with
-  // flan.cfg's.
-  explicit Door(Env& env, DoorConfig config = {});
+  // `config`, `settings`: the settings to start with; StartUp replaces
+  // them with flan.cfg's and flanbash.conf's.
+  explicit Door(Env& env, DoorConfig config = {}, MoreSettings settings = {});
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
   ~Door();

@@ -38,8 +38,8 @@ std::string ColourCode(int fore, int back) {
   return code;
 }
 
-Door::Door(Env& env, DoorConfig config)
-    : env_(env), config_(std::move(config)), started_at_(env.clock().Monotonic()) {}
+Door::Door(Env& env, DoorConfig config, MoreSettings settings)
+    : env_(env), config_(std::move(config)), settings_(std::move(settings)), started_at_(env.clock().Monotonic()) {}
 
 Door::~Door() = default;
 
