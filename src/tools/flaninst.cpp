@@ -31,6 +31,7 @@
 #include "tools/game.h"
 #include "tools/port_names.h"
 #include "tools/remove_player.h"
+#include "tools/standings_tool.h"
 
 namespace flan::tools {
 
@@ -46,11 +47,13 @@ struct Options {
   std::optional<std::string> unport;        // --remove-port-name: the name
   // Settings of the file beside flan.cfg: "yes" or "no".
   std::optional<std::string> doorsys_handle;
+  std::optional<std::string> standings_dir;    // a directory or "off"
+  std::optional<std::string> write_standings;  // --write-standings: the directory
 
   bool AnySetting() const {
     for (const auto& s : set)
       if (s) return true;
-    return doorsys_handle.has_value();
+    return doorsys_handle.has_value() || standings_dir.has_value();
   }
 };
 
@@ -110,6 +113,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       const std::optional<bool> yes = YesNoValue(value());
       if (!yes) throw UsageError{"--doorsys-handle takes yes or no, not \"" + args[i] + "\""};
       o.doorsys_handle = *yes ? "yes" : "no";
+    } else if (a == "--standings-dir") {
+      o.standings_dir = value();
+    } else if (a == "--write-standings") {
+      o.write_standings = value();
     } else {
       known = false;
       for (const SettingInfo& s : kSettings) {
@@ -121,6 +128,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (!known) throw UsageError{"unknown option " + a};
   }
+  if (o.write_standings && (o.remove || o.forget || o.unport || o.show || o.new_game || o.check || o.yes ||
+                            o.clear_history || o.if_won || o.AnySetting()))
+    throw UsageError{"--write-standings goes alone (with --config at most)"};
   if (o.remove && (o.show || o.new_game || o.check || o.AnySetting()))
     throw UsageError{"--remove-player goes without --show, --new-game, --check and settings"};
   if (o.forget && (o.remove || o.unport || o.show || o.new_game || o.check || o.AnySetting()))
@@ -216,6 +226,31 @@ void WriteMoreSetting(ToolStreams io, Files& files, const std::string& config_pa
   io.out << "Wrote " << path << " (" << key << " = " << value << ").\n";
 }
 
+// The standings directory to write into flanbash.conf: --standings-dir's
+// value, or the answer to its question when flan.cfg's were asked and it
+// differs from the file's; nullopt for none (a bad option value is told).
+std::optional<std::string> StandingsAnswer(const Options& o, ToolStreams io, Files& files, const std::string& config,
+                                           const DirectoryCheck& is_directory) {
+  if (o.standings_dir) {
+    std::string value = *o.standings_dir;
+    if (std::optional<std::string> problem = CheckStandingsDir(value, is_directory)) {
+      io.err << "flaninst: --standings-dir " << *o.standings_dir << ": " << *problem << "\nNothing was written.\n";
+      return std::nullopt;
+    }
+    return value;
+  }
+  if (o.AnySetting() || o.yes) return std::nullopt;
+  const std::string current = StandingsDirSetting(files, config);
+  for (;;) {
+    io.out << "Score bulletins' directory (off = none) [" << current << "]: " << std::flush;
+    std::string answer = ReadAnswer(io);
+    if (answer.empty()) answer = current;
+    std::optional<std::string> problem = CheckStandingsDir(answer, is_directory);
+    if (!problem) return answer == current ? std::nullopt : std::optional<std::string>(answer);
+    io.out << *problem << "\n";
+  }
+}
+
 // The first link on the way from `path` to the file it names that belongs
 // to neither this user nor root: another user could point it anywhere,
 // at a file of this user's or root's. nullopt when there is none.
@@ -292,6 +327,8 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
     io.out << "Flanbash settings for " << path << (old_text ? "" : NewFileWords(view)) << ".\n";
     AskSettings(io, values, is_directory);
   }
+  const std::optional<std::string> standings = StandingsAnswer(o, io, files, path, is_directory);
+  if (o.standings_dir && !standings) return kBadUsage;
 
   const std::string text = ConfigText(values);
   const bool unchanged = old_text && *old_text == text;
@@ -316,6 +353,7 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
     io.out << "Wrote " << named << (old_text ? "" : NewFileWords(view)) << ".\n";
   }
   if (o.doorsys_handle) WriteMoreSetting(io, files, path, kDoorSysHandleKey, *o.doorsys_handle);
+  if (standings) WriteMoreSetting(io, files, path, kStandingsDirKey, *standings);
   WriteWhenMissing(io, files, lock, kColourFile, DefaultColourScheme(), "the usual colour scheme");
   WriteWhenMissing(io, files, lock, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");
   return kDone;
@@ -407,6 +445,8 @@ std::string UsageText() {
       "       flaninst --check [--config PATH]             look the node over, change nothing\n"
       "       flaninst --new-game [--clear-history] [--if-won] [--yes]\n"
       "                                                    record the game's master, start a new game\n"
+      "       flaninst --write-standings DIR [--config PATH]\n"
+      "                                                    write the score bulletins (and the hero one) now\n"
       "       flaninst --remove-player LETTER... [--yes]   free the slots of these players\n"
       "       flaninst --forget-password NAME [--yes]      let NAME choose a new password on the port\n"
       "       flaninst --remove-port-name NAME [--yes]     give the port's name NAME up, for the BBS\n"
@@ -424,6 +464,10 @@ std::string UsageText() {
       "                   yes: take the caller's name from DOOR.SYS line 36, the handle, instead\n"
       "                   of line 10, the real name (no, the default); kept in flanbash.conf\n"
       "                   beside the configuration file\n"
+      "  --standings-dir DIR|off\n"
+      "                   the directory each completed call writes the score bulletins into\n"
+      "                   (standings.ans, .txt, .html, .json), or off (the default); kept in\n"
+      "                   flanbash.conf\n"
       "\nOther options:\n"
       "  --config PATH    the configuration file to write (default flan.cfg)\n"
       "  --yes            answer yes to every question (replace flan.cfg, start the new game,\n"
@@ -436,6 +480,9 @@ std::string UsageText() {
       "                   mending (each line says how); nothing is created, locked or changed\n"
       "  --new-game       record the winner (or the leader) in hiscores.txt, remove players.txt\n"
       "  --clear-history  with --new-game: remove the history files FLAN1.HST to FLAN20.HST too\n"
+      "  --write-standings DIR\n"
+      "                   write the score bulletins into DIR now, and the hero bulletin where\n"
+      "                   flan.cfg asks for it (line 3), where a call could write them\n"
       "  --if-won         with --new-game: only when the game is won (exit status 3 when it is not,\n"
       "                   with nothing done), for a cron job\n"
       "  --remove-player LETTER...\n"
@@ -470,6 +517,7 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
   }
   try {
     if (o.check) return CheckNode(o.config, io, files, view, is_directory);
+    if (o.write_standings) return WriteStandingsNow(*o.write_standings, o.config, io, files, clock);
     if ((o.show || o.remove || o.forget || o.unport || o.new_game) && HoldsNoGame(o, files, view)) {
       io.err << "flaninst: " << view.CurrentDirectory() << " holds no game: there is no "
              << ConfigPathForTail(o.config) << " in it, nor any other file of a game (" << kRosterFile << ", "
