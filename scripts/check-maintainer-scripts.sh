@@ -109,7 +109,7 @@ case "$case" in
     printf 'secret\n' >"$work/victim"
     chmod 0600 "$work/victim"
     before=$(facts "$work/victim")
-    PLANT="ln -s $work/victim zz && ln -s $work/victim .hidden" first_install ||
+    PLANT="ln -s $work/victim zz && ln -s $work/victim .hidden && ln -s $work bulletins" first_install ||
       fail "the install failed (status $?)"
     [ "$(facts "$work/victim")" = "$before" ] ||
       fail "the victim was changed through a member's link: mode and group $(facts "$work/victim"), was $before"
@@ -119,9 +119,15 @@ case "$case" in
     [ "$(facts "$game/kolor.txt")" = "664 $group_id" ] ||
       fail "kolor.txt is $(facts "$game/kolor.txt"), not 664 of the group"
     if grep -q zz "$state/made"; then fail "the member's name was recorded as the install's: $(cat "$state/made")"; fi
+    # The member's bulletins link: no standings directory through it.
+    if grep -q standings-dir "$game/flanbash.conf" 2>/dev/null; then fail "the bulletins went through a member's link"; fi
     ;;
   purge-played | purge-unplayed)
     first_install || fail "the install failed"
+    [ -d "$game/bulletins" ] && grep -qx 'standings-dir = bulletins' "$game/flanbash.conf" ||
+      fail "the new game writes no score bulletins into bulletins/"
+    # The bulletins a night writes are no play.
+    (cd "$game" && "$flaninst" --write-standings bulletins >/dev/null) || fail "--write-standings failed"
     if [ "$case" = purge-played ]; then
       printf '"Ann Able",120,15,3,0,0,0\r\n' >"$game/players.txt"
       # A member's name that would retitle the sysop's terminal.
