@@ -21,7 +21,9 @@ void SettleCaller(Game& game) {
   if (Vouch(door.files(), name, kVouchedByBbs, false) == Vouching::kVouched) return;
   NoteClash(door.files(), name, kVouchedByBbs);
   door.env().LogToSystem("a caller of the board as \"" + name + "\" was sent back: the name is " + VoucherOf(door.files(), name) +
-                         "'s");
+                             "'s",
+                         LogPriority::kRefusal);
+  door.NoteCallEnding("refused");
   door.ClearScreen();
   door.ShowAt(6, 10, PortPlayerText(name));
   door.Pause(3);

@@ -24,6 +24,7 @@ void Tell(Door& door, int row, const std::string& text, double pause) {
 
 [[noreturn]] void EndCall(Door& door, const std::string& why) {
   // The leaving screen clears this one: the caller gets time to read why.
+  door.NoteCallEnding("refused");
   door.ClearScreen();
   Tell(door, 6, why, kReadingPause);
   door.ReturnToBbs();
@@ -38,7 +39,8 @@ std::string Whole(double value) { return std::to_string(static_cast<long long>(s
 void LogWrongPassword(Door& door, const std::string& name, const WrongPasswords& run) {
   const std::optional<std::string> from = door.env().CallerAddress();
   door.env().LogToSystem("wrong password for \"" + name + "\" from " + (from ? *from : "an unknown address") + " (" +
-                         Whole(run.count) + " in a row)");
+                             Whole(run.count) + " in a row)",
+                         LogPriority::kRefusal);
 }
 
 // A name that guessers have tried lately is asked for its password only

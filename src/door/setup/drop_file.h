@@ -105,6 +105,7 @@ struct CommandLine {
   std::optional<Charset> ForcedCharset;
   std::string Tail;                     // the rest, joined by blanks
   bool Help = false;                    // --help
+  bool LogCalls = false;                // --log-calls: each call's note on standard error
   bool Invalid = false;                 // -D without a file or twice, an unknown charset
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
