@@ -24,7 +24,6 @@ void Tell(Door& door, int row, const std::string& text, double pause) {
 
 [[noreturn]] void EndCall(Door& door, const std::string& why) {
   // The leaving screen clears this one: the caller gets time to read why.
-  door.NoteCallEnding("refused");
   door.ClearScreen();
   Tell(door, 6, why, kReadingPause);
   door.ReturnToBbs();
@@ -55,8 +54,10 @@ void WaitForTurn(Door& door, const std::string& name) {
     // wait away again.
     if (wait <= 0) continue;
     const std::optional<double> deadline = door.LoginDeadline();
-    if (deadline && door.env().clock().Monotonic() + wait >= *deadline)
+    if (deadline && door.env().clock().Monotonic() + wait >= *deadline) {
+      door.NoteCallEnding("refused (too many wrong passwords for \"" + name + "\" lately)");
       EndCall(door, "Too many wrong passwords for " + name + " lately. Call again in " + Whole(wait) + " seconds.");
+    }
     door.ClearScreen();
     Tell(door, 6, "Too many wrong passwords for " + name + " lately: wait " + Whole(wait) + " seconds.", wait);
   }
@@ -74,7 +75,10 @@ void GivePassword(Door& door, const std::string& name, const std::string& hash) 
       return;
     }
     LogWrongPassword(door, name, NoteWrongPassword(door.files(), name, WallNow(door)));
-    if (attempt == kPasswordTries) EndCall(door, "Three wrong passwords. Goodbye.");
+    if (attempt == kPasswordTries) {
+      door.NoteCallEnding("refused (three wrong passwords for \"" + name + "\")");
+      EndCall(door, "Three wrong passwords. Goodbye.");
+    }
     Tell(door, 8, "That is not the password of " + name + ".", kWrongPasswordPause);
   }
 }
@@ -112,7 +116,10 @@ bool ChoosePassword(Door& door, const std::string& name) {
       return false;
     }
     WipeSecret(first);
-    if (attempt == kPasswordTries) EndCall(door, "No password was chosen. Goodbye.");
+    if (attempt == kPasswordTries) {
+      door.NoteCallEnding("refused (no password chosen for \"" + name + "\")");
+      EndCall(door, "No password was chosen. Goodbye.");
+    }
     Tell(door, 11, problem, kWrongPasswordPause);
   }
 }
