@@ -116,7 +116,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--standings-dir") {
       o.standings_dir = value();
     } else if (a == "--write-standings") {
-      o.write_standings = value();
+      // Without a directory: the one of flanbash.conf (the nightly care's).
+      o.write_standings = i + 1 < args.size() && !args[i + 1].starts_with("-") ? args[++i] : "";
     } else {
       known = false;
       for (const SettingInfo& s : kSettings) {
@@ -445,7 +446,7 @@ std::string UsageText() {
       "       flaninst --check [--config PATH]             look the node over, change nothing\n"
       "       flaninst --new-game [--clear-history] [--if-won] [--yes]\n"
       "                                                    record the game's master, start a new game\n"
-      "       flaninst --write-standings DIR [--config PATH]\n"
+      "       flaninst --write-standings [DIR] [--config PATH]\n"
       "                                                    write the score bulletins (and the hero one) now\n"
       "       flaninst --remove-player LETTER... [--yes]   free the slots of these players\n"
       "       flaninst --forget-password NAME [--yes]      let NAME choose a new password on the port\n"
@@ -480,9 +481,11 @@ std::string UsageText() {
       "                   mending (each line says how); nothing is created, locked or changed\n"
       "  --new-game       record the winner (or the leader) in hiscores.txt, remove players.txt\n"
       "  --clear-history  with --new-game: remove the history files FLAN1.HST to FLAN20.HST too\n"
-      "  --write-standings DIR\n"
-      "                   write the score bulletins into DIR now, and the hero bulletin where\n"
-      "                   flan.cfg asks for it (line 3), where a call could write them\n"
+      "  --write-standings [DIR]\n"
+      "                   write the score bulletins into DIR now (without DIR: into the\n"
+      "                   standings directory of flanbash.conf, none when it is off), and the\n"
+      "                   hero bulletin where flan.cfg asks for it (line 3), where a call could\n"
+      "                   write them\n"
       "  --if-won         with --new-game: only when the game is won (exit status 3 when it is not,\n"
       "                   with nothing done), for a cron job\n"
       "  --remove-player LETTER...\n"

@@ -55,19 +55,24 @@ void WriteHeroBulletinNow(ToolStreams io, Files& files, const DoorConfig& config
 
 }  // namespace
 
-int WriteStandingsNow(const std::string& dir, const std::string& config_path, ToolStreams io, Files& files,
+int WriteStandingsNow(const std::string& given, const std::string& config_path, ToolStreams io, Files& files,
                       Clock& clock) {
   const LocalTime now = clock.Now();
   int status = kDone;
-  try {
-    StoreStandings(files, dir, now);
-    io.out << "Wrote standings.ans, standings.txt, standings.html and standings.json into " << dir << ".\n";
-  } catch (const StandingsRefused& refused) {
-    io.err << "flaninst: the score bulletins in " << dir << " were not written: " << refused.words << ".\n";
-    status = kNotDone;
-  } catch (const DoorError& failure) {
-    io.err << "flaninst: the score bulletins in " << dir << " were not written: " << FailureWords(failure) << ".\n";
-    status = kNotDone;
+  const std::string dir = given.empty() ? StandingsDirSetting(files, config_path) : given;
+  if (dir == kStandingsOff) {
+    io.out << "The score bulletins are off (" << kStandingsDirKey << " in " << kSettingsFileName << ").\n";
+  } else {
+    try {
+      StoreStandings(files, dir, now);
+      io.out << "Wrote standings.ans, standings.txt, standings.html and standings.json into " << dir << ".\n";
+    } catch (const StandingsRefused& refused) {
+      io.err << "flaninst: the score bulletins in " << dir << " were not written: " << refused.words << ".\n";
+      status = kNotDone;
+    } catch (const DoorError& failure) {
+      io.err << "flaninst: the score bulletins in " << dir << " were not written: " << FailureWords(failure) << ".\n";
+      status = kNotDone;
+    }
   }
   const std::optional<std::string> cfg = files.Read(files.Resolve(config_path), Links::kFollow);
   if (!cfg) return status;

@@ -22,7 +22,8 @@ std::optional<std::string> CheckStandingsDir(std::string& value, const Directory
 // the directory, or "off".
 std::string StandingsDirSetting(Files& files, const std::string& config_path);
 
-// --write-standings DIR: the four score bulletins into `dir`, and the hero
+// --write-standings DIR: the four score bulletins into `dir` (empty: the
+// standings directory of flanbash.conf, none when it is off), and the hero
 // bulletin where the configuration file at `config_path` asks for it (line
 // 3), each where a call could write it. kDone, or kNotDone with the reason
 // on io.err.

@@ -591,6 +591,14 @@ TEST_F(Flaninst, WriteStandingsWritesTheBulletinsNow) {
             std::string::npos)
       << err.str();
   EXPECT_EQ(env.disk().Get("/home/ann/standings.ans"), "<missing>");
+
+  // Without a directory, the one of flanbash.conf (the nightly care's).
+  env.disk().Put("flanbash.conf", "standings-dir = web\n");
+  ASSERT_EQ(Run({"--write-standings"}), 0) << err.str();
+  EXPECT_NE(env.disk().Get("web/standings.html"), "<missing>");
+  env.disk().Put("flanbash.conf", "standings-dir = off\n");
+  ASSERT_EQ(Run({"--write-standings"}), 0) << err.str();
+  EXPECT_NE(out.str().find("The score bulletins are off"), std::string::npos) << out.str();
 }
 
 TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
