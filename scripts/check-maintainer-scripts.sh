@@ -54,6 +54,7 @@ Accept=yes
 WantedBy=sockets.target
 EOF
 : >"$root/lib/systemd/system/flanbash@.service"
+printf '[Timer]\nOnCalendar=*-*-* 04:00:00\n\n[Install]\nWantedBy=timers.target\n' >"$root/lib/systemd/system/flanbash-daily.timer"
 
 # Stand-ins: the group and the user exist; the directory's override is
 # its owner and mode; chgrp and chown take the group's name for its id.
@@ -156,7 +157,8 @@ case "$case" in
     # What a purge of an older package left: the game without kolor.txt.
     rm -f "$game/kolor.txt"
     run postrm purge >/dev/null
-    run postinst configure "" || fail "the reinstall failed"
+    # ... and so does the sysop's "systemctl enable" again.
+    ln -s /lib/systemd/system/flanbash-daily.timer "$timer"
     for name in kolor.txt hiscores.txt; do
       [ -f "$game/$name" ] || fail "the reinstall did not write the missing $name"
     done
@@ -166,6 +168,14 @@ case "$case" in
     ;;
   units)
     first_install || fail "the install failed"
+    timer="$root/etc/systemd/system/timers.target.wants/flanbash-daily.timer"
+    [ -L "$timer" ] || fail "the install did not turn the nightly care on"
+    # The sysop's "systemctl disable" stands at an upgrade.
+    rm "$timer"
+    run postinst configure 1.0 || fail "the upgrade failed"
+    if [ -L "$timer" ]; then fail "an upgrade turned the sysop's disabled nightly care on again"; fi
+    # ... and so does the sysop's "systemctl enable" again.
+    ln -s /lib/systemd/system/flanbash-daily.timer "$timer"
     # The sysop's "systemctl enable flanbash.socket".
     mkdir -p "$root/etc/systemd/system/sockets.target.wants"
     ln -s /lib/systemd/system/flanbash.socket "$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
@@ -176,6 +186,8 @@ case "$case" in
     link="$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
     if [ -L "$link" ]; then fail "the purge left the enabled socket's link $(readlink "$link")"; fi
     if [ -L "$root/etc/systemd/system/flanbash.socket" ]; then fail "the purge left the socket masked"; fi
+    if [ -L "$timer" ]; then fail "the purge left the nightly care's link"; fi
+    if [ -L "$root/etc/systemd/system/flanbash-daily.timer" ]; then fail "the purge left the timer masked"; fi
     ;;
   *)
     echo "unknown case $case" >&2
