@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gamefiles/history.h"
+#include "play/caller.h"
 #include "screens/colours.h"
 
 namespace flan {
@@ -27,8 +28,10 @@ struct ThrowEntry {
 
 // The colours (UseColour, Colours) come from CallColours.
 struct CallState : CallColours {
+  // Who the caller is, as the entrance settled it (caller.h).
   std::string CallerName;       // first name, one blank, last name
   std::string CallerFirstName;  // CallerName up to its first blank
+  Voucher VouchedBy = Voucher::kConsole;
 
   int CallerSlot = 0;      // 0: the caller is not on the roster
   int FreeSlot = 0;        // lowest free slot at load; 0: roster full

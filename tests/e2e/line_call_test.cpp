@@ -377,7 +377,6 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
     std::string sees;  // as code page 437
     std::string then[2];  // what each caller types
     bool compare;      // both screens must show the same
-    bool after_rest = false;  // typed after the caller's rest past the editor
   };
   const std::string e_acute[2] = {"\xC3\xA9", "\x82"};
   const Step steps[] = {
@@ -393,7 +392,7 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
       {"Enter 0 (zero) to quit :", {arrows + "a", arrows + "a"}, true},
       {"Press escape when finished",
        {"cafX\x7f" + e_acute[0] + "!\x1b", "cafX\x7f" + e_acute[1] + "!\x1b"}, false},
-      {"Hit [ENTER]", {"\r", "\r"}, true, true},
+      {kConfirmationShown, {"\r", "\r"}, true},
       {"\x1b[8H\x1b[31C", {"0", "0"}, false},
       {"Get the last laugh!", {arrows + "A", arrows + "A"}, true},
   };
@@ -421,7 +420,6 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
       }
       screens[k] = Screen(terminals[k], step.sees, from[k]);
       from[k] = modem_->output().size();
-      if (step.after_rest) CallerSees(*door_, *modem_, "\x01\x02\x03", from[k], kAfterRemarkSeconds);
       modem_->Type(step.then[k]);
       modems[k] = std::move(modem_);
       doors[k] = std::move(door_);
@@ -465,7 +463,6 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
   struct {
     std::string caller_sees;
     const char* then_type;
-    bool after_rest = false;  // typed after the caller's rest past the editor
   } script[] = {
       {"Do You Need Instructions (Y/N)?", "Y"},
       {"Flanbash's Help Screen #1", ""},
@@ -483,7 +480,7 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
       {"Enter 0 (zero) to quit :", "a"},
       {"Press escape when finished", "Pie for you\r\r\r\r\r"},
       // Saved: the editor cleared, the cursor back at the letter prompt.
-      {"Hit [ENTER]", "\r", true},
+      {kConfirmationShown, "\r"},
       {"\x1b[8H\x1b[31C", "0"},
       {"Get the last laugh!", "A"},
   };
@@ -491,7 +488,6 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
     SCOPED_TRACE(step.caller_sees);
     ASSERT_TRUE(CallerSees(door, modem, step.caller_sees, from, 20)) << modem.output().substr(from);
     from = modem.output().find(step.caller_sees, from) + 1;
-    if (step.after_rest) CallerSees(door, modem, "\x01\x02\x03", from, kAfterRemarkSeconds);
     modem.Type(step.then_type);
   }
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();

@@ -36,19 +36,16 @@ std::string Roster(const std::vector<std::string>& rows) {
   return text;
 }
 
-// Waits for each prompt in turn and answers it with its keys, after the
-// caller's rest where the door drops what is typed at once.
+// Waits for each prompt in turn and answers it with its keys.
 struct Step {
   std::string prompt;
   const char* keys;
-  bool after_rest = false;
 };
 void Play(PtyProcess& door, const std::vector<Step>& script) {
   for (const Step& step : script) {
     SCOPED_TRACE(step.prompt);
     // The cartoon takes ten seconds before the throws.
     ASSERT_TRUE(door.WaitFor(step.prompt, 20)) << door.Output();
-    if (step.after_rest) Rest(door, kAfterRemarkSeconds);
     door.Type(step.keys);
   }
 }
@@ -84,7 +81,7 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
       {"to any of the players ? (Y/N) ", "y"},
       {"Enter 0 (zero) to quit :", "b"},
       {"Press escape when finished", "Duck faster, Bo\r\r\r\r\r"},
-      {"Hit [ENTER]", "\r0", true},
+      {kConfirmationShown, "\r0"},
       {"Get the last laugh!", "b"},
   }));
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();

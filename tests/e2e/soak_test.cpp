@@ -468,9 +468,8 @@ class Line {
       }
     } else if (Seen(" Press escape when finished ")) {
       Act(remark_text_ + "\x1b");
-    } else if (Seen("Thankyou, End of Message. Hit [ENTER]") && Now() - last_action_time_ >= kAfterRemarkSeconds) {
-      // Answered after a rest: what follows the editor's end at once is
-      // dropped.
+    } else if (Seen(kConfirmationShown)) {
+      // Answered once it shows: what comes before it is dropped.
       effect_.entries.push_back({remark_to_, remark_text_});
       remark_saved_ = true;
       Act("\r0");

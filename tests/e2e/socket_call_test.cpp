@@ -613,9 +613,8 @@ void Utf8Terminal::PlayThroughTmux(const std::string& client) {
   tmux.Type("\u00e9!");
   ASSERT_TRUE(tmux.Shows(door, " 1> caf\u00e9!")) << tmux.Screen();
   tmux.Keys("Escape");
-  ASSERT_TRUE(tmux.Shows(door, "Hit [ENTER]")) << tmux.Screen();
-  // After a rest: what follows the editor's end at once is dropped.
-  door.WaitFor("\x01\x02\x03", kAfterRemarkSeconds);
+  // Answered once it shows: what comes before it is dropped.
+  ASSERT_TRUE(tmux.Shows(door, kConfirmationShown)) << tmux.Screen();
   tmux.Keys("Enter");
   door.WaitFor("\x01\x02\x03", 0.3);
   tmux.Type("0");
