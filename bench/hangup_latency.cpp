@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "e2e/dropped_typing.h"
+#include "support/config_text.h"
 #include "support/pty_process.h"
+#include "support/sample_files.h"
 
 namespace {
 
@@ -51,8 +53,7 @@ struct State {
   bool first_call_of_the_day = false;
 };
 
-const std::string kConfig =
-    "Bench BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1000000\r\n1\r\nNO\r\n";
+const std::string kConfig = flan::testing::ConfigText({.bbs_name = "Bench BBS", .range = "1000000"});
 
 // JOE's last call was today (no theft offer) or on another day.
 std::string Roster(bool joe_played_today) {
@@ -79,10 +80,9 @@ std::string WaitingIn(pid_t pid) {
 std::optional<double> Measure(const State& state, std::string& where) {
   TempDir dir;
   dir.Write("flan.cfg", kConfig);
-  dir.Write("DORINFO1.DEF", std::string("BENCH BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\n") +
-                                state.first + "\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  dir.Write("DORINFO1.DEF", flan::testing::DorinfoText({.board = "BENCH BBS", .first = state.first}));
   dir.Write("players.txt", Roster(!state.first_call_of_the_day));
-  for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(FLAN_SAMPLES, name);
+  CopyColoursAndFame(dir);
   int lock = -1;
   if (state.hold_roster_lock) {
     lock = open((dir.path() + "/players.lck").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);

@@ -31,7 +31,9 @@
 #include <vector>
 
 #include "e2e/dropped_typing.h"
+#include "support/config_text.h"
 #include "support/pty_process.h"
+#include "support/sample_files.h"
 
 namespace {
 
@@ -196,9 +198,8 @@ int main(int argc, char** argv) {
   }
 
   TempDir dir;
-  dir.Write("flan.cfg", "Bench BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1000000\r\n1\r\nNO\r\n");
-  dir.Write("DORINFO1.DEF",
-            "BENCH BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  dir.Write("flan.cfg", flan::testing::ConfigText({.bbs_name = "Bench BBS", .range = "1000000"}));
+  dir.Write("DORINFO1.DEF", flan::testing::DorinfoText({.board = "BENCH BBS"}));
   // JOE played earlier today: no theft offer.
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
       "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15," + std::to_string(local.tm_mday) + ",0,0,0\r\n";
   for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
   dir.Write("players.txt", rows);
-  for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(FLAN_SAMPLES, name);
+  CopyColoursAndFame(dir);
   const std::string trace = dir.path() + "/trace";
 
   const std::string rows_at_start = dir.Read("players.txt");

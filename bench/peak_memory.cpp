@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "support/config_text.h"
 #include "support/pty_process.h"
+#include "support/sample_files.h"
 
 namespace {
 
@@ -39,8 +41,7 @@ constexpr long long kHugeHistory = 100'000'000;
 // reads, so that the review's whole share is real entries.
 constexpr size_t kWrittenTail = 3 << 20;
 
-const std::string kConfig =
-    "Bench BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
+const std::string kConfig = flan::testing::ConfigText({.bbs_name = "Bench BBS"});
 const std::string kTitle = "Do You Need Instructions (Y/N)?";
 const std::string kJoin = "Do you want to register to Play : ";
 
@@ -60,10 +61,11 @@ std::string Join(const std::vector<std::string>& lines) {
 
 // A drop file of each kind for a local caller named `name`.
 std::string Dorinfo(const std::string& name) {
-  return Join({"BENCH BBS", "The", "Sysop", "COM0", "38400 BAUD,N,8,1", "0", name, "CALLER", "TOWN", "2", "100", "45"});
+  return flan::testing::DorinfoText({.board = "BENCH BBS", .port = "COM0", .first = name});
 }
 std::string Door32(const std::string& name) {
-  return Join({"0", "0", "38400", "Bench BBS", "1", "Real Name", name, "100", "45", "1", "1"});
+  return flan::testing::Door32Text({.type = "0", .handle = "0", .board = "Bench BBS", .record = "1", .real = "Real Name",
+                                    .alias = name, .security = "100"});
 }
 std::string DoorSys(const std::string& name) {
   std::vector<std::string> lines(52);
@@ -203,7 +205,7 @@ int main(int argc, char** argv) {
     TempDir dir;
     dir.Write("flan.cfg", kConfig);
     dir.Write("players.txt", Roster());
-    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(FLAN_SAMPLES, name);
+    CopyColoursAndFame(dir);
     if (!call.arrange(dir)) {
       std::printf("  %-40s could not write its files\n", call.name);
       status = 2;

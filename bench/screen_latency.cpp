@@ -34,7 +34,9 @@
 #include <string>
 #include <vector>
 
+#include "support/config_text.h"
 #include "support/pty_process.h"
+#include "support/sample_files.h"
 
 namespace {
 
@@ -47,8 +49,7 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-const std::string kConfig =
-    "Bench BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
+const std::string kConfig = flan::testing::ConfigText({.bbs_name = "Bench BBS"});
 
 // The first screen of a port call, then each key the caller types and the
 // screen it asks for, known by its last text.
@@ -139,7 +140,7 @@ class Caller {
 std::optional<std::vector<double>> Measure(const std::string& program, bool quick_ack, double gap) {
   TempDir dir;
   dir.Write("flan.cfg", kConfig);
-  for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(FLAN_SAMPLES, name);
+  CopyColoursAndFame(dir);
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;

@@ -94,7 +94,10 @@ getent group flanbash >/dev/null && getent passwd flanbash >/dev/null && ok "the
   bad "the group or the user flanbash is missing"
 [ "$(id -gn flanbash)" = flanbash ] && ok "the user flanbash is in the group flanbash" || bad "the user's group is $(id -gn flanbash)"
 [ "$(mode "$game")" = "2775 root:flanbash" ] && ok "$game is $(mode "$game")" || bad "$game is $(mode "$game")"
-for f in flan.cfg kolor.txt hiscores.txt; do
+# flan.cfg says where every node's call writes: root's alone to change.
+[ "$(mode "$game/flan.cfg")" = "644 root:flanbash" ] && ok "flan.cfg is $(mode "$game/flan.cfg")" ||
+  bad "flan.cfg is $(mode "$game/flan.cfg")"
+for f in kolor.txt hiscores.txt; do
   [ "$(mode "$game/$f")" = "664 root:flanbash" ] && ok "$f is $(mode "$game/$f")" || bad "$f is $(mode "$game/$f")"
 done
 [ ! -e "$game/players.txt" ] && ok "no players yet" || bad "the new game has players"
@@ -151,7 +154,7 @@ sleep 1
 for name in "Ann Able" "Bob Baker" "Sally Sysop"; do
   grep -q "\"$name\",1" "$game/players.txt" && ok "players.txt holds $name" || bad "players.txt lacks $name"
 done
-[ "$(mode "$game/passwords.txt")" = "660 flanbash:flanbash" ] && ok "passwords.txt is $(mode "$game/passwords.txt")" ||
+[ "$(mode "$game/passwords.txt")" = "600 flanbash:flanbash" ] && ok "passwords.txt is $(mode "$game/passwords.txt")" ||
   bad "passwords.txt is $(mode "$game/passwords.txt")"
 grep -q 'custard\|meringue' "$game/passwords.txt" && bad "a password in passwords.txt" || ok "no password in passwords.txt"
 open guess "telnet 127.0.0.1 $port"
@@ -205,11 +208,11 @@ dpkg -r flanbash 2>&1 | sed 's/^/    | /'
   bad "the game directory was not kept"
 say "   dpkg --purge flanbash"
 dpkg --purge flanbash 2>&1 | sed 's/^/    | /'
-for f in flan.cfg kolor.txt hiscores.txt; do
-  [ ! -e "$game/$f" ] && ok "purged the package's $f" || bad "the package's $f is still there"
+# A game that was played is kept whole, with what it needs to run.
+for f in flan.cfg kolor.txt hiscores.txt players.txt passwords.txt; do
+  [ -f "$game/$f" ] && ok "the played game's $f kept" || bad "the played game's $f went"
 done
-[ -f "$game/players.txt" ] && [ -f "$game/passwords.txt" ] && ok "the game's own files left: $(ls -A "$game" | tr '\n' ' ')" ||
-  bad "the game's own files went"
+say "    the game's files left: $(ls -A "$game" | tr '\n' ' ')"
 
 # --- the machine as it was ---------------------------------------------------
 userdel flantest

@@ -18,6 +18,8 @@ bool LocaleIsUtf8(std::string_view lc_all, std::string_view lc_ctype, std::strin
 // The Unicode character code page 437 shows for `byte` (1 is the smiling
 // face, 219 the full block). Byte 0 gives 0.
 char32_t Cp437Glyph(unsigned char byte);
+// Appends `c` (below U+10000, as every glyph is) to `out` as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 
 // The code page 437 byte that shows `c`, or nullopt when it has none.
 // Only characters from 32 up are mapped back (no control glyphs).

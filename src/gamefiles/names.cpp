@@ -20,6 +20,13 @@ constexpr std::array<const char*, 128> kPlainLetters = [] {
   return t;
 }();
 
+// Adds `name` to `names` unless it holds the same name already.
+void AddOnce(std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names)
+    if (SameName(n, name)) return;
+  names.push_back(name);
+}
+
 }  // namespace
 
 bool SameName(std::string_view a, std::string_view b) { return a == b; }
@@ -59,12 +66,27 @@ std::vector<std::string> HeldNamesMeant(const std::vector<std::string>& held, st
     if (SameName(h, name)) return {h};
   const std::string key = LookAlikeKey(name);
   std::vector<std::string> alike;
+  for (const std::string& h : held)
+    if (!h.empty() && LookAlikeKey(h) == key) AddOnce(alike, h);
+  return alike;
+}
+
+std::vector<std::vector<std::string>> LookAlikeGroups(const std::vector<std::string>& held) {
+  std::vector<std::string> keys;
+  std::vector<std::vector<std::string>> groups;
   for (const std::string& h : held) {
-    if (h.empty() || LookAlikeKey(h) != key) continue;
-    bool seen = false;
-    for (const std::string& a : alike) seen = seen || SameName(a, h);
-    if (!seen) alike.push_back(h);
+    const std::string key = LookAlikeKey(h);
+    size_t at = 0;
+    while (at < keys.size() && keys[at] != key) ++at;
+    if (at == keys.size()) {
+      keys.push_back(key);
+      groups.emplace_back();
+    }
+    AddOnce(groups[at], h);
   }
+  std::vector<std::vector<std::string>> alike;
+  for (std::vector<std::string>& g : groups)
+    if (g.size() >= 2) alike.push_back(std::move(g));
   return alike;
 }
 

@@ -35,4 +35,10 @@ std::string LookAlikeKey(std::string_view name);
 // before keys were kept, several).
 std::vector<std::string> HeldNamesMeant(const std::vector<std::string>& held, std::string_view name);
 
+// The names of `held` that look alike, from before keys were kept: each
+// group two or more different names of one look-alike key, the groups in
+// the order of their first name in `held`, each group's names in the order
+// held.
+std::vector<std::vector<std::string>> LookAlikeGroups(const std::vector<std::string>& held);
+
 }  // namespace flan

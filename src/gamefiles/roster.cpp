@@ -94,7 +94,7 @@ LoadResult ApplyLoadedRoster(const RosterRows& rows, int today, std::string_view
     }
   }
   found.winner_slot = WinnerSlot(rows);
-  found.game_won = found.winner_slot > 0 ? 1 : 0;
+  found.game_won = found.winner_slot > 0;
   if (found.caller_slot > 0) {
     found.pies_in_hand = PiesOnCalling(rows[found.caller_slot], today);
   }
@@ -148,7 +148,8 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
   SaveResult result;
   for (int n = 1; n <= kRosterSlots; ++n)
     result.freed[n] = !roster.NameAtLoad[n].empty() && file_identity.slot[n] != roster.IdentityAtLoad.slot[n];
-  const int c = IsRosterSlot(caller_slot) && !result.freed[caller_slot] ? caller_slot : 0;
+  // The caller's slot of the load, unless the sysop has freed it since.
+  const int loaded_slot = IsRosterSlot(caller_slot) && !result.freed[caller_slot] ? caller_slot : 0;
   RosterRows merged = file;
   std::array<double, kRosterSlots + 1> points_change{}, adjustment_change{};
   for (int n = 1; n <= kRosterSlots; ++n) {
@@ -161,31 +162,31 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
   }
 
   result.caller_slot_before = IsRosterSlot(caller_slot) ? caller_slot : 0;
-  result.moved = c != result.caller_slot_before;
-  if (c > 0) {
-    const PlayerRow mine = roster.rows[c];
-    int slot = c;
-    const bool newcomer = roster.NameAtLoad[c].empty() && !mine.PlayerName.empty();
+  result.moved = loaded_slot != result.caller_slot_before;
+  if (loaded_slot > 0) {
+    const PlayerRow mine = roster.rows[loaded_slot];
+    int slot = loaded_slot;
+    const bool newcomer = roster.NameAtLoad[loaded_slot].empty() && !mine.PlayerName.empty();
     bool stored_before = false;
-    if (newcomer && SameName(file[c].PlayerName, mine.PlayerName)) {
+    if (newcomer && SameName(file[loaded_slot].PlayerName, mine.PlayerName)) {
       // The same caller joined into this slot on another line and saved
       // first: that row already holds the joining points, and the history
       // file is the caller's own since.
-      merged[c].PlayerPoints -= kNewcomerPoints;
+      merged[loaded_slot].PlayerPoints -= kNewcomerPoints;
       stored_before = true;
     }
-    if (!file[c].PlayerName.empty() && !SameName(file[c].PlayerName, mine.PlayerName)) {
+    if (!file[loaded_slot].PlayerName.empty() && !SameName(file[loaded_slot].PlayerName, mine.PlayerName)) {
       // Another line's newcomer took this slot first. Their row stays as
       // the file holds it; the caller moves to the lowest slot free now,
       // taking along what this call changed in the caller's row.
-      merged[c] = file[c];
-      result.row_kept_from_file = c;
+      merged[loaded_slot] = file[loaded_slot];
+      result.row_kept_from_file = loaded_slot;
       slot = 0;
       for (int n = 1; n <= kRosterSlots && slot == 0; ++n)
         if (file[n].PlayerName.empty()) slot = n;
       if (slot > 0) {
-        merged[slot].PlayerPoints += points_change[c];
-        merged[slot].PieAdjustment += adjustment_change[c];
+        merged[slot].PlayerPoints += points_change[loaded_slot];
+        merged[slot].PieAdjustment += adjustment_change[loaded_slot];
       }
     }
     if (slot > 0) {
@@ -193,7 +194,7 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
       row.PlayerName = mine.PlayerName;
       row.LastPlayDay = mine.LastPlayDay;
       row.StealAttempted = mine.StealAttempted;
-      row.TrapTarget = mine.TrapTarget == c ? slot : mine.TrapTarget;
+      row.TrapTarget = mine.TrapTarget == loaded_slot ? slot : mine.TrapTarget;
       // A trap at a player who is no longer there would catch whoever
       // took the slot since.
       const int target = static_cast<int>(mine.TrapTarget);
@@ -201,7 +202,7 @@ SaveResult MergeRoster(const RosterRows& file, const RosterIdentity& file_identi
       row.PiesLeft = pies_in_hand;
     }
     result.caller_slot = slot;
-    result.moved = slot != c;
+    result.moved = slot != loaded_slot;
     if (newcomer && !stored_before && slot > 0) result.joined_slot = slot;
   }
 

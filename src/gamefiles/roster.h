@@ -81,7 +81,7 @@ struct LoadResult {
   int caller_slot = 0;     // the highest slot named `caller_name`; 0: none
   int free_slot = 0;       // the lowest free slot; 0: the roster is full
   int active_players = 0;  // named slots
-  int game_won = 0;        // 1: some row has 500 or more points
+  bool game_won = false;   // some row has 500 or more points
   int winner_slot = 0;     // the highest slot with 500 or more points
   double pies_in_hand = 0; // the caller's pies for this call (0 when not on
                            // the roster): a new day's ration plus the row's

@@ -17,8 +17,8 @@ constexpr char SlotLetter(int slot) { return static_cast<char>('A' + slot - 1); 
 // The slot a letter chooses, in either case ("c" and "C" are 3); 0 for any
 // other byte.
 constexpr int SlotOfLetter(char letter) {
-  const int n = (letter >= 'a' && letter <= 'z' ? letter - 'a' : letter - 'A') + 1;
-  return IsRosterSlot(n) ? n : 0;
+  const int slot = (letter >= 'a' && letter <= 'z' ? letter - 'a' : letter - 'A') + 1;
+  return IsRosterSlot(slot) ? slot : 0;
 }
 
 }  // namespace flan

@@ -33,9 +33,10 @@ std::string PieFrameRow(int k) { return Shade(kPieLead[k]) + kPieRows[k]; }
 
 void ArrivalAnimation(Game& game) {
   Door& door = game.door;
-  // Ten seconds with nothing to answer: what the caller types meanwhile is
-  // no throw, and is dropped at the end. What was typed before is kept.
-  const Door::TypedAhead before = door.MarkTypedAhead();
+  // Ten seconds with nothing to answer: what the caller types from the
+  // moment it begins to the moment its last shade goes out is no throw, and
+  // is dropped. What was typed before is kept for the throws.
+  const Door::TypingMark start = door.MarkTyping();
   SelectColourPair(door, game.call, 4);
   for (int k = 0; k < 6; ++k) door.ShowAt(18 + k, kFaceColumn, kSleepingFace[k]);
   door.ShowAt(20, 5, "Wake!               ");
@@ -66,7 +67,7 @@ void ArrivalAnimation(Game& game) {
 
   door.ShowAt(20, 5, Shade(21));
   door.ShowAt(21, 5, Shade(21));
-  door.DropTypedSince(before);
+  door.DropTypedSince(start);
 }
 
 }  // namespace flan

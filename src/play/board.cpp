@@ -44,8 +44,8 @@ std::string Letter(int r) { return std::string(1, SlotLetter(r - 1)); }
 
 int SlotFromKey(Key key, const PlayerRoster& roster) {
   if (!key.HasCharacter()) return 0;
-  const int n = SlotOfLetter(key.Character());
-  return n != 0 && !roster[n].PlayerName.empty() ? n : 0;
+  const int slot = SlotOfLetter(key.Character());
+  return slot != 0 && !roster[slot].PlayerName.empty() ? slot : 0;
 }
 
 std::string FrameLine(int r) {
@@ -116,20 +116,22 @@ void ShowResultLabel(Game& game, std::string_view label) {
   game.door.ShowAt(7, 19, label);
 }
 
-void ShowResultRow(Game& game, int n, int v, std::string_view points_text) {
-  int k = n % 5;
-  if (k == 0) k = 5;
+void ShowResultRow(Game& game, int throw_number, int victim, std::string_view points_text) {
+  int row = throw_number % 5;
+  if (row == 0) row = 5;
   SelectColourPair(game.door, game.call, 4);
   // The row is the panel from screen column 5 to 34: a long name stops at
   // its edge instead of running over the frame into another player's row,
   // and the whole row is cleared so that no end of an earlier name stays.
-  game.door.ShowAt(8 + k, 4, std::string(kResultRowWidth, ' '));
-  std::string text = NumberText(n) + (n < 10 ? " " : "") + "  " + game.roster[v].PlayerName;
-  game.door.ShowAt(8 + k, 4, text.substr(0, kResultRowWidth));
-  game.door.ShowAt(8 + k, 30, points_text);
+  game.door.ShowAt(8 + row, 4, std::string(kResultRowWidth, ' '));
+  std::string text = NumberText(throw_number) + (throw_number < 10 ? " " : "") + "  " + game.roster[victim].PlayerName;
+  game.door.ShowAt(8 + row, 4, text.substr(0, kResultRowWidth));
+  game.door.ShowAt(8 + row, 30, points_text);
 }
 
-void ShowSlotPoints(Game& game, int s) { game.door.ShowAt(s + 1, 73, AlignedPoints(game.roster[s].PlayerPoints)); }
+void ShowSlotPoints(Game& game, int slot) {
+  game.door.ShowAt(slot + 1, 73, AlignedPoints(game.roster[slot].PlayerPoints));
+}
 
 void ShowVisitTotal(Game& game) { game.door.ShowAt(15, 24, AlignedPoints(game.call.VisitTotal)); }
 

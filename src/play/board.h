@@ -42,10 +42,11 @@ void ListThrowers(Game& game);
 void ShowPies(Game& game);
 // Writes a 12-character result label over the last one.
 void ShowResultLabel(Game& game, std::string_view label);
-// Throw n against slot v in result row n modulo 5 (5 for a multiple of 5).
-void ShowResultRow(Game& game, int n, int v, std::string_view points_text);
-// Rewrites slot s's points cell.
-void ShowSlotPoints(Game& game, int s);
+// Throw `throw_number` against slot `victim` in result row throw_number
+// modulo 5 (5 for a multiple of 5).
+void ShowResultRow(Game& game, int throw_number, int victim, std::string_view points_text);
+// Rewrites the slot's points cell.
+void ShowSlotPoints(Game& game, int slot);
 // Rewrites the call's total after "TOTAL POINTS =".
 void ShowVisitTotal(Game& game);
 

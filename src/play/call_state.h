@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gamefiles/history.h"
+#include "play/caller.h"
 #include "screens/colours.h"
 
 namespace flan {
@@ -27,16 +28,18 @@ struct ThrowEntry {
 
 // The colours (UseColour, Colours) come from CallColours.
 struct CallState : CallColours {
+  // Who the caller is, as the entrance settled it (caller.h).
   std::string CallerName;       // first name, one blank, last name
   std::string CallerFirstName;  // CallerName up to its first blank
+  Voucher VouchedBy = Voucher::kConsole;
 
   int CallerSlot = 0;      // 0: the caller is not on the roster
   int FreeSlot = 0;        // lowest free slot at load; 0: roster full
   int ActivePlayers = 0;   // named slots (plus the caller once joined)
-  int GameWon = 0;         // 1: some row had 500 or more points at load
+  bool GameWon = false;    // some row had 500 or more points at load
   int WinnerSlot = 0;      // highest slot with 500 or more points at load
   double PiesInHand = 0;   // pies the caller may still throw
-  int PlayedToday = 1;     // 0: first call of the day, or not on the roster
+  bool PlayedToday = true; // false: first call of the day, or not on the roster
 
   int ThrowCount = 0;               // throws made in this call
   std::vector<ThrowEntry> ThrowLog;  // entry n describes throw n

@@ -13,12 +13,12 @@ const std::string kBlank65(65, ' ');
 }  // namespace
 
 void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster) {
-  const int c = call.CallerSlot;
-  if (!IsRosterSlot(c)) return;
+  const int slot = call.CallerSlot;
+  if (!IsRosterSlot(slot)) return;
   // A newcomer who joined in this call has no history yet: what the slot's
   // file still holds was written to its last player, and goes at the save.
   std::optional<ShownHistory> shown;
-  if (!roster.NameAtLoad[c].empty()) shown = ReadHistoryForReview(door.files(), c);
+  if (!roster.NameAtLoad[slot].empty()) shown = ReadHistoryForReview(door.files(), slot);
   if (!shown) {
     door.ClearScreen();
     SelectColourPair(door, call, 3);
@@ -62,9 +62,9 @@ void HistoryReview(Door& door, const CallState& call, const PlayerRoster& roster
   // Shown: only its length and digest are needed from here on.
   std::string().swap(shown->text);
   door.Send("\n");
-  door.Line("            Your current score is " + NumberText(roster[c].PlayerPoints));
+  door.Line("            Your current score is " + NumberText(roster[slot].PlayerPoints));
   door.Line("            Do you Want to Delete this file ? (Y/N)");
-  if (door.AskYesNo() == "Y") RemoveShownHistory(door.files(), c, *shown);
+  if (door.AskYesNo() == "Y") RemoveShownHistory(door.files(), slot, *shown);
 }
 
 }  // namespace flan

@@ -92,10 +92,10 @@ void JoinStep(Game& game) {
     // second call of the day it lapses unused.
     PlayerRow& mine = game.roster[call.CallerSlot];
     mine.PieAdjustment = 0;
-    if (mine.LastPlayDay != door.Today()) call.PlayedToday = 0;
+    if (mine.LastPlayDay != door.Today()) call.PlayedToday = false;
     return;
   }
-  call.PlayedToday = 0;
+  call.PlayedToday = false;
   if (call.FreeSlot == 0) {
     RosterFullScreen(game);
     return;

@@ -1,7 +1,6 @@
 #include "play/name_entry.h"
 
 #include "gamefiles/names.h"
-#include "play/port_login.h"
 
 namespace flan {
 
@@ -9,9 +8,9 @@ namespace {
 
 // One name, asked for on a clear screen until it can be stored. A name of
 // nothing (or of blanks only) is asked for again: every caller who just
-// pressed Enter would otherwise share one player. A caller on the line
-// gets the name tidied (names.h): blanks at its ends or doubled inside
-// would make another player of the same look.
+// pressed Enter would otherwise share one player. A tidied name has no
+// blanks at its ends or doubled inside, which would make another player
+// of the same look.
 std::string AskName(Door& door, std::string_view prompt, bool tidy) {
   for (;;) {
     door.ClearScreen();
@@ -31,43 +30,35 @@ std::string Capitalise(std::string_view name) {
   return out;
 }
 
-void EnterCallerName(Game& game) {
-  Door& door = game.door;
-  std::string first, last;
-  // A caller on the line proves the name with its password (port_login.h),
-  // within two minutes of the connection; the console's player is the
-  // sysop's own, and types the names as they come.
-  const bool on_line = !door.session().LocalSession;
-  if (on_line) door.SetLoginDeadline(door.StartMoment() + kLoginSeconds);
-  for (bool confirmed = false; !confirmed;) {
-    first = AskName(door, "Please type your First name : ", on_line);
-    last = AskName(door, " Now type your last name please : ", on_line);
+std::string EnterName(Door& door, const ProveName& prove) {
+  const bool proved = static_cast<bool>(prove);
+  for (;;) {
+    const std::string first = AskName(door, "Please type your First name : ", proved);
+    const std::string last = AskName(door, " Now type your last name please : ", proved);
+    const std::string name = first + " " + last;
     for (;;) {
       door.ClearScreen();
-      const std::string answer = Upper(door.InputAt(6, 10, first + " " + last + " " + " < Do I have it right (y/n) "));
+      const std::string answer = Upper(door.InputAt(6, 10, name + " " + " < Do I have it right (y/n) "));
       if (answer == "N") break;
       if (answer != "Y") continue;
-      if (!on_line) {
-        confirmed = true;
-      } else if (first.size() + 1 + last.size() > kLongestTypedName) {
+      if (!proved) return name;
+      if (name.size() > kLongestTypedName) {
         door.ClearScreen();
         door.ShowAt(6, 10, "A name is at most " + std::to_string(kLongestTypedName) + " characters: type a shorter one.");
         door.Pause(3);
-      } else {
-        confirmed = PortLogin(door, first + " " + last);
+      } else if (prove(door, name)) {
+        return name;
       }
       break;
     }
   }
-  door.SetLoginDeadline(std::nullopt);
-  game.call.CallerName = first + " " + last;
+}
+
+bool AskColour(Door& door) {
   for (;;) {
     door.ClearScreen();
     const std::string answer = Upper(door.InputAt(6, 10, "Do you want color : "));
-    if (answer == "N" || answer == "Y") {
-      game.call.UseColour = answer == "Y" ? 1 : 0;
-      return;
-    }
+    if (answer == "N" || answer == "Y") return answer == "Y";
   }
 }
 

@@ -77,13 +77,12 @@ std::vector<std::string> EditRemark(Door& door) {
 }
 
 // After the remark: "Y" types it again from the addressee on, Enter keeps
-// it; keys typed on from the editor without a pause count for neither.
-// Returns true to keep it.
+// it; keys typed before the question shows (the rest of a paste that ran
+// past the editor's end) count for neither. Returns true to keep it.
 bool ConfirmRemark(Door& door) {
   door.ShowAt(13, 1, " Thankyou, End of Message. Hit [ENTER]  ");
   door.ShowAt(12, 1, "Press (Y) if you want to re-type message");
-  // The editor is over: only a key pressed after a pause answers.
-  door.DropTypingUntilQuiet(kQuietAfterRemark);
+  door.DropTypedBeforePrompt();
   for (;;) {
     const Key key = door.GetKey();
     if (key == 'Y' || key == 'y') return false;

@@ -21,10 +21,6 @@ inline constexpr int kRemarksPerCall = 5;
 inline constexpr size_t kRemarkWidth = 40;
 // How far back from the 41st character a wrap looks for a blank.
 inline constexpr size_t kWrapReach = 15;
-// When the editor ends, what the caller typed on is dropped up to a pause of
-// this many seconds: a paste longer than a remark must not answer the
-// confirmation or choose the next addressee.
-inline constexpr double kQuietAfterRemark = 0.5;
 // Cursor left, a blank over the character, cursor left again.
 inline constexpr char kEraseSequence[] = "\x1b[D \x1b[D";
 

@@ -21,6 +21,14 @@ namespace flan {
 
 namespace {
 
+// From here on the call knows the caller only by what the entrance settled.
+void TakeCaller(CallState& call, const Caller& caller) {
+  call.CallerName = caller.name;
+  call.CallerFirstName = caller.name.substr(0, caller.name.find(' '));
+  call.VouchedBy = caller.vouched_by;
+  call.UseColour = caller.colour;
+}
+
 [[noreturn]] void PlayCall(Game& game) {
   Door& door = game.door;
   CallState& call = game.call;
@@ -31,16 +39,13 @@ namespace {
     // The seconds of the time of day, 0 to 59, replace start-up's seed.
     door.env().random().Seed(door.env().clock().Now().second);
     call.Colours = LoadColourScheme(door.files());
-    call.CallerName = door.session().CallerName;
-    call.UseColour = door.session().GraphicsMode == "COLOR" ? 1 : 0;
   });
-  GuardUnexpectedFailures(kStepNameEntry, [&] { SettleCaller(game); });
-  call.CallerFirstName = call.CallerName.substr(0, call.CallerName.find(' '));
+  GuardUnexpectedFailures(kStepNameEntry, [&] { TakeCaller(call, SettleCaller(door)); });
 
   GuardUnexpectedFailures(kStepTitle, [&] { ShowTitle(door, call); });
 
   GuardUnexpectedFailures(kStepRosterLoad, [&] { LoadCallRoster(door.files(), door.Today(), call, game.roster); });
-  if (call.GameWon == 1) GuardUnexpectedFailures(kStepWinnerScreen, [&] { WinnerScreen(door, call, call.WinnerSlot, game.roster); });
+  if (call.GameWon) GuardUnexpectedFailures(kStepWinnerScreen, [&] { WinnerScreen(door, call, call.WinnerSlot, game.roster); });
   GuardUnexpectedFailures(kStepJoining, [&] { JoinStep(game); });
 
   if (call.ActivePlayers >= door.config().MinimumPlayers)

@@ -22,13 +22,13 @@ void Dialog(Door& door, std::string_view row20, std::string_view row21) {
 int ChooseVictim(Game& game) {
   Door& door = game.door;
   for (;;) {
-    const int v = SlotFromKey(door.GetKey(), game.roster);
-    if (v == 0) continue;
-    if (game.roster[v].PieAdjustment <= kTheftLimit) {
+    const int slot = SlotFromKey(door.GetKey(), game.roster);
+    if (slot == 0) continue;
+    if (game.roster[slot].PieAdjustment <= kTheftLimit) {
       Dialog(door, "   Somebody beat you  ", " to it, choose another");
       continue;
     }
-    return v;
+    return slot;
   }
 }
 
@@ -36,7 +36,7 @@ int ChooseVictim(Game& game) {
 
 int StealDraw(double r) { return static_cast<int>(std::floor(r * 3)) + 1; }
 
-bool StealIsOffered(const CallState& call) { return call.PlayedToday == 0 && call.PiesInHand >= kStolenPies; }
+bool StealIsOffered(const CallState& call) { return !call.PlayedToday && call.PiesInHand >= kStolenPies; }
 
 void StealOffer(Game& game) {
   Door& door = game.door;
@@ -48,9 +48,9 @@ void StealOffer(Game& game) {
   if (door.AskYesNo() != "Y") return;
 
   Dialog(door, "    Pick a Victim's   ", "         Letter:      ");
-  const int v = ChooseVictim(game);
+  const int victim_slot = ChooseVictim(game);
   const bool stolen = StealDraw(door.env().random().Next()) != 1;
-  PlayerRow& victim = game.roster[v];
+  PlayerRow& victim = game.roster[victim_slot];
   if (stolen) {
     victim.PieAdjustment -= kStolenPies;
     call.PiesInHand += kStolenPies;
@@ -66,7 +66,7 @@ void StealOffer(Game& game) {
   game.roster[call.CallerSlot].StealAttempted = 1;
   door.ShowAt(22, kDialogColumn, "   <<<Hit any Key>>>  ");
   door.GetKey();
-  AppendForCall(game, v, stolen ? TheftBlock(thief) : FailedTheftBlock(thief));
+  AppendForCall(game, victim_slot, stolen ? TheftBlock(thief) : FailedTheftBlock(thief));
 }
 
 }  // namespace flan

@@ -33,14 +33,14 @@ std::string ThrowPointsText(int code) {
   return text.size() == 2 ? " " + text : text;
 }
 
-void Throw(Game& game, int v) {
+void Throw(Game& game, int victim) {
   Door& door = game.door;
   CallState& call = game.call;
   PlayerRoster& roster = game.roster;
   call.ThrowCount += 1;
   call.PiesInHand -= 1;
   int code = OutcomeOfDraw(ThrowDraw(door.env().random().Next(), door.config().ThrowRange));
-  if (code == kDucked && call.CallerSlot != 0 && roster[v].TrapTarget == call.CallerSlot) code = kTrapped;
+  if (code == kDucked && call.CallerSlot != 0 && roster[victim].TrapTarget == call.CallerSlot) code = kTrapped;
 
   door.ShowAt(20, 5);
   const std::string points_text = ThrowPointsText(code);
@@ -71,15 +71,15 @@ void Throw(Game& game, int v) {
     call.VisitTotal += thrower_change;
     ShowVisitTotal(game);
   }
-  if (trapped) AppendForCall(game, v, TrapBlock(roster[call.CallerSlot].PlayerName));
+  if (trapped) AppendForCall(game, victim, TrapBlock(roster[call.CallerSlot].PlayerName));
   if (call.VisitTotal >= kWinningPoints) door.Send("You have won better quit!!!!!!");
-  ShowResultRow(game, call.ThrowCount, v, points_text);
+  ShowResultRow(game, call.ThrowCount, victim, points_text);
   ShowResultLabel(game, Outcome(code).ResultLabel);
-  call.ThrowLog.push_back({v, code});
+  call.ThrowLog.push_back({victim, code});
   roster[call.CallerSlot].PlayerPoints += thrower_change;
   ShowSlotPoints(game, call.CallerSlot);
-  roster[v].PlayerPoints += Outcome(code).VictimPoints;
-  ShowSlotPoints(game, v);
+  roster[victim].PlayerPoints += Outcome(code).VictimPoints;
+  ShowSlotPoints(game, victim);
 }
 
 void StartPlay(Game& game) {
@@ -89,9 +89,9 @@ void StartPlay(Game& game) {
   for (;;) {
     const Key key = door.GetKey();
     if (key == '0') return;
-    const int v = SlotFromKey(key, game.roster);
-    if (v == 0) continue;
-    if (game.call.PiesInHand > 0) Throw(game, v);
+    const int victim = SlotFromKey(key, game.roster);
+    if (victim == 0) continue;
+    if (game.call.PiesInHand > 0) Throw(game, victim);
     ShowPies(game);
   }
 }

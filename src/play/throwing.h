@@ -17,8 +17,8 @@ int OutcomeOfDraw(double draw);
 // The board's 3-character points text of a throw's outcome (a trap: "-20").
 std::string ThrowPointsText(int code);
 
-// One throw at slot v: a pie, a draw, the caption, the board and the points.
-void Throw(Game& game, int v);
+// One throw at slot `victim`: a pie, a draw, the caption, the board and the points.
+void Throw(Game& game, int victim);
 
 // The throwing loop: runs until the caller presses "0".
 void StartPlay(Game& game);

@@ -98,14 +98,14 @@ void TrapOffer(Game& game) {
   CallState& call = game.call;
   SelectColourPair(door, call, 9);
   for (int r = 1; r <= kTrapBoxLines; ++r) door.ShowAt(r, 1, TrapBoxLine(r));
-  int v = 0;
-  while (v == 0) {
+  int target = 0;
+  while (target == 0) {
     const Key key = door.GetKey();
     if (call.CallerSlot == 0) return;
-    v = SlotFromKey(key, game.roster);
+    target = SlotFromKey(key, game.roster);
   }
   door.ShowAt(23, 15, "Setting trap... One Moment...");
-  game.roster[call.CallerSlot].TrapTarget = v;
+  game.roster[call.CallerSlot].TrapTarget = target;
 }
 
 }  // namespace flan

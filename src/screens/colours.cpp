@@ -2,8 +2,8 @@
 
 namespace flan {
 
-void SelectColourPair(Door& door, const ColourScheme& scheme, int use_colour, int k) {
-  if (use_colour != 1 || k < 1 || k > 12) return;
+void SelectColourPair(Door& door, const ColourScheme& scheme, bool use_colour, int k) {
+  if (!use_colour || k < 1 || k > 12) return;
   door.SendInColour(scheme.pairs[k].fore, scheme.pairs[k].back);
 }
 

@@ -10,13 +10,13 @@
 namespace flan {
 
 struct CallColours {
-  int UseColour = 0;      // 1: colour codes are sent
+  bool UseColour = false;  // colour codes are sent
   ColourScheme Colours;   // the sysop's twelve colour pairs
 };
 
-// Sends pair k's colour code through the door when `use_colour` is 1; does
+// Sends pair k's colour code through the door when `use_colour` is set; does
 // nothing at all otherwise. k outside 1..12 sends nothing.
-void SelectColourPair(Door& door, const ColourScheme& scheme, int use_colour, int k);
+void SelectColourPair(Door& door, const ColourScheme& scheme, bool use_colour, int k);
 // The same with the call's scheme and UseColour.
 void SelectColourPair(Door& door, const CallColours& colours, int k);
 

@@ -120,16 +120,7 @@ std::string PortReport(Files& files) {
     held = HeldNames(files);
   } catch (const DoorError&) {
   }
-  std::vector<std::string> told;
-  for (const std::string& n : held) {
-    const std::string key = LookAlikeKey(n);
-    if (std::find(told.begin(), told.end(), key) != told.end()) continue;
-    std::vector<std::string> alike;
-    for (const std::string& m : held)
-      if (LookAlikeKey(m) == key && std::none_of(alike.begin(), alike.end(), [&](const std::string& a) { return SameName(a, m); }))
-        alike.push_back(m);
-    if (alike.size() < 2) continue;
-    told.push_back(key);
+  for (const std::vector<std::string>& alike : LookAlikeGroups(held)) {
     out += "Look alike:";
     for (const std::string& a : alike) out += " " + Quoted(a);
     out += " (only the exact name is its player).\n";

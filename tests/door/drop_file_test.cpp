@@ -7,6 +7,7 @@
 
 #include "door/setup/drop_file.h"
 #include "support/door_fixture.h"
+#include "support/sample_files.h"
 
 namespace flan::testing {
 namespace {
@@ -19,7 +20,8 @@ std::string Join(const std::vector<std::string>& lines) {
 
 std::string Door32(const std::string& type, const std::string& handle, const std::string& real,
                    const std::string& alias, const std::string& emulation = "1", const std::string& minutes = "30") {
-  return Join({type, handle, "38400", "Mystic BBS v1.12", "17", real, alias, "20", minutes, emulation, "2"});
+  return Door32Text({.type = type, .handle = handle, .board = "Mystic BBS v1.12", .record = "17", .real = real,
+                     .alias = alias, .security = "20", .minutes = minutes, .emulation = emulation, .node = "2"});
 }
 
 // A DOOR.SYS of 52 lines with the given lines (numbered from 1) set.
@@ -32,7 +34,9 @@ std::string DoorSys(const std::map<int, std::string>& set, int count = 52) {
 
 std::string Dorinfo(const std::string& port, const std::string& first, const std::string& last,
                     const std::string& graphics = "2") {
-  return Join({"Dux BBS", "SYSOP", "", port, "2400 BAUD,N,8,1", "0", first, last, "Town", graphics, "100", "30"});
+  return DorinfoText({.board = "Dux BBS", .sysop_first = "SYSOP", .sysop_last = "", .port = port,
+                      .rate = "2400 BAUD,N,8,1", .first = first, .last = last, .town = "Town", .graphics = graphics,
+                      .minutes = "30"});
 }
 
 struct Want {
@@ -122,7 +126,7 @@ TEST_F(DropFiles, EachKindGivesTheSameSession) {
     SCOPED_TRACE(c.name);
     env.disk().files.clear();
     env.opened.reset();
-    WriteConfig("Dux BBS", "10\r\n2\r\nNO\r\n");
+    WriteConfig();
     for (const auto& [path, content] : c.files) env.disk().Put(path, content);
     ExitReason how = Run({}, [&](Door&) { Check(c.want); });
     EXPECT_EQ(how, ExitReason::kReturned) << env.disk().Get("flan.err");
@@ -154,7 +158,7 @@ TEST_F(DropFiles, TheSettingsFileBesideTheConfigurationChoosesDoorSysLine36) {
     SCOPED_TRACE(c.name);
     env.disk().files.clear();
     const std::string config = c.config.empty() ? "flan.cfg" : c.config;
-    WriteConfig("Dux BBS", "10\r\n2\r\nNO\r\n", config);
+    WriteConfig(config);
     // The file beside flan.cfg is not the one beside another configuration.
     if (!c.config.empty()) env.disk().Put("flanbash.conf", "doorsys-handle = no\n");
     if (!c.settings.empty()) env.disk().Put(config.substr(0, config.find_last_of('/') + 1) + "flanbash.conf", c.settings);
@@ -237,7 +241,8 @@ TEST_F(DropFiles, ConfigurationLineTwoOrTheCommandLineMayNameTheFile) {
     env.disk().files.clear();
     env.keyboard().output.clear();
     std::string cfg = c.args.size() > 2 ? c.args[2] : "flan.cfg";
-    env.disk().Put(cfg, "Dux BBS\r\n" + c.line_two + "\r\nY\r\nB\r\nH\r\n6\r\n7\r\nSysop\r\n9\r\n10,2,NO\r\n");
+    config_lines.drop_dir = c.line_two;
+    WriteConfig(cfg);
     env.disk().Put(c.path, c.content);
     std::string name = "<none>";
     const ExitReason how = Run(c.args, [&](Door& door) { name = door.session().CallerName; });

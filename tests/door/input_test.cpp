@@ -38,70 +38,47 @@ class Input : public ::testing::Test {
   Door door{env, ConfigNamed("Dux BBS")};
 };
 
-// Over a stretch that reads no keys: what waited at the mark is kept on both
-// keyboards, in order; what came after it is dropped.
-TEST_F(Input, KeysTypedSinceAMarkAreDroppedAndThoseBeforeItKept) {
+// Over a stretch that reads no keys: what had arrived by its start is kept
+// on both keyboards, in order; what came from then until its last output
+// went out is dropped, a key the door reads only afterwards too; what comes
+// after that is the caller's.
+TEST_F(Input, KeysTypedOverAStretchAreDroppedAndThoseBeforeAndAfterItKept) {
   Remote();
   env.caller().Type("ab");
   env.keyboard().Type("x");
-  const Door::TypedAhead mark = door.MarkTypedAhead();
+  const Door::TypingMark start = door.MarkTyping();
   env.caller().Type("cd", 1);
   env.keyboard().Type("y", 2);
   door.Pause(3);
-  door.DropTypedSince(mark);
-  env.caller().Type("e", 4);
-  EXPECT_EQ(door.GetKey(), 'x');
-  EXPECT_EQ(door.GetKey(), 'a');
-  EXPECT_EQ(door.GetKey(), 'b');
-  EXPECT_EQ(door.GetKey(), 'e');
+  door.Send("the stretch's last output");
+  // Typed at the very moment it goes out: it was waiting then.
+  env.caller().Type("w");
+  door.DropTypedSince(start);
+  env.caller().Type("e", 0.1);
+  for (char want : {'x', 'a', 'b', 'e'}) EXPECT_EQ(door.GetKey(), want);
 }
 
-// What waits and what follows it without a quiet spell is dropped, however
-// long the run of keys; the first key after the spell is the next one read.
-TEST_F(Input, TypingIsDroppedUntilItPausesForTheQuietSpell) {
+// A prompt that asks for it takes only what is typed once it shows, on the
+// line and at the sysop's keyboard: what came before it, at once or long
+// before, is dropped; a key a moment after it is taken at once.
+TEST_F(Input, APromptTakesOnlyWhatIsTypedOnceItShows) {
   Remote();
-  env.caller().Type("waiting");
-  env.keyboard().Type("local");
-  for (int k = 1; k <= 40; ++k) env.caller().Type("p", 0.4 * k);  // a slow paste, 16 s
-  env.caller().Type("K", 16 + 0.6);
-  door.DropTypingUntilQuiet(0.5);
-  EXPECT_NEAR(env.now, 16.5, 1e-9);
-  EXPECT_EQ(door.GetKey(), 'K');
-  // Nothing typed: the spell alone.
-  door.DropTypingUntilQuiet(0.5);
-  EXPECT_NEAR(env.now, 17.1, 1e-9);
-}
-
-// The drop waits as every wait does: a hang-up or a termination signal ends
-// the call there, and a stream of keys that never pauses is dropped for five
-// minutes at most.
-TEST_F(Input, DroppingTypingEndsOnAHangUpOrASignalAndAfterFiveMinutes) {
-  struct {
-    const char* name;
-    std::function<void(FakeEnv&)> arrange;
-    std::optional<ExitReason> reason;
-    double at;
-  } cases[] = {
-      {"hang-up", [](FakeEnv& e) { e.caller().HangUp(2); }, ExitReason::kCarrierLost, 2},
-      {"signal", [](FakeEnv& e) { e.signal_at = 2; }, ExitReason::kCarrierLost, 2},
-      {"no pause", [](FakeEnv&) {}, std::nullopt, 300},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeEnv fresh;
-    Door other(fresh, ConfigNamed("Dux BBS"));
-    other.OpenSerialLine({"", "", "", "/dev/ttyS1", "2400 BAUD,N,8,1"});
-    for (int k = 0; k < 3100; ++k) fresh.caller().Type("x", 0.1 * k);
-    c.arrange(fresh);
-    std::optional<ExitReason> reason;
-    try {
-      other.DropTypingUntilQuiet(0.5);
-    } catch (const DoorExit& exit) {
-      reason = exit.reason;
-    }
-    EXPECT_EQ(reason, c.reason);
-    EXPECT_NEAR(fresh.now, c.at, 0.1);
-  }
+  env.caller().Type("early");
+  env.keyboard().Type("s");
+  env.caller().Type("Y", 0.5);
+  door.Pause(1);
+  door.ShowAt(12, 1, "Press (Y) : ");
+  env.caller().Type("t");
+  door.DropTypedBeforePrompt();
+  env.caller().Type("\r", 0.1);
+  env.keyboard().Type("k", 0.2);
+  EXPECT_EQ(door.GetKey(), '\r');
+  EXPECT_NEAR(env.now, 1.1, 1e-9);
+  EXPECT_EQ(door.GetKey(), 'k');
+  // Elsewhere typing ahead is kept.
+  env.caller().Type("n");
+  door.ShowAt(13, 1, "Next : ");
+  EXPECT_EQ(door.GetKey(), 'n');
 }
 
 TEST_F(Input, InputLineEditsWithBackspaceBelAndDelAndEchoesOnBothScreens) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "support/door_fixture.h"
+#include "support/sample_files.h"
 
 namespace flan::testing {
 namespace {
@@ -135,8 +136,8 @@ TEST_F(Session, LocalSessionHasNoTerminalToAsk) {
 }
 
 TEST_F(Session, LongStatusNamePushesTheCentreTextRight) {
+  config_lines.local_name = std::string(40, 'N');
   WriteConfig();
-  env.disk().Put("flan.cfg", "Dux BBS\r\nD\r\nY\r\nB\r\nH\r\n6\r\n7\r\n" + std::string(40, 'N') + "\r\n9\r\n5,2,NO\r\n");
   std::string screen;
   Run({"LOCAL"}, [&](Door& door) {
     door.DrawStatusLine();
@@ -184,7 +185,8 @@ TEST_F(Session, MissingConfigurationAndMissingDropFileExits) {
 }
 
 TEST_F(Session, CommandTailOtherThanLocalIsTheConfigurationPath) {
-  WriteConfig("Other BBS", "10\r\n2\r\nNO\r\n", "LOCAL X");
+  config_lines.bbs_name = "Other BBS";
+  WriteConfig("LOCAL X");
   WriteDropFile("COM0");
   Run({"local", "x"}, [](Door& door) {
     EXPECT_EQ(door.config().BbsName, "Other BBS");
@@ -200,8 +202,10 @@ TEST_F(Session, CommandTailOtherThanLocalIsTheConfigurationPath) {
 // as written (the one flaninst --config writes); only when there is none is
 // a name in another case taken.
 TEST_F(Session, ConfigurationPathIsTheNameAsWrittenFirst) {
-  WriteConfig("Lower BBS", "10\r\n2\r\nNO\r\n", "cfg/node.cfg");
-  WriteConfig("Upper BBS", "10\r\n2\r\nNO\r\n", "cfg/NODE.CFG");
+  config_lines.bbs_name = "Lower BBS";
+  WriteConfig("cfg/node.cfg");
+  config_lines.bbs_name = "Upper BBS";
+  WriteConfig("cfg/NODE.CFG");
   WriteDropFile("COM0");
   std::string bbs;
   auto run = [&](std::vector<std::string> args) {
@@ -280,7 +284,8 @@ TEST_F(Session, RemoteCallerRatesAndLineSettings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.port + " " + c.rate_line + " at [" + c.port_rate + "]");
     env.opened.reset();
-    WriteConfig("Dux BBS", "10\r\n2\r\n" + c.port_rate + "\r\n");
+    config_lines.rate = c.port_rate;
+    WriteConfig();
     WriteDropFile(c.port, c.rate_line);
     Run({}, [&](Door& door) {
       EXPECT_EQ(door.session().CallerRate, c.want_rate);
@@ -443,9 +448,9 @@ TEST_F(Session, ErrorTrapReportsOnBothScreensAndLogsOneRecord) {
 
 TEST_F(Session, ConfigurationThatEndsEarlyGoesToTheTrap) {
   struct { std::string text; std::string want_log; } cases[] = {
-      {"only\r\nthree\r\nlines\r\n", " ERROR 62 at line 101 "},
-      {"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n", " ERROR 62 at line 102 "},
-      {"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nten,2,NO\r\n", " ERROR 13 at line 102 "},
+      {FirstLines(ConfigText(), 3), " ERROR 62 at line 101 "},
+      {FirstLines(ConfigText(), 10), " ERROR 62 at line 102 "},
+      {ConfigText({.range = "ten", .min_players = "2", .items_on_one_line = true}), " ERROR 13 at line 102 "},
   };
   for (const auto& c : cases) {
     env.disk().files.clear();
@@ -470,21 +475,26 @@ TEST_F(Session, AFailureBeforeTheLineIsOpenReachesACallerOnTheStandardStreams) {
     bool to_caller;
     std::string shown;   // on the screen that gets the report
   } cases[] = {
-      {"flan.cfg cut short, the charset forced", {"--charset=cp437", "-D", "C:/DOOR/DORINFO1.DEF"}, "Dux BBS\r\n.\r\n",
+      {"flan.cfg cut short, the charset forced", {"--charset=cp437", "-D", "C:/DOOR/DORINFO1.DEF"},
+       FirstLines(ConfigText({.bbs_name = "Dux BBS"}), 2),
        "COM1", true, "Please notify SYSOP: Pgm failure in Flanbash "},
       {"no flan.cfg", {"-D", "C:/DOOR/DORINFO1.DEF", "--charset=utf-8"}, "", "COM2", true,
        " There is no Flan.cfg file run the Flaninst program!"},
-      {"a bad item, the drop file of line 2", {"--charset=cp437"}, "Dux\r\nC:\\DOOR\r\nY\r\n.\r\nH\r\n\r\n\r\nS\r\n\r\nx,2,NO\r\n",
+      {"a bad item, the drop file of line 2", {"--charset=cp437"},
+       ConfigText({.bbs_name = "Dux", .drop_dir = "C:\\DOOR", .bulletin = "Y", .bulletin_file = "H", .local_name = "S",
+                   .range = "x", .min_players = "2", .items_on_one_line = true}),
        "COM1", true, "Please notify SYSOP"},
-      {"a local call", {"-D", "C:/DOOR/DORINFO1.DEF"}, "Dux BBS\r\n", "COM0", false, "Please notify SYSOP"},
-      {"a serial device", {"-D", "C:/DOOR/DORINFO1.DEF"}, "Dux BBS\r\n", "/dev/ttyS0", false, "Please notify SYSOP"},
+      {"a local call", {"-D", "C:/DOOR/DORINFO1.DEF"}, FirstLines(ConfigText({.bbs_name = "Dux BBS"}), 1), "COM0", false, "Please notify SYSOP"},
+      {"a serial device", {"-D", "C:/DOOR/DORINFO1.DEF"}, FirstLines(ConfigText({.bbs_name = "Dux BBS"}), 1),
+       "/dev/ttyS0", false, "Please notify SYSOP"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeEnv call;
     if (!c.config.empty()) call.disk().Put("flan.cfg", c.config);
-    call.disk().Put("C:/DOOR/DORINFO1.DEF", "Dux BBS\r\nSYSOP\r\n\r\n" + c.port +
-                                                "\r\n2400 BAUD,N,8,1\r\n0\r\nJANE\r\nDOE\r\nTown\r\n2\r\n100\r\n30\r\n");
+    call.disk().Put("C:/DOOR/DORINFO1.DEF", DorinfoText({.board = "Dux BBS", .sysop_first = "SYSOP", .sysop_last = "",
+                                                         .port = c.port, .rate = "2400 BAUD,N,8,1", .first = "JANE",
+                                                         .last = "DOE", .town = "Town", .minutes = "30"}));
     RunDoor(ParseCommandLine(c.args), call, [](Door&) {});
     const std::string& caller = call.caller().output;
     const std::string& local = call.keyboard().output;

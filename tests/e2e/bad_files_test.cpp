@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "dropped_typing.h"
+#include "support/config_text.h"
 #include "support/pty_process.h"
 #include "support/temp_dir.h"
+#include "support/sample_files.h"
 
 namespace flan::testing {
 namespace {
@@ -34,10 +36,8 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-const std::string kConfig =
-    "Dux Test BBS\r\n.\r\nY\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
-const std::string kDropFile =
-    "DUX BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n";
+const std::string kConfig = ConfigText({.bulletin = "Y"});
+const std::string kDropFile = DorinfoText();
 const std::string kRoster = [] {
   std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,1,0,0,0\r\n";
   for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
@@ -195,12 +195,8 @@ struct Target {
   std::array<int, std::size(kDamages)> error;
 };
 
-std::string Sample(const std::string& name) {
-  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-const std::string kColours = Sample("kolor.txt");
-const std::string kHallOfFame = Sample("hiscores.txt");
+const std::string kColours = SampleFile("kolor.txt");
+const std::string kHallOfFame = SampleFile("hiscores.txt");
 
 // 53: no such file (a directory or a dangling link where flan.cfg
 // belongs, a dangling link for the drop file); 54: not a regular file (or a link where a game file belongs); 59: far
@@ -318,7 +314,7 @@ TEST(BadFiles, NoCrashNoHangAndNothingElseChanges) {
 // line's rows, its colours).
 TEST(BadFiles, AFailureAtStartUpReachesTheCallerInTheCallersCharset) {
   TempDir dir;
-  dir.Write("flan.cfg", "Dux Test BBS\r\n.\r\nY\r\n");
+  dir.Write("flan.cfg", FirstLines(kConfig, 3));
   dir.Write("DORINFO1.DEF", kDropFile);
   PtyProcess door(FLANBASH_BIN, {"--charset=cp437", "-D", "DORINFO1.DEF"}, dir.path(), {"LANG=C.UTF-8"});
   EXPECT_EQ(door.WaitExit(10), 1) << door.Output();

@@ -11,15 +11,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/config_text.h"
 #include "support/pty_process.h"
 #include "support/vt_screen.h"
+#include "support/sample_files.h"
 #include "two_players.h"
 
 namespace flan::testing {
 namespace {
 
-const std::string kConfig =
-    "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
+const std::string kConfig = ConfigText();
 
 double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -124,7 +125,7 @@ TEST(DoorEndToEnd, DashDTakesADirectoryButNoFileOfAnUnknownName) {
 TEST(DoorEndToEnd, LocalCallShowsTheStatusLineAndF10ReturnsToTheBbs) {
   TempDir dir;
   dir.Write("flan.cfg", kConfig);
-  for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(SAMPLES_DIR, name);
+  CopyColoursAndFame(dir);
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
   ASSERT_TRUE(door.WaitFor("[F10]=Return to BBS")) << door.Output();
   VtScreen vt;
@@ -143,8 +144,7 @@ TEST(DoorEndToEnd, LocalCallShowsTheStatusLineAndF10ReturnsToTheBbs) {
 using DirectoryListing = TwoPlayerGame;
 
 TEST_F(DirectoryListing, CallFindsTheDropFileInAnyCaseAndItsSaveRemovesAKilledSavesLeftover) {
-  dir_.Write("dorinfo1.def",
-             "DUX BBS\r\nThe\r\nSysop\r\nCOM0\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  dir_.Write("dorinfo1.def", DorinfoText({.port = "COM0"}));
   dir_.Write("players.txt.tmpK1LL3D", "half a roster");
   PtyProcess door(FLANBASH_BIN, {}, dir_.path());
   const struct {
@@ -182,10 +182,9 @@ TEST(DoorEndToEnd, StandardInputAtItsEndEndsTheCallWithinASecond) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.Write("flan.cfg", kConfig);
-    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir.CopyFrom(SAMPLES_DIR, name);
+    CopyColoursAndFame(dir);
     dir.Write("players.txt", roster);
-    dir.Write("DORINFO1.DEF", "Dux Test BBS\r\nThe\r\nSysop\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\n"
-                              "TOWN\r\n2\r\n100\r\n30\r\n");
+    dir.Write("DORINFO1.DEF", DorinfoText({.board = "Dux Test BBS", .port = "COM0", .rate = "0 BAUD,N,8,1", .minutes = "30"}));
     int in[2] = {-1, -1}, screen[2] = {-1, -1};
     int made = 0;
     if (c.input == c.kNull) in[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

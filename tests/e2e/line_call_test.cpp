@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "dropped_typing.h"
+#include "support/config_text.h"
 #include "support/pty_process.h"
 #include "two_players.h"
 #include "codecs/cp437.h"
 #include "support/fake_env.h"
 #include "support/vt_screen.h"
+#include "support/sample_files.h"
 
 namespace flan::testing {
 namespace {
@@ -37,8 +39,7 @@ double Now() {
 
 std::string DropFile(const std::string& port, const std::string& rate, const std::string& first,
                      const std::string& last) {
-  return "DUX BBS\r\nThe\r\nSysop\r\n" + port + "\r\n" + rate + "\r\n0\r\n" + first + "\r\n" + last +
-         "\r\nTOWN\r\n2\r\n100\r\n45\r\n";
+  return DorinfoText({.port = port, .rate = rate, .first = first, .last = last});
 }
 
 // The caller's modem: the master side of a pseudo-terminal whose slave
@@ -238,7 +239,7 @@ TEST_F(LineCall, CallerOnTheStandardStreamsAsABbsHandsItOver) {
 // over writes DOOR32.SYS type 2 with the handle -1: the call plays on the
 // standard streams with the file's name and minutes.
 TEST_F(LineCall, Door32OfATelnetCallWithTheHandleMinusOnePlaysOnTheStandardStreams) {
-  dir_.Write("DOOR32.SYS", "2\r\n-1\r\n38400\r\nENiGMA\r\n12\r\nPat Real\r\nPie Face\r\n10\r\n256\r\n1\r\n1\r\n");
+  dir_.Write("DOOR32.SYS", Door32Text({.handle = "-1", .board = "ENiGMA", .real = "Pat Real", .alias = "Pie Face", .minutes = "256"}));
   PtyProcess door(FLANBASH_BIN, {"--charset=cp437", "-D", "DOOR32.SYS"}, dir_.path());
   ASSERT_TRUE(door.WaitFor("Do You Need Instructions (Y/N)? :")) << door.Output();
   EXPECT_EQ(door.Output().find("\x1b[24;1H"), std::string::npos);
@@ -369,7 +370,7 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
   TempDir other;
   other.Write("flan.cfg", kConfig);
   other.Write("players.txt", kRoster);
-  for (const char* name : {"kolor.txt", "hiscores.txt"}) other.CopyFrom(SAMPLES_DIR, name);
+  CopyColoursAndFame(other);
   const Terminal terminals[] = {{"UTF-8", {}, "\x1b[1;2R", true}, {"code page 437", {}, "\x1b[1;3R", false}};
   const TempDir* dirs[] = {&dir_, &other};
   const std::string arrows = "\x1b[A\x1b[B\x1b[D\x1bOA\x1b[1;5C\x1bOP\x1b[15~\x1b[H\x1b[2~\x1b[6~";
@@ -377,7 +378,6 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
     std::string sees;  // as code page 437
     std::string then[2];  // what each caller types
     bool compare;      // both screens must show the same
-    bool after_rest = false;  // typed after the caller's rest past the editor
   };
   const std::string e_acute[2] = {"\xC3\xA9", "\x82"};
   const Step steps[] = {
@@ -393,7 +393,7 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
       {"Enter 0 (zero) to quit :", {arrows + "a", arrows + "a"}, true},
       {"Press escape when finished",
        {"cafX\x7f" + e_acute[0] + "!\x1b", "cafX\x7f" + e_acute[1] + "!\x1b"}, false},
-      {"Hit [ENTER]", {"\r", "\r"}, true, true},
+      {kConfirmationShown, {"\r", "\r"}, true},
       {"\x1b[8H\x1b[31C", {"0", "0"}, false},
       {"Get the last laugh!", {arrows + "A", arrows + "A"}, true},
   };
@@ -421,7 +421,6 @@ TEST_F(CharsetCall, Utf8CallerSeesEveryScreenAsACodePage437OneAndTypesCodePage43
       }
       screens[k] = Screen(terminals[k], step.sees, from[k]);
       from[k] = modem_->output().size();
-      if (step.after_rest) CallerSees(*door_, *modem_, "\x01\x02\x03", from[k], kAfterRemarkSeconds);
       modem_->Type(step.then[k]);
       modems[k] = std::move(modem_);
       doors[k] = std::move(door_);
@@ -457,7 +456,7 @@ namespace {
 // a remark, a trap and the way out; then the files as the call left them.
 TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
   // ThrowRange 1: every throw a duck. The hero bulletin is written.
-  dir_.Write("flan.cfg", "Dux Test BBS\r\n.\r\nY\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1\r\n1\r\nNO\r\n");
+  dir_.Write("flan.cfg", ConfigText({.bulletin = "Y", .range = "1"}));
   Modem modem;
   dir_.Write("DORINFO1.DEF", DropFile(modem.device(), "2400 BAUD,N,8,1", "NEW", "PERSON"));
   PtyProcess door(FLANBASH_BIN, {}, dir_.path());
@@ -465,7 +464,6 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
   struct {
     std::string caller_sees;
     const char* then_type;
-    bool after_rest = false;  // typed after the caller's rest past the editor
   } script[] = {
       {"Do You Need Instructions (Y/N)?", "Y"},
       {"Flanbash's Help Screen #1", ""},
@@ -483,7 +481,7 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
       {"Enter 0 (zero) to quit :", "a"},
       {"Press escape when finished", "Pie for you\r\r\r\r\r"},
       // Saved: the editor cleared, the cursor back at the letter prompt.
-      {"Hit [ENTER]", "\r", true},
+      {kConfirmationShown, "\r"},
       {"\x1b[8H\x1b[31C", "0"},
       {"Get the last laugh!", "A"},
   };
@@ -491,7 +489,6 @@ TEST_F(LineCall, NewcomerPlaysACompleteCallAndTheFilesKeepAllOfIt) {
     SCOPED_TRACE(step.caller_sees);
     ASSERT_TRUE(CallerSees(door, modem, step.caller_sees, from, 20)) << modem.output().substr(from);
     from = modem.output().find(step.caller_sees, from) + 1;
-    if (step.after_rest) CallerSees(door, modem, "\x01\x02\x03", from, kAfterRemarkSeconds);
     modem.Type(step.then_type);
   }
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();

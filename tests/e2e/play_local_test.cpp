@@ -20,35 +20,26 @@
 #include <vector>
 
 #include "dropped_typing.h"
+#include "support/config_text.h"
 #include "support/pty_process.h"
+#include "support/sample_files.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 namespace {
 
-const std::string kConfig =
-    "Dux Test BBS\r\n.\r\nY\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1\r\n2\r\nNO\r\n";
+const std::string kConfig = ConfigText({.bulletin = "Y", .range = "1", .min_players = "2"});
 
-// The roster file with these rows first and free slots after them.
-std::string Roster(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += row + "\r\n";
-  for (size_t n = rows.size(); n < 20; ++n) text += "\"\",0,0,0,0,0,0\r\n";
-  return text;
-}
-
-// Waits for each prompt in turn and answers it with its keys, after the
-// caller's rest where the door drops what is typed at once.
+// Waits for each prompt in turn and answers it with its keys.
 struct Step {
   std::string prompt;
   const char* keys;
-  bool after_rest = false;
 };
 void Play(PtyProcess& door, const std::vector<Step>& script) {
   for (const Step& step : script) {
     SCOPED_TRACE(step.prompt);
     // The cartoon takes ten seconds before the throws.
     ASSERT_TRUE(door.WaitFor(step.prompt, 20)) << door.Output();
-    if (step.after_rest) Rest(door, kAfterRemarkSeconds);
     door.Type(step.keys);
   }
 }
@@ -63,9 +54,9 @@ int Today() {
 TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
   TempDir dir;
   dir.Write("flan.cfg", kConfig);
-  dir.CopyFrom(SAMPLES_DIR, "kolor.txt");
-  dir.CopyFrom(SAMPLES_DIR, "hiscores.txt");
-  dir.Write("players.txt", Roster({"\"Al Pha\",100,15,0,0,0,0", "\"Bo Beta\",120,15,0,0,0,0"}));
+  CopySamples(dir, {"kolor.txt"});
+  CopySamples(dir, {"hiscores.txt"});
+  dir.Write("players.txt", Roster({Row("Al Pha", "100,15,0,0,0,0"), Row("Bo Beta", "120,15,0,0,0,0")}));
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
 
   ASSERT_NO_FATAL_FAILURE(Play(door, {
@@ -84,15 +75,15 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
       {"to any of the players ? (Y/N) ", "y"},
       {"Enter 0 (zero) to quit :", "b"},
       {"Press escape when finished", "Duck faster, Bo\r\r\r\r\r"},
-      {"Hit [ENTER]", "\r0", true},
+      {kConfirmationShown, "\r0"},
       {"Get the last laugh!", "b"},
   }));
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
   EXPECT_NE(door.Output().find("Returning to Dux Test BBS -- Please Wait"), std::string::npos);
 
   const std::string day = std::to_string(Today());
-  EXPECT_EQ(dir.Read("players.txt"), Roster({"\"Al Pha\",110,15,0,0,0,0", "\"Bo Beta\",125,15,0,0,0,0",
-                                             "\"Ann Lee\",85,12," + day + ",0,0,2"}));
+  EXPECT_EQ(dir.Read("players.txt"), Roster({Row("Al Pha", "110,15,0,0,0,0"), Row("Bo Beta", "125,15,0,0,0,0"),
+                                             Row("Ann Lee", "85,12," + day + ",0,0,2")}));
   const std::string duck = "Ann  threw a pie at you and you just had enough time to duck\r\n";
   EXPECT_EQ(dir.Read("FLAN1.HST"), duck + duck);
   // The remark was saved at once; the throw line follows at the end.
@@ -105,7 +96,7 @@ TEST(PlayEndToEnd, LocalCallWithNameEntryJoinAndThreeDucks) {
 
 TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
   TempDir dir;
-  for (const char* name : {"flan.cfg", "kolor.txt", "hiscores.txt", "players.txt"}) dir.CopyFrom(SAMPLES_DIR, name);
+  CopySamples(dir, {"flan.cfg", "kolor.txt", "hiscores.txt", "players.txt"});
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
   ASSERT_NO_FATAL_FAILURE(Play(door, {
       {"Please type your First name : ", "demo\r"},
@@ -141,8 +132,8 @@ TEST(PlayEndToEnd, HangUpOrTerminationSignalEndsAWaitForTheRostersLock) {
     SCOPED_TRACE(strsignal(signal));
     TempDir dir;
     dir.Write("flan.cfg", kConfig);
-    dir.CopyFrom(SAMPLES_DIR, "kolor.txt");
-    dir.CopyFrom(SAMPLES_DIR, "hiscores.txt");
+    CopySamples(dir, {"kolor.txt"});
+    CopySamples(dir, {"hiscores.txt"});
     const std::string roster = Roster({});
     dir.Write("players.txt", roster);
     const std::string lock_path = dir.path() + "/players.lck";

@@ -30,7 +30,9 @@
 #include <vector>
 
 #include "dropped_typing.h"
+#include "support/config_text.h"
 #include "support/pty_process.h"
+#include "support/sample_files.h"
 
 namespace flan::testing {
 namespace {
@@ -180,15 +182,14 @@ struct Fate {
 class Soak : public ::testing::Test {
  protected:
   Soak() {
-    const std::string config_tail = "\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
     for (int line = 0; line < kLines; ++line) {
       const std::string drop = "drop" + std::to_string(line + 1);
-      dir_.Write("line" + std::to_string(line + 1) + ".cfg", "Soak BBS\r\n" + drop + "\r\nY" + config_tail);
+      dir_.Write("line" + std::to_string(line + 1) + ".cfg", ConfigText({.bbs_name = "Soak BBS", .drop_dir = drop, .bulletin = "Y"}));
       const std::string first = kFirstNames[line];
       dir_.Write(drop + "/DORINFO1.DEF", "SOAK BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\n" + first +
                                              "\r\nSOAK\r\nTOWN\r\n2\r\n100\r\n45\r\n");
     }
-    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir_.CopyFrom(SAMPLES_DIR, name);
+    CopyColoursAndFame(dir_);
     std::string roster;
     for (int s = 1; s <= kSlots; ++s) {
       int member = -1;
@@ -468,9 +469,8 @@ class Line {
       }
     } else if (Seen(" Press escape when finished ")) {
       Act(remark_text_ + "\x1b");
-    } else if (Seen("Thankyou, End of Message. Hit [ENTER]") && Now() - last_action_time_ >= kAfterRemarkSeconds) {
-      // Answered after a rest: what follows the editor's end at once is
-      // dropped.
+    } else if (Seen(kConfirmationShown)) {
+      // Answered once it shows: what comes before it is dropped.
       effect_.entries.push_back({remark_to_, remark_text_});
       remark_saved_ = true;
       Act("\r0");

@@ -26,6 +26,7 @@
 #include "dropped_typing.h"
 #include "support/loopback.h"
 #include "support/pty_process.h"
+#include "support/sample_files.h"
 #include "two_players.h"
 
 namespace flan::testing {
@@ -255,8 +256,7 @@ TEST_F(SocketCall, FloodOfTelnetRequestsKeepsMemoryFlatAndTheCallerAnswering) {
   // The door is the telnet server (a TCP socket on its standard streams):
   // it answers every request it refuses. The client floods requests and
   // reads nothing, then reads again and answers the title.
-  dir_.Write("DORINFO1.DEF",
-             "DUX BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  dir_.Write("DORINFO1.DEF", DorinfoText());
   Client client(net_.Connect());
   int door_end = net_.Accept();
   ASSERT_GE(door_end, 0);
@@ -465,8 +465,7 @@ TEST_F(SocketCall, HandleThatCannotBeTheLineIsAStartUpFailure) {
 
 TEST_F(SocketCall, RealTelnetClientOnTheStandardStreamsAnswersWithOneKey) {
   ASSERT_EQ(access("/usr/bin/telnet", X_OK), 0) << "scripts/build.sh installs Debian's telnet";
-  dir_.Write("DORINFO1.DEF",
-             "DUX BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  dir_.Write("DORINFO1.DEF", DorinfoText());
   PtyProcess telnet("/usr/bin/telnet", {"127.0.0.1", std::to_string(net_.port())}, dir_.path());
   int door_end = net_.Accept();
   ASSERT_GE(door_end, 0) << telnet.Output();
@@ -563,8 +562,7 @@ TEST_F(Utf8Terminal, PuttysPlinkShowsTheDrawingsAndTakesTodaysKeys) {
 
 void Utf8Terminal::PlayThroughTmux(const std::string& client) {
   ASSERT_EQ(access("/usr/bin/tmux", X_OK), 0) << "scripts/build.sh installs Debian's tmux";
-  dir_.Write("DORINFO1.DEF",
-             "DUX BBS\r\nThe\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nCALLER\r\nTOWN\r\n2\r\n100\r\n45\r\n");
+  dir_.Write("DORINFO1.DEF", DorinfoText());
   Tmux tmux(dir_.path(), client + " " + std::to_string(net_.port()));
   int door_end = net_.Accept();
   ASSERT_GE(door_end, 0) << tmux.Screen();
@@ -613,9 +611,8 @@ void Utf8Terminal::PlayThroughTmux(const std::string& client) {
   tmux.Type("\u00e9!");
   ASSERT_TRUE(tmux.Shows(door, " 1> caf\u00e9!")) << tmux.Screen();
   tmux.Keys("Escape");
-  ASSERT_TRUE(tmux.Shows(door, "Hit [ENTER]")) << tmux.Screen();
-  // After a rest: what follows the editor's end at once is dropped.
-  door.WaitFor("\x01\x02\x03", kAfterRemarkSeconds);
+  // Answered once it shows: what comes before it is dropped.
+  ASSERT_TRUE(tmux.Shows(door, kConfirmationShown)) << tmux.Screen();
   tmux.Keys("Enter");
   door.WaitFor("\x01\x02\x03", 0.3);
   tmux.Type("0");

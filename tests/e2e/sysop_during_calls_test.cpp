@@ -12,22 +12,20 @@
 #include <vector>
 
 #include "dropped_typing.h"
+#include "support/config_text.h"
 #include "support/pty_process.h"
+#include "support/sample_files.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 namespace {
 
 // Every throw a straight hit; one player is enough to play.
-const std::string kConfig =
-    "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n1000000\r\n1\r\nNO\r\n";
+const std::string kConfig = ConfigText({.range = "1000000"});
 
 // Mary Smith on slot A with a trap for Joe, Joe Caller on slot B; both
 // last called on day 0, so both get the theft offer.
-std::string StartRoster() {
-  std::string rows = "\"Mary Smith\",120,15,0,0,0,2\r\n\"Joe Caller\",100,15,0,0,0,0\r\n";
-  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
-  return rows;
-}
+std::string StartRoster() { return Roster({Row("Mary Smith", "120,15,0,0,0,2"), Row("Joe Caller", "100,15,0,0,0,0")}); }
 
 std::string Today() {
   std::time_t now = std::time(nullptr);
@@ -85,7 +83,7 @@ class SysopDuringCalls : public ::testing::Test {
   SysopDuringCalls() {
     dir_.Write("flan.cfg", kConfig);
     dir_.Write("players.txt", StartRoster());
-    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir_.CopyFrom(SAMPLES_DIR, name);
+    CopyColoursAndFame(dir_);
   }
   std::unique_ptr<PtyProcess> Door() {
     return std::make_unique<PtyProcess>(FLANBASH_BIN, std::vector<std::string>{"LOCAL"}, dir_.path());

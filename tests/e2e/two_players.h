@@ -8,17 +8,15 @@
 
 #include <string>
 
+#include "support/config_text.h"
 #include "support/pty_process.h"
+#include "support/sample_files.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 
-inline const std::string kConfig =
-    "Dux Test BBS\r\n.\r\nN\r\n.\r\nHEROS.ANS\r\n\r\n\r\nThe Sysop\r\n\r\n4\r\n1\r\nNO\r\n";
-inline const std::string kRoster = [] {
-  std::string rows = "\"MARY SMITH\",120,15,1,0,0,0\r\n\"JOE CALLER\",100,15,0,0,0,0\r\n";
-  for (int n = 3; n <= 20; ++n) rows += "\"\",0,0,0,0,0,0\r\n";
-  return rows;
-}();
+inline const std::string kConfig = ConfigText();
+inline const std::string kRoster = Roster({Row("MARY SMITH", "120,15,1,0,0,0"), Row("JOE CALLER", "100,15,0,0,0,0")});
 
 // A fresh game directory with the files above and the sample colour scheme
 // and hall of fame.
@@ -27,7 +25,7 @@ class TwoPlayerGame : public ::testing::Test {
   TwoPlayerGame() {
     dir_.Write("flan.cfg", kConfig);
     dir_.Write("players.txt", kRoster);
-    for (const char* name : {"kolor.txt", "hiscores.txt"}) dir_.CopyFrom(SAMPLES_DIR, name);
+    CopyColoursAndFame(dir_);
   }
   TempDir dir_;
 };

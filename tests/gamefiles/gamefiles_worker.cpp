@@ -1,5 +1,5 @@
 // A small program linked to the real game files, run as many processes at
-// once by the multi-process tests (multiprocess_test.cpp). Each mode is one
+// once by the multi-process tests (many_lines.h). Each mode is one
 // line's behaviour, repeated:
 //   roster <id> <cycles> <seed>   load, change points and adjustments, save;
 //                                 prints "slot points adjustment" sums

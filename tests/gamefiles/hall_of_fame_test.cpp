@@ -1,10 +1,9 @@
-// The hall of fame file and the bulletin file's fixed records (the hero
-// screen is in tests/screens).
+// The hall of fame file (the hero screen is in tests/screens, the hero
+// bulletin's file in hero_bulletin_test.cpp).
 #include <gtest/gtest.h>
 
 #include "door/base/door_error.h"
 #include "gamefiles/hall_of_fame.h"
-#include "gamefiles/hero_bulletin.h"
 #include "support/fake_env.h"
 #include "support/fame_text.h"
 #include "support/expect_error.h"
@@ -55,25 +54,6 @@ TEST(HallOfFame, MissingOrShortFileFails) {
   env.disk().files.clear();
   env.disk().Put("HISCORES.TXT", TenLines("a,b\r\n"));
   EXPECT_EQ(ReadHallOfFame(env.disk())[1].FameDate, "b");
-}
-
-TEST(HeroBulletin, ReplacesTheFileWholeAndFailuresKeepTheOldOne) {
-  FakeEnv env;
-  HeroScreenLines lines;
-  lines[0] = std::string(77, 'a');
-  lines[1] = std::string(100, 'b');
-  env.disk().Put("BULL/HERO.ANS", std::string(5000, 'x'));
-  StoreHeroBulletin(env.disk(), "BULL/HERO.ANS", lines);
-  std::string bytes = env.disk().Get("BULL/HERO.ANS");
-  ASSERT_EQ(bytes.size(), 1680u);
-  EXPECT_EQ(bytes.substr(0, 80), std::string(77, 'a') + "   ");
-  EXPECT_EQ(bytes.substr(80, 80), std::string(80, 'b'));
-  EXPECT_EQ(bytes.substr(160), std::string(1520, ' '));
-  env.disk().fail_write["BULL/HERO.ANS"] = EROFS;
-  EXPECT_TRUE(FailsWith(kPermissionDenied, 220, [&] {
-    StoreHeroBulletin(env.disk(), "BULL/HERO.ANS", HeroScreenLines{});
-  }));
-  EXPECT_EQ(env.disk().Get("BULL/HERO.ANS"), bytes);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // History files: every entry kind byte for byte, appends under the slot's
-// lock and the slot checks (the review is in tests/play).
+// lock and the slot checks (the review is in tests/play), and ten lines
+// appending in real processes while another reads and removes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
 
 #include "door/session/door.h"
 #include "gamefiles/history.h"
+#include "gamefiles/many_lines.h"
 #include "gamefiles/roster.h"
 #include "support/fake_env.h"
 #include "support/vt_screen.h"
@@ -113,6 +119,43 @@ TEST(HistoryAppend, FailedWriteGoesToTheErrorTrapAndSlotsOutsideTheRosterAreRefu
     SCOPED_TRACE(slot);
     EXPECT_THROW(AppendEntry(env.disk(), slot, ThrowLine("Jane", kMissed)), DoorError);
   }
+}
+
+TEST_F(ManyLines, TenAppendersAndADeletingReviewerLoseAndTearNothing) {
+  pid_t reviewer = Start({"review", "seen.txt"}, "passes.txt");
+  std::vector<pid_t> appenders;
+  for (int id = 1; id <= 10; ++id) appenders.push_back(Start({"append", std::to_string(id), "500"}));
+  for (pid_t pid : appenders) ASSERT_EQ(Wait(pid), 0);
+  std::ofstream("appenders.done").put('x');
+  ASSERT_EQ(Wait(reviewer), 0);
+
+  std::string seen = Slurp("seen.txt") + files.Read("FLAN1.HST").value_or("");
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < seen.size();) {
+    size_t end = seen.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line without its end at byte " << at;
+    lines.push_back(seen.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size() % 8, 0u);
+  std::map<int, int> last_seq;
+  int entries = 0;
+  for (size_t i = 0; i < lines.size(); i += 8) {
+    int id = 0, seq = 0;
+    ASSERT_EQ(std::sscanf(lines[i + 4].c_str(), "\"%d %d first", &id, &seq), 2) << lines[i + 4];
+    std::string tag = std::to_string(id) + " " + std::to_string(seq);
+    std::vector<std::string> want = RemarkBlock("Writer " + std::to_string(id),
+                                                {tag + " first, with a comma", tag + " second"});
+    ASSERT_EQ(std::vector<std::string>(lines.begin() + i, lines.begin() + i + 8), want) << "torn at line " << i;
+    ASSERT_EQ(seq, last_seq[id] + 1) << "writer " << id << " lost or repeated an entry";
+    last_seq[id] = seq;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 5000);
+  int passes = std::atoi(Slurp("passes.txt").c_str());
+  EXPECT_GT(passes, 1) << "the reviewer never deleted while appenders ran";
+  std::cout << "[ figures  ] the reviewer removed entries in " << passes << " passes\n";
+  for (int id = 1; id <= 10; ++id) EXPECT_EQ(last_seq[id], 500);
 }
 
 }  // namespace

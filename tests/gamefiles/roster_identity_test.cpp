@@ -10,6 +10,7 @@
 #include "gamefiles/sysop_changes.h"
 #include "support/expect_error.h"
 #include "support/fake_env.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 namespace {
@@ -33,22 +34,6 @@ TEST(RosterIdentityFile, NumbersComeBackAndADamagedFileFails) {
 
   FakeEnv env;
   EXPECT_EQ(ReadRosterIdentity(env.disk()), RosterIdentity{});  // no file: a directory of before
-  {
-    RosterLock lock(env.disk());
-    EXPECT_EQ(lock.NewGameNumber().game, 1);
-    lock.MarkRemovals({4, 6});
-    EXPECT_TRUE(lock.ReadNumbers().removing[4]);
-    EXPECT_EQ(lock.ReadNumbers().slot[4], 0);
-    const RosterIdentity renumbered = lock.NewSlotNumbers({4});
-    EXPECT_EQ(renumbered.slot[4], 1);
-    EXPECT_FALSE(renumbered.removing[4]);
-    EXPECT_TRUE(renumbered.removing[6]);
-    EXPECT_FALSE(lock.NewGameNumber().removing[6]) << "a new game ends the old game's removals";
-  }
-  const RosterIdentity stored = ReadRosterIdentity(env.disk());
-  EXPECT_EQ(stored.game, 2);
-  EXPECT_EQ(stored.slot[4], 1);
-  EXPECT_EQ(stored.slot[3], 0);
 }
 
 // Two calls on the fake game directory: Ann of slot 1, Bob of slot 2, Cy
@@ -56,11 +41,9 @@ TEST(RosterIdentityFile, NumbersComeBackAndADamagedFileFails) {
 class TwoGames : public ::testing::Test {
  protected:
   TwoGames() {
-    RosterRows rows{};
-    rows[1] = {"Ann Ace", 100, 15, 14, 0, 0, 0};
-    rows[2] = {"Bob Bee", 100, 15, 14, 0, 0, 0};
-    rows[3] = {"Cy Sea", 100, 15, 14, 0, 0, 2};
-    env.disk().Put(kRosterFile, FormatRoster(rows));
+    env.disk().Put(kRosterFile, FormatRoster(RowsOf({{1, "Ann Ace", 100, 15, 14},
+                                                     {2, "Bob Bee", 100, 15, 14},
+                                                     {3, "Cy Sea", 100, 15, 14, 0, 2}})));
   }
   // A call's load: the slot it found for `name`.
   int Load(PlayerRoster& roster, const std::string& name) {
@@ -104,10 +87,7 @@ TEST_F(TwoGames, ACallOfTheOldGameNeverSavesIntoTheNewOne) {
     EXPECT_FALSE(AppendEntryIfStillThere(env.disk(), ann.IdentityAtLoad, 1, ThrowLine("Ann", kMissed)));
     EXPECT_EQ(env.disk().Get(HistoryFileName(1)), "<missing>");
     // Back to the two-player game for the next round.
-    RosterRows rows{};
-    rows[1] = {"Ann Ace", 100, 15, 14, 0, 0, 0};
-    rows[2] = {"Bob Bee", 100, 15, 14, 0, 0, 0};
-    env.disk().Put(kRosterFile, FormatRoster(rows));
+    env.disk().Put(kRosterFile, FormatRoster(RowsOf({{1, "Ann Ace", 100, 15, 14}, {2, "Bob Bee", 100, 15, 14}})));
   }
 }
 

@@ -1,13 +1,10 @@
 // The roster file: its exact form, damaged files and the names the file
 // cannot hold (the load and the merging save of a call are in
-// tests/play/call_roster_test.cpp).
+// tests/play/call_roster_test.cpp, the lock in roster_lock_test.cpp).
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include "door/session/door.h"
 #include "door/base/door_error.h"
-#include "gamefiles/hero_bulletin.h"
 #include "gamefiles/roster.h"
 #include "support/fake_env.h"
 #include "support/roster_text.h"
@@ -78,36 +75,6 @@ TEST(RosterFormat, DamagedFilesFailWithTheRightNumber) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(FailsWith(c.number, 202, [&] { ParseRoster(c.text, 202); }));
-  }
-}
-
-// Twenty lines saving at once queue on the lock: it covers the re-read,
-// the merge and the written file, and is let go before the flush of the
-// directory, which the save still waits for before it returns.
-TEST(LockedWrites, TheDirectoryIsFlushedAfterTheLockIsLetGo) {
-  struct {
-    const char* name;
-    std::function<void(FakeFiles&)> write;
-    std::string lock, file;
-  } cases[] = {
-      {"roster save",
-       [](FakeFiles& disk) {
-         PlayerRoster roster;
-         LoadRoster(disk, 15, "Jane Doe", roster);
-         disk.events.clear();
-         SaveRoster(disk, roster, 1, 15);
-       },
-       kRosterLockFile, kRosterFile},
-      {"hero bulletin", [](FakeFiles& disk) { StoreHeroBulletin(disk, "BULL/HERO.ANS", HeroScreenLines{}); },
-       kBulletinLockFile, "BULL/HERO.ANS"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeFiles disk;
-    disk.Put(kRosterFile, Roster({Row("Jane Doe", "100,15,14,0,0,0")}));
-    c.write(disk);
-    EXPECT_EQ(disk.events, (std::vector<std::string>{"lock " + c.lock, "unflushed " + c.file, "unlock " + c.lock,
-                                                     "flush " + c.file}));
   }
 }
 

@@ -4,15 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "gamefiles/standing.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 namespace {
-
-RosterRows RowsOf(std::initializer_list<std::pair<int, double>> points) {
-  RosterRows rows{};
-  for (auto [slot, p] : points) rows[slot] = {"Player " + std::to_string(slot), p};
-  return rows;
-}
 
 TEST(Winner, HighestSlotAtFiveHundredOrMore) {
   struct {

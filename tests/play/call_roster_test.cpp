@@ -38,7 +38,7 @@ TEST_F(RosterCall, MissingFileStartsANewGame) {
   EXPECT_EQ(call.CallerSlot, 0);
   EXPECT_EQ(call.FreeSlot, 1);
   EXPECT_EQ(call.ActivePlayers, 0);
-  EXPECT_EQ(call.GameWon, 0);
+  EXPECT_FALSE(call.GameWon);
   EXPECT_EQ(call.PiesInHand, 0);
 }
 
@@ -46,14 +46,16 @@ TEST_F(RosterCall, LoadFindsCallerFreeSlotAndWinner) {
   struct {
     const char* name;
     std::vector<std::string> rows;
-    int caller, free, active, won, winner;
+    int caller, free, active;
+    bool won;
+    int winner;
   } cases[] = {
-      {"caller in slot 2", {Row("A", "100,0,0,0,0,0"), Row("Jane Doe", "100,0,0,0,0,0")}, 2, 3, 2, 0, 0},
-      {"name in two slots: the higher", {Row("Jane Doe", "1,0,0,0,0,0"), kFree, Row("Jane Doe", "1,0,0,0,0,0")}, 3, 2, 2, 0, 0},
-      {"case counts", {Row("jane doe", "1,0,0,0,0,0")}, 0, 2, 1, 0, 0},
-      {"499 is no win", {Row("A", "499,0,0,0,0,0")}, 0, 2, 1, 0, 0},
-      {"500 wins", {Row("A", "500,0,0,0,0,0")}, 0, 2, 1, 1, 1},
-      {"two winners: the higher", {Row("A", "600,0,0,0,0,0"), Row("B", "500,0,0,0,0,0")}, 0, 3, 2, 1, 2},
+      {"caller in slot 2", {Row("A", "100,0,0,0,0,0"), Row("Jane Doe", "100,0,0,0,0,0")}, 2, 3, 2, false, 0},
+      {"name in two slots: the higher", {Row("Jane Doe", "1,0,0,0,0,0"), kFree, Row("Jane Doe", "1,0,0,0,0,0")}, 3, 2, 2, false, 0},
+      {"case counts", {Row("jane doe", "1,0,0,0,0,0")}, 0, 2, 1, false, 0},
+      {"499 is no win", {Row("A", "499,0,0,0,0,0")}, 0, 2, 1, false, 0},
+      {"500 wins", {Row("A", "500,0,0,0,0,0")}, 0, 2, 1, true, 1},
+      {"two winners: the higher", {Row("A", "600,0,0,0,0,0"), Row("B", "500,0,0,0,0,0")}, 0, 3, 2, true, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -176,7 +176,7 @@ TEST_F(Review, MissingFileShowsTheEmptyHistoryScreen) {
 }
 
 TEST_F(Review, OpeningTakesPairTwoAndTheEmptyScreenPairThree) {
-  call.UseColour = 1;
+  call.UseColour = true;
   for (int k = 1; k <= 12; ++k) call.Colours.pairs[k] = {k, k % 8};
   auto code_of = [](int pair) { return ColourCode(pair, pair % 8); };
   struct {

@@ -16,6 +16,7 @@
 #include "play/session_flow.h"
 #include "play/traps.h"
 #include "support/door_fixture.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 
@@ -45,16 +46,6 @@ inline const std::string kNoRemarks = "N";
 inline const std::string kNoTheft = "N";
 inline const std::string kLeavingScreen = "\xAE Leaving Flanbash";
 
-struct Player {
-  int slot;
-  std::string name;
-  double points = 100;
-  double pies = 0;
-  double day = 15;
-  double adjustment = 0;
-  double trap = 0;
-};
-
 class PlayCall : public DoorFixture {
  protected:
   void SetUp() override {
@@ -71,15 +62,14 @@ class PlayCall : public DoorFixture {
 
   // flan.cfg with ThrowRange, MinimumPlayers and the bulletin switch.
   void Settings(double range, double minimum, const std::string& bulletin = "Y") {
-    env.disk().Put("flan.cfg", "Dux BBS\r\nC:\\DOOR\r\n" + bulletin + "\r\nC:\\BULL\r\nHERO.ANS\r\n6\r\n7\r\nSysop Name\r\n9\r\n" +
-                                   NumberText(range) + "," + NumberText(minimum) + ",NO\r\n");
+    config_lines.bulletin = bulletin;
+    config_lines.range = NumberText(range);
+    config_lines.min_players = NumberText(minimum);
+    config_lines.items_on_one_line = true;
+    WriteConfig();
   }
 
-  void Roster(const std::vector<Player>& players) {
-    RosterRows rows{};
-    for (const Player& p : players) rows[p.slot] = {p.name, p.points, p.pies, p.day, 0, p.adjustment, p.trap};
-    env.disk().Put("players.txt", FormatRoster(rows));
-  }
+  void Roster(const std::vector<Player>& players) { env.disk().Put("players.txt", FormatRoster(RowsOf(players))); }
 
   RosterRows Stored() { return ParseRoster(env.disk().Get("players.txt"), 0); }
   std::string History(int slot) { return env.disk().Get("FLAN" + std::to_string(slot) + ".HST"); }

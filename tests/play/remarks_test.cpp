@@ -15,6 +15,8 @@ const std::string kLeavePlay = "0";
 const std::string kEscapeKey = "\x1b";
 const std::string kErase = "\x1b[D \x1b[D";
 const std::string kDashes(40, '-');
+// The confirmation's last text: keys typed before it shows answer nothing.
+const std::string kConfirmation = "Press (Y) if you want to re-type message";
 
 // What one saved remark adds to the addressee's file.
 std::string Block(const std::string& writer, std::initializer_list<std::string> lines) {
@@ -31,22 +33,20 @@ class Remarks : public PlayCall {
     Roster({{1, "Al Pha", 120}, {2, "JANE DOE", 100, 5}, {3, "Cy Gamma", -5}});
   }
   // From the title to the offer, then "Y" and the parts of `keys`: the
-  // first typed ahead from the start, each later one a second after the
-  // one before it has ended a remark, as the editor drops what follows its
-  // end without a pause.
+  // first typed ahead from the start, each later one once the confirmation
+  // of the remark the one before it ended shows.
   void RemarkKeys(const std::vector<std::string>& keys) {
-    double at = 0;
-    for (size_t k = 0; k < keys.size(); ++k) {
-      Keys(k == 0 ? kTitleNo + kEmptyHistoryKey + kLeavePlay + "Y" + keys[0] : keys[k], at);
-      at = k == 0 ? kCartoonSeconds + 1 : at + 1;
-    }
+    Keys(kTitleNo + kEmptyHistoryKey + kLeavePlay + "Y" + keys[0]);
+    for (size_t k = 1; k < keys.size(); ++k) Confirm(keys[k]);
   }
+  // Keys typed once the next confirmation shows.
+  void Confirm(const std::string& keys) { env.caller().TypeOnceShown(kConfirmation, keys); }
 };
 
 struct RemarkCase {
   const char* name;
   // After "Y" at the offer, up to and with the final "0": a part for each
-  // remark's end, typed after a pause.
+  // remark's end, typed once its confirmation shows.
   std::vector<std::string> keys;
   std::string al, cy;
 };
@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Enter at the confirmation are ignored.
         RemarkCase{"escape_on_line_two", {"aone\rtwo" + kEscapeKey, "three\r0"},
                    Block("JANE DOE", {"one", "two"}), "<missing>"},
-        // What is typed on after escape without a pause is dropped: it
-        // neither retypes ("Y"), nor confirms, nor chooses Cy.
+        // What is typed on after escape before the confirmation shows is
+        // dropped: it neither retypes ("Y"), nor confirms, nor chooses Cy.
         RemarkCase{"typed_on_after_escape", {"aone\rtwo" + kEscapeKey + "Yc\rthree\r", "\r0"},
                    Block("JANE DOE", {"one", "two"}), "<missing>"},
         // Empty lines are left out; the fifth line's carry is dropped and
@@ -136,14 +136,14 @@ TEST_F(Remarks, TheFifthRemarkEndsTheRemarksAndTheTrapOfferFollows) {
   EXPECT_EQ(Stored()[2].TrapTarget, 3);
 }
 
-// A paste of twenty lines, as a line brings it (a line every 50 ms): the
-// first five are the remark, the other fifteen answer nothing, and the
-// confirmation waits for the caller's own key after the paste.
+// A paste of twenty lines in one burst: the first five are the remark; the
+// other fifteen had come before the confirmation showed and answer nothing,
+// and the confirmation waits for the caller's own key after the paste.
 TEST_F(Remarks, APasteOfTwentyLinesIsOneRemarkAndTheConfirmationWaitsForItsKey) {
   RemarkKeys({""});
   const double chosen = kCartoonSeconds + 1, pasted = chosen + 1, confirmed = pasted + 3;
   Keys("a", chosen);
-  for (int k = 1; k <= 20; ++k) Keys("Yes Cy, 0 is line " + std::to_string(k) + "\r", pasted + 0.05 * k);
+  for (int k = 1; k <= 20; ++k) Keys("Yes Cy, 0 is line " + std::to_string(k) + "\r", pasted);
   Keys("\r0" + kTrapForAl, confirmed);
   EXPECT_EQ(Call(), ExitReason::kReturned);
   std::initializer_list<std::string> five = {"Yes Cy, 0 is line 1", "Yes Cy, 0 is line 2", "Yes Cy, 0 is line 3",
@@ -151,11 +151,28 @@ TEST_F(Remarks, APasteOfTwentyLinesIsOneRemarkAndTheConfirmationWaitsForItsKey) 
   EXPECT_EQ(History(1), Block("JANE DOE", five));
   EXPECT_EQ(History(3), "<missing>");
   EXPECT_EQ(Stored()[2].TrapTarget, 1);
-  const std::string asked = "Press (Y) if you want to re-type message";
-  const size_t after = Caller().find(asked) + asked.size();
+  const size_t after = Caller().find(kConfirmation) + kConfirmation.size();
   ASSERT_LT(after, Caller().size());
   EXPECT_NEAR(env.caller().SentAt(after), confirmed, 1e-9) << "the confirmation took a key of the paste";
 }
+
+// Enter pressed a moment after escape, once the confirmation shows, saves
+// the remark at once, however soon it follows.
+class EnterSoonAfterEscape : public Remarks, public ::testing::WithParamInterface<double> {};
+
+TEST_P(EnterSoonAfterEscape, SavesTheRemark) {
+  const double escaped = kCartoonSeconds + 1;
+  Keys(kTitleNo + kEmptyHistoryKey + kLeavePlay + "Yahi");
+  Keys(kEscapeKey, escaped);
+  Keys("\r", escaped + GetParam());
+  // A confirmation that took no Enter would take neither key.
+  Keys("0" + kTrapForAl, escaped + 1);
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  EXPECT_EQ(History(1), Block("JANE DOE", {"hi"}));
+  EXPECT_NEAR(env.caller().SentAt(Caller().find(kConfirmation)), escaped, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, EnterSoonAfterEscape, ::testing::Values(0.1, 0.3, 0.45));
 
 TEST_F(Remarks, TheCallersOwnLetterIsAccepted) {
   RemarkKeys({"bme" + kEscapeKey, "\r0" + kTrapForAl});
@@ -193,8 +210,8 @@ TEST_F(Remarks, AltKeysThrowNothingChooseNobodyAndEndNoRemark) {
   Keys("ah");
   env.caller().Press(Key::Alt('x'));
   Keys("i" + kEscapeKey);
-  // The confirmation after a rest, as the editor drops what follows its end.
-  Keys("\r0" + kTrapForAl, kCartoonSeconds + 1);
+  // The confirmation once it shows, as what comes before it is dropped.
+  Confirm("\r0" + kTrapForAl);
   // No draw is scripted: a throw would fail the test.
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(History(1), Block("JANE DOE", {"hi"}));

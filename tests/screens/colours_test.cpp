@@ -15,10 +15,10 @@ TEST(SelectColourPair, SendsThePairsCodeOnlyWithColourOn) {
   Door door(env);
   CallColours call;
   call.Colours = LoadColourScheme(env.disk());
-  call.UseColour = 0;
+  call.UseColour = false;
   SelectColourPair(door, call, 2);
   EXPECT_EQ(env.keyboard().output, "");
-  call.UseColour = 1;
+  call.UseColour = true;
   SelectColourPair(door, call, 2);
   EXPECT_EQ(Readable(env.keyboard().output), Readable("\x1b[1;33;44m"));
   SelectColourPair(door, call, 13);

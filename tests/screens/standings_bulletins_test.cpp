@@ -36,19 +36,7 @@ StandingsBulletin BulletinOf(const RosterRows& rows, const std::string& fame = E
 // quote the roster cannot keep shows as an apostrophe.
 std::string SeenAs(const std::string& cp437) {
   std::string out;
-  for (unsigned char b : cp437) {
-    char32_t c = b == '"' ? U'\'' : Cp437Glyph(b);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (unsigned char b : cp437) AppendUtf8(out, b == '"' ? U'\'' : Cp437Glyph(b));
   return out;
 }
 

@@ -131,7 +131,7 @@ class Title : public ::testing::Test {
  protected:
   Title() {
     door.OpenSerialLine({"", "", "", "COM1", "2400 BAUD,N,8,1"});
-    call.UseColour = 1;
+    call.UseColour = true;
     // Pair 10 is bright magenta on blue, a colour no drawing uses.
     call.Colours = ParseColourScheme("1 0 14 1 3 0 7 0 1 0 1 0 1 0 1 0 1 0 13 1 1 0 12 4");
   }
@@ -285,14 +285,14 @@ TEST_F(Title, HelpScreensEndOnQuitAfterOneToFourAndOnAnyKeyAfterFive) {
 
 TEST_F(Title, OnlyTheHelpColourPairDependsOnUseColour) {
   const std::string pair10 = "\x1b[1;35;44m";
-  for (int use : {1, 0}) {
+  for (bool use : {true, false}) {
     SCOPED_TRACE(use);
     call.UseColour = use;
     env.caller().output.clear();
     Show("Y1234x");
-    EXPECT_EQ(Out().find(pair10) != std::string::npos, use == 1);
+    EXPECT_EQ(Out().find(pair10) != std::string::npos, use);
     // Chosen before the first help screen's clearing.
-    if (use == 1) {
+    if (use) {
       EXPECT_LT(Out().find(pair10), Out().find("\x1b[2J", Out().find("(Y/N)")));
     }
     EXPECT_NE(Out().find(Joined(TitleDrawing())), std::string::npos);

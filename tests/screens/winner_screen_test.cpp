@@ -18,7 +18,7 @@ class WinnerScreenTest : public ::testing::Test {
  protected:
   WinnerScreenTest() {
     door.OpenSerialLine({"", "", "", "COM1", "2400 BAUD,N,8,1"});
-    call.UseColour = 1;
+    call.UseColour = true;
     call.Colours = ParseColourScheme("1 0 14 1 3 0 7 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 12 4");
   }
   // The caller's screen before the leaving message cleared it.

@@ -1,5 +1,5 @@
 // A fixture for whole calls in-process: a FakeEnv with a game directory in
-// memory, verbs to write flan.cfg and the drop file, and a way to run the
+// memory, verbs to write flan.cfg (config_text.h) and the drop file, and a way to run the
 // door with a flow of the test's own.
 #pragma once
 
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "door/session/door.h"
+#include "support/config_text.h"
 #include "support/fake_env.h"
+#include "support/sample_files.h"
 #include "support/vt_screen.h"
 
 namespace flan::testing {
@@ -29,22 +31,16 @@ inline ExitReason EndOf(const std::function<void()>& step) {
 
 class DoorFixture : public ::testing::Test {
  protected:
-  // flan.cfg with the given items 10 to 12.
-  void WriteConfig(const std::string& bbs = "Dux BBS", const std::string& items = "10\r\n2\r\nNO\r\n",
-                   const std::string& path = "flan.cfg") {
-    env.disk().Put(path, bbs + "\r\nC:\\DOOR\r\nY\r\nC:\\BULL\r\nHERO.ANS\r\n6\r\n7\r\nSysop Name\r\n9\r\n" +
-                             items);
-  }
+  // flan.cfg of `config_lines` at `path`.
+  void WriteConfig(const std::string& path = "flan.cfg") { env.disk().Put(path, ConfigText(config_lines)); }
 
   // A DORINFO1.DEF in the configured directory (C:\DOOR -> "C:/DOOR").
   void WriteDropFile(const std::string& port = "COM1", const std::string& rate = "2400 BAUD,N,8,1",
                      const std::string& first = "JANE", const std::string& last = "DOE",
                      const std::string& graphics = "2", const std::string& minutes = "30") {
-    std::vector<std::string> lines = {"Dux BBS", "SYSOP", "", port, rate, "0", first, last, "Town",
-                                      graphics, "100", minutes, ""};
-    std::string text;
-    for (const auto& l : lines) text += l + "\r\n";
-    env.disk().Put("C:/DOOR/dorinfo1.def", text);
+    env.disk().Put("C:/DOOR/dorinfo1.def",
+                   DorinfoText({.board = "Dux BBS", .sysop_first = "SYSOP", .sysop_last = "", .port = port, .rate = rate,
+                                .first = first, .last = last, .town = "Town", .graphics = graphics, .minutes = minutes}));
   }
 
   // Runs a call with `flow` as the game.
@@ -66,6 +62,11 @@ class DoorFixture : public ::testing::Test {
   }
 
   FakeEnv env;
+  // What WriteConfig writes: the drop file in C:\DOOR, the hero bulletin
+  // C:\BULL\HERO.ANS; a test changes the lines it is about.
+  ConfigLines config_lines{.bbs_name = "Dux BBS", .drop_dir = "C:\\DOOR", .bulletin = "Y", .bulletin_dir = "C:\\BULL",
+                           .bulletin_file = "HERO.ANS", .line6 = "6", .line7 = "7", .local_name = "Sysop Name",
+                           .line9 = "9", .range = "10", .min_players = "2"};
   Door* door_ = nullptr;
 };
 

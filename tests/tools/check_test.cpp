@@ -4,30 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <sstream>
 
 #include "env/file_view.h"
 #include "gamefiles/lock_files.h"
 #include "gamefiles/roster_identity.h"
+#include "support/config_text.h"
 #include "support/fake_env.h"
 #include "support/fake_file_view.h"
+#include "support/sample_files.h"
 #include "tools/flaninst.h"
 
 namespace flan::testing {
 namespace {
 
-std::string SampleFile(const std::string& name) {
-  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string Config(const std::string& drop_dir, const std::string& bulletin_dir, const std::string& range) {
-  return "Crumb Castle\r\n" + drop_dir + "\r\nY\r\n" + bulletin_dir + "\r\nHEROS.ANS\r\n\r\n\r\nSysop\r\n\r\n" + range +
-         "\r\n2\r\nNO\r\n";
+  return ConfigText({.bbs_name = "Crumb Castle", .drop_dir = drop_dir, .bulletin = "Y", .bulletin_dir = bulletin_dir,
+                     .local_name = "Sysop", .range = range, .min_players = "2"});
 }
 
 class Check : public ::testing::Test {
@@ -35,7 +30,7 @@ class Check : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"kolor.txt", "hiscores.txt", "players.txt"}) env.disk().Put(name, SampleFile(name));
     env.disk().Put("flan.cfg", Config("/bbs/node1", "/bbs/text", "4"));
-    env.disk().Put("/bbs/node1/DOOR32.SYS", "2\r\n7\r\n38400\r\nCrumb Castle\r\n12\r\nJane Doe\r\nJD\r\n10\r\n45\r\n1\r\n1\r\n");
+    env.disk().Put("/bbs/node1/DOOR32.SYS", Door32Text());
     env.disk().Put("FLAN3.HST", "Bert  Ducked your pie!\r\n");
     env.disk().Put("players.lck", "");
     env.disk().Put("flan.err", "Flanbash  ERROR 53 at line 230 on 12-23-2026 at 18:02:11\r\n");
@@ -216,7 +211,7 @@ TEST_F(Check, AHeldLockIsNamedWithItsHolder) {
 // A board that runs the door on a pseudo-terminal writes a DOOR32.SYS of
 // type 2 with the handle -1: the caller on the standard streams, no fault.
 TEST_F(Check, ADoor32OfTypeTwoWithTheHandleMinusOneIsACallerOnTheStandardStreams) {
-  env.disk().Put("/bbs/node1/DOOR32.SYS", "2\r\n-1\r\n38400\r\nENiGMA\r\n12\r\nPat Real\r\nPie Face\r\n10\r\n256\r\n1\r\n1\r\n");
+  env.disk().Put("/bbs/node1/DOOR32.SYS", Door32Text({.handle = "-1", .board = "ENiGMA", .real = "Pat Real", .alias = "Pie Face", .minutes = "256"}));
   EXPECT_EQ(Run(), 0) << out.str();
   EXPECT_EQ(Lines("ok    drop file /bbs/node1/DOOR32.SYS"),
             std::vector<std::string>{"ok    drop file /bbs/node1/DOOR32.SYS: caller \"Pie Face\" on the standard streams, "
@@ -227,7 +222,9 @@ TEST_F(Check, ADoor32OfTypeTwoWithTheHandleMinusOneIsACallerOnTheStandardStreams
 // A drop-file directory holding more than one drop file: the door reads the
 // first of its order, which may be an old one the BBS no longer writes.
 TEST_F(Check, SeveralDropFilesInTheDirectoryTellWhichTheDoorReads) {
-  const std::string dorinfo = "Crumb Castle\r\nSYSOP\r\n\r\nCOM0\r\n2400 BAUD,N,8,1\r\n0\r\nOLD\r\nCALLER\r\nTown\r\n2\r\n100\r\n30\r\n";
+  const std::string dorinfo =
+      DorinfoText({.board = "Crumb Castle", .sysop_first = "SYSOP", .sysop_last = "", .port = "COM0",
+                   .rate = "2400 BAUD,N,8,1", .first = "OLD", .town = "Town", .minutes = "30"});
   EXPECT_EQ(RunSpoiled([&](FakeFiles& disk, FakeFileView& view) {
               disk.Put("/bbs/node1/DORINFO1.DEF", dorinfo);
               view.modified["/bbs/node1/DORINFO1.DEF"] = 1'000'000;
@@ -299,12 +296,12 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
        "Mend: let the BBS write the caller's minutes left"},
       {"a DOOR32.SYS of type 2 with a handle below -1",
        [](FakeFiles& disk, FakeFileView&) {
-         disk.Put("/bbs/node1/DOOR32.SYS", "2\r\n-2\r\n38400\r\nX\r\n12\r\nJane Doe\r\nJD\r\n10\r\n45\r\n1\r\n1\r\n");
+         disk.Put("/bbs/node1/DOOR32.SYS", Door32Text({.handle = "-2", .board = "X"}));
        },
        "FIX   drop file /bbs/node1/DOOR32.SYS: calls end with error 13 (bad data) at step 121", "Mend: set the BBS"},
       {"a drop file that gives one minute left",
        [](FakeFiles& disk, FakeFileView&) {
-         disk.Put("/bbs/node1/DOOR32.SYS", "2\r\n7\r\n38400\r\nCrumb Castle\r\n12\r\nJane Doe\r\nJD\r\n10\r\n1\r\n1\r\n1\r\n");
+         disk.Put("/bbs/node1/DOOR32.SYS", Door32Text({.minutes = "1"}));
        },
        "FIX   drop file /bbs/node1/DOOR32.SYS: minutes left \"1\": the door keeps one minute back",
        "Mend: let the BBS write the caller's minutes left"},
@@ -313,7 +310,7 @@ TEST_F(Check, EachFaultIsNamedWithItsMend) {
        "FIX   item 10, Throw range: \"0\": The throw range must be a whole number of at least 1.",
        "Mend: flaninst --range VALUE."},
       {"a flan.cfg the door cannot read",
-       [](FakeFiles& disk, FakeFileView&) { disk.Put("flan.cfg", "Crumb Castle\r\n.\r\n"); },
+       [](FakeFiles& disk, FakeFileView&) { disk.Put("flan.cfg", FirstLines(Config(".", "/bbs/text", "4"), 2)); },
        "FIX   /srv/flanbash/flan.cfg: calls end with error 62 (input past end of file) at step 101 (flan.cfg has fewer than nine lines)",
        "Mend: run flaninst"},
       {"an unreadable kolor.txt", [](FakeFiles&, FakeFileView& view) { view.unreadable.insert("kolor.txt"); },
@@ -831,8 +828,7 @@ TEST_F(Check, ABadItemOfTheConfigurationIsNamedAndTheRestStillChecked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RunSpoiled([&](FakeFiles& disk, FakeFileView&) {
-                disk.Put("flan.cfg", "Crumb Castle\r\n/bbs/node1\r\nY\r\n/bbs/text\r\nHEROS.ANS\r\n\r\n\r\nSysop\r\n\r\n" +
-                                         c.items);
+                disk.Put("flan.cfg", FirstLines(Config("/bbs/node1", "/bbs/text", "4"), 9) + c.items);
               }),
               1);
     const std::vector<std::string> fixes = Lines("FIX");

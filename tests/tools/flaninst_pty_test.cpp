@@ -16,8 +16,10 @@
 #include "door/session/door.h"
 #include "platform/posix_files.h"
 #include "support/pty_process.h"
+#include "support/config_text.h"
 #include "support/door_settings.h"
 #include "support/fake_env.h"
+#include "support/sample_files.h"
 
 namespace flan::testing {
 namespace {
@@ -94,7 +96,7 @@ TEST(FlaninstOnATerminal, ALinkedConfigurationIsWrittenWhereTheLinkPointsKeeping
   // One flan.cfg shared by the nodes, linked into the game directory.
   TempDir dir;
   ASSERT_EQ(::mkdir((dir.path() + "/game").c_str(), 0755), 0);
-  dir.Write("shared.cfg", "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n");
+  dir.Write("shared.cfg", ConfigText({.bbs_name = "Old BBS", .bulletin_file = "B.ANS", .local_name = "Me", .min_players = "2"}));
   ASSERT_EQ(::chmod((dir.path() + "/shared.cfg").c_str(), 0640), 0);
   ASSERT_EQ(::symlink("../shared.cfg", (dir.path() + "/game/flan.cfg").c_str()), 0);
 
@@ -152,7 +154,7 @@ TEST(FlaninstOnATerminal, CheckChangesNothingAndWaitsForNoLock) {
   ASSERT_EQ(::mkdir((dir.path() + "/node1").c_str(), 0755), 0);
   PtyProcess set_up(FLANINST_BIN, {"--yes", "--drop-dir", "node1"}, dir.path());
   ASSERT_EQ(set_up.WaitExit(10), 0) << set_up.Output();
-  dir.CopyFrom(SAMPLES_DIR, "players.txt");
+  CopySamples(dir, {"players.txt"});
   ::unlink((dir.path() + "/players.lck").c_str());
 
   const auto before = Snapshot(dir);

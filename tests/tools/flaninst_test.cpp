@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 
 #include "door/session/door.h"
@@ -19,19 +17,22 @@
 #include "gamefiles/roster_identity.h"
 #include "gamefiles/vouchers.h"
 #include "support/fake_env.h"
+#include "support/fame_text.h"
 #include "support/fake_file_view.h"
 #include "tools/flaninst.h"
+#include "support/config_text.h"
 #include "support/door_settings.h"
+#include "support/sample_files.h"
+#include "support/roster_text.h"
 
 namespace flan::testing {
 namespace {
 
 using tools::RunFlaninst;
 
-std::string SampleFile(const std::string& name) {
-  std::ifstream in(std::string(SAMPLES_DIR) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// A flan.cfg an earlier flaninst wrote.
+const ConfigLines kOldLines{.bbs_name = "Old BBS", .bulletin_file = "B.ANS", .local_name = "Me", .min_players = "2"};
+const std::string kOldConfig = ConfigText(kOldLines);
 
 class Flaninst : public ::testing::Test {
  protected:
@@ -57,8 +58,9 @@ TEST_F(Flaninst, OptionsGiveAConfigurationTheDoorReadsBackToTheSameSettings) {
             0)
       << err.str();
   const std::string text = Cfg();
-  EXPECT_EQ(text,
-            "Crumb Castle\r\n/bbs/node1\r\nY\r\nC:\\BULL\r\nHEROS.ANS\r\n\r\n\r\nBig Cheese\r\n\r\n5\r\n3\r\n19200\r\n");
+  EXPECT_EQ(text, ConfigText({.bbs_name = "Crumb Castle", .drop_dir = "/bbs/node1", .bulletin = "Y",
+                              .bulletin_dir = "C:\\BULL", .local_name = "Big Cheese", .range = "5", .min_players = "3",
+                              .rate = "19200"}));
   EXPECT_EQ(DoorReads(text), SettingsText({"Crumb Castle", "/bbs/node1", "Y", "C:\\BULL", "HEROS.ANS",
                                            "Big Cheese", 5, 3, "19200"}));
   // A new game directory gets the sample colour scheme and an empty hall
@@ -104,7 +106,12 @@ TEST_F(Flaninst, BadOptionValuesAreRefusedWithStatusTwoAndNothingWritten) {
 }
 
 TEST_F(Flaninst, KeepsTheUnusedLinesAndAsksBeforeReplacingAFile) {
-  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\nC:\\DOOR\r\nline seven\r\nMe\r\nline nine\r\n4,2,NO\r\n";
+  ConfigLines old_lines = kOldLines;
+  old_lines.line6 = "C:\\DOOR";
+  old_lines.line7 = "line seven";
+  old_lines.line9 = "line nine";
+  old_lines.items_on_one_line = true;
+  const std::string old_cfg = ConfigText(old_lines);
   env.disk().Put("flan.cfg", old_cfg);
   env.disk().Put("kolor.txt", "mine");
   // Answered no: nothing changes.
@@ -113,7 +120,10 @@ TEST_F(Flaninst, KeepsTheUnusedLinesAndAsksBeforeReplacingAFile) {
   EXPECT_EQ(Cfg(), old_cfg);
 
   EXPECT_EQ(Run({"--bbs-name", "New BBS"}, "y\n"), 0) << err.str();
-  EXPECT_EQ(Cfg(), "New BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\nC:\\DOOR\r\nline seven\r\nMe\r\nline nine\r\n4\r\n2\r\nNO\r\n");
+  ConfigLines new_lines = old_lines;
+  new_lines.bbs_name = "New BBS";
+  new_lines.items_on_one_line = false;
+  EXPECT_EQ(Cfg(), ConfigText(new_lines));
   EXPECT_EQ(env.disk().Get("kolor.txt"), "mine");
 
   // --yes asks nothing.
@@ -125,7 +135,11 @@ TEST_F(Flaninst, KeepsTheUnusedLinesAndAsksBeforeReplacingAFile) {
 // One line or item the door cannot read takes the usual value; the board's
 // other settings stay, given as options or offered by the questions.
 TEST_F(Flaninst, ABadItemOfTheOldFileLosesOnlyThatItem) {
-  const std::string head = "Crumb Castle\r\n/bbs/node1\r\nN\r\nC:\\BULL\r\nPIES.ANS\r\nsix\r\nseven\r\nCook\r\nnine\r\n";
+  const std::string head =
+      FirstLines(ConfigText({.bbs_name = "Crumb Castle", .drop_dir = "/bbs/node1", .bulletin_dir = "C:\\BULL",
+                             .bulletin_file = "PIES.ANS", .line6 = "six", .line7 = "seven", .local_name = "Cook",
+                             .line9 = "nine"}),
+                 9);
   struct {
     const char* name;
     std::string old_cfg;
@@ -155,7 +169,9 @@ TEST_F(Flaninst, ABadItemOfTheOldFileLosesOnlyThatItem) {
 }
 
 TEST_F(Flaninst, QuestionsShowTheCurrentValueAndAskAgainAfterABadAnswer) {
-  env.disk().Put("flan.cfg", "Old BBS\r\n.\r\nY\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n");
+  ConfigLines old_lines = kOldLines;
+  old_lines.bulletin = "Y";
+  env.disk().Put("flan.cfg", ConfigText(old_lines));
   // Enter keeps a value; a bad throw range and rate are asked again.
   const std::string answers = "Pie Palace\n\n\n\n\n\n0\n7\n\nfast\n2400\n\ny\n";
   ASSERT_EQ(Run({}, answers), 0) << err.str();
@@ -176,69 +192,18 @@ TEST_F(Flaninst, QuestionsShowTheCurrentValueAndAskAgainAfterABadAnswer) {
   EXPECT_EQ(Cfg(), before);
 }
 
-std::string Row(const std::string& name, int points) {
-  return "\"" + name + "\"," + std::to_string(points) + ",15,3,0,0,0\r\n";
-}
-
-std::string Roster(const std::vector<std::string>& rows) {
-  std::string text;
-  for (int n = 0; n < kRosterSlots; ++n) text += n < static_cast<int>(rows.size()) ? rows[n] : Row("", 0);
-  return text;
-}
-
-std::string TenGames() {
-  std::string text;
-  for (int k = 1; k <= 10; ++k) text += "\"Master " + std::to_string(k) + "\",\"0" + std::to_string(k - 1) + "-01-26\"\r\n";
-  return text;
-}
-
-TEST_F(Flaninst, NewGameRecordsTheMasterOnTopAndRemovesTheRoster) {
-  struct {
-    const char* name;
-    std::string roster;
-    std::optional<std::string> fame;
-    std::string want_top;
-    std::string want_last;
-  } cases[] = {
-      {"won: the winner on top, the oldest of ten drops", Roster({Row("Ann", 300), Row("Bo", 505), Row("Cy", 90)}),
-       TenGames(), "\"Bo\",\"12-22-26\"", "\"Master 9\",\"08-01-26\""},
-      {"two at 500: the door's winner, the higher slot", Roster({Row("Ann", 520), Row("Bo", 505)}), TenGames(),
-       "\"Bo\",\"12-22-26\"", "\"Master 9\",\"08-01-26\""},
-      {"not won: the leader", Roster({Row("Ann", 300), Row("Bo", 450)}), TenGames(), "\"Bo\",\"12-22-26\"",
-       "\"Master 9\",\"08-01-26\""},
-      {"no hall of fame yet", Roster({Row("Ann", 500)}), std::nullopt, "\"Ann\",\"12-22-26\"", "\"\",\"\""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    env.disk().files.clear();
-    env.fake_clock().Set(9, 0, 0, 22, 12, 2026);
-    env.disk().Put("players.txt", c.roster);
-    if (c.fame) env.disk().Put("hiscores.txt", *c.fame);
-    ASSERT_EQ(Run({"--new-game"}, "y\n"), 0) << err.str();
-    std::vector<std::string> lines = SplitLines(env.disk().Get("hiscores.txt"));
-    ASSERT_EQ(lines.size(), 10u) << env.disk().Get("hiscores.txt");
-    EXPECT_EQ(lines.front(), c.want_top);
-    EXPECT_EQ(lines.back(), c.want_last);
-    EXPECT_NO_THROW(ParseHallOfFame(env.disk().Get("hiscores.txt")));
-    EXPECT_EQ(env.disk().Get("players.txt"), "<missing>");
-    EXPECT_TRUE(env.disk().locks_taken.count("players.lck"));
-    // The next game's number: a call of this game then saves nothing.
-    EXPECT_EQ(ReadRosterIdentity(env.disk()).game, 1);
-  }
-}
-
 TEST_F(Flaninst, NewGameAsksFirstAndKeepsTheHistoryUnlessTold) {
-  env.disk().Put("players.txt", Roster({Row("Ann", 500)}));
+  env.disk().Put("players.txt", Roster({Playing("Ann", 500)}));
   env.disk().Put("hiscores.txt", TenGames());
   env.disk().Put("FLAN1.HST", "entry\r\n");
   EXPECT_EQ(Run({"--new-game"}, "\n"), 1);
-  EXPECT_EQ(env.disk().Get("players.txt"), Roster({Row("Ann", 500)}));
+  EXPECT_EQ(env.disk().Get("players.txt"), Roster({Playing("Ann", 500)}));
   EXPECT_EQ(env.disk().Get("hiscores.txt"), TenGames());
 
   EXPECT_EQ(Run({"--new-game", "--yes"}), 0) << err.str();
   EXPECT_EQ(env.disk().Get("FLAN1.HST"), "entry\r\n");
 
-  env.disk().Put("players.txt", Roster({Row("Bo", 120)}));
+  env.disk().Put("players.txt", Roster({Playing("Bo", 120)}));
   EXPECT_EQ(Run({"--new-game", "--yes", "--clear-history"}), 0) << err.str();
   EXPECT_EQ(env.disk().Get("FLAN1.HST"), "<missing>");
   EXPECT_TRUE(env.disk().locks_taken.count("FLAN1.LCK"));
@@ -252,10 +217,10 @@ TEST_F(Flaninst, NewGameIfWonEndsOnlyAWonGameAndSaysSoInItsStatus) {
     std::function<void(FakeFiles&)> meanwhile;  // before flaninst takes the lock
     int status;
   } cases[] = {
-      {"won", Roster({Row("Ann", 300), Row("Bo", 505)}), {}, 0},
-      {"running", Roster({Row("Ann", 300), Row("Bo", 499)}), {}, 3},
+      {"won", Roster({Playing("Ann", 300), Playing("Bo", 505)}), {}, 0},
+      {"running", Roster({Playing("Ann", 300), Playing("Bo", 499)}), {}, 3},
       {"no roster", std::nullopt, {}, 3},
-      {"won, but started anew meanwhile", Roster({Row("Bo", 505)}),
+      {"won, but started anew meanwhile", Roster({Playing("Bo", 505)}),
        [](FakeFiles& disk) { disk.files.erase("players.txt"); }, 3},
   };
   for (const auto& c : cases) {
@@ -326,7 +291,7 @@ TEST_F(Flaninst, VerbsThatChangeHashesNeedRootAndShowSaysWhatItCannotRead) {
         << err.str();
     EXPECT_EQ(env.disk().Get("passwords.txt"), one);
   }
-  env.disk().Put("players.txt", Roster({Row("Ann Able", 120)}));
+  env.disk().Put("players.txt", Roster({Playing("Ann Able", 120)}));
   env.disk().Put("vouchers.txt", "\"Ann Able\",\"PORT\"\r\n\"Cy Crumb\",\"PORT\",\"BBS\"\r\n\"Al\x8C\",\"BBS\"\r\n"
                                  "\"ALI\",\"PORT\"\r\n");
   env.disk().fail_read["passwords.txt"] = EACCES;
@@ -344,7 +309,7 @@ TEST_F(Flaninst, RemovePortNameGivesTheNameToTheBoard) {
   view.user_id = 0;
   env.disk().Put("passwords.txt", FormatPasswords({{"Ann Able", "$h1"}, {"Bob Baker", "$h2"}}));
   env.disk().Put("vouchers.txt", "\"Ann Able\",\"PORT\",\"BBS\"\r\n\"Bob Baker\",\"PORT\"\r\n");
-  env.disk().Put("players.txt", Roster({Row("Ann Able", 120)}));
+  env.disk().Put("players.txt", Roster({Playing("Ann Able", 120)}));
   EXPECT_EQ(Run({"--remove-port-name", "ann able"}, "n\n"), 1);
   EXPECT_EQ(Run({"--remove-port-name", "ann able"}, "y\n"), 0) << err.str();
   EXPECT_EQ(env.disk().Get("passwords.txt"), FormatPasswords({{"Bob Baker", "$h2"}}));
@@ -393,7 +358,7 @@ TEST_F(Flaninst, ADirectoryWithoutAGameIsNamedAndLeftAlone) {
 TEST_F(Flaninst, NewGameSaysItWaitsOnlyWhenACallHoldsTheRosterLock) {
   for (bool busy : {false, true}) {
     SCOPED_TRACE(busy ? "a call is saving" : "no call");
-    env.disk().Put("players.txt", Roster({Row("Ann", 500)}));
+    env.disk().Put("players.txt", Roster({Playing("Ann", 500)}));
     env.disk().busy_locks.clear();
     if (busy) env.disk().busy_locks.insert("players.lck");
     ASSERT_EQ(Run({"--new-game", "--yes"}), 0) << err.str();
@@ -403,7 +368,7 @@ TEST_F(Flaninst, NewGameSaysItWaitsOnlyWhenACallHoldsTheRosterLock) {
 }
 
 TEST_F(Flaninst, ALinkedConfigurationIsWrittenThroughTheLinkOrRefused) {
-  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  const std::string old_cfg = kOldConfig;
   env.disk().Put("flan.cfg", old_cfg);  // what the link reads as
   env.disk().Put("/srv/shared.cfg", old_cfg);
   view.links["flan.cfg"] = "/srv/shared.cfg";
@@ -425,7 +390,7 @@ TEST_F(Flaninst, ALinkedConfigurationIsWrittenThroughTheLinkOrRefused) {
 // flaninst then writes nothing anywhere, asked or not. The sysop's own
 // links, or root's, are followed, and the question names their file.
 TEST_F(Flaninst, NoWriteGoesThroughAnotherUsersLink) {
-  const std::string cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  const std::string cfg = kOldConfig;
   const std::string victim = "root:x:0:0\r\n";
   view.user_id = 0;
   view.user_names[1001] = "mallory";
@@ -484,7 +449,7 @@ TEST_F(Flaninst, TheConfigurationIsWrittenForItsOwnerAlone) {
 // flaninst --config and the door's command tail name one file: the name as
 // written when it is there, else the one found in another case.
 TEST_F(Flaninst, TheConfigurationWrittenIsTheOneTheDoorReads) {
-  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  const std::string old_cfg = kOldConfig;
   struct {
     const char* name;
     std::vector<std::string> there;
@@ -511,7 +476,7 @@ TEST_F(Flaninst, TheConfigurationWrittenIsTheOneTheDoorReads) {
 // configuration file, which the door reads back; its other lines stay, a
 // bad value writes nothing, and the file is its owner's alone to write.
 TEST_F(Flaninst, DoorSysHandleGoesIntoTheSettingsFileBesideTheConfiguration) {
-  const std::string old_cfg = "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n";
+  const std::string old_cfg = kOldConfig;
   env.disk().Put("flan.cfg", old_cfg);
   EXPECT_EQ(Run({"--doorsys-handle", "maybe"}), 2);
   EXPECT_NE(err.str().find("--doorsys-handle takes yes or no, not \"maybe\""), std::string::npos) << err.str();
@@ -575,7 +540,7 @@ TEST_F(Flaninst, StandingsDirGoesIntoTheSettingsFile) {
 TEST_F(Flaninst, WriteStandingsWritesTheBulletinsNow) {
   env.disk().Put("flan.cfg", "BBS\r\n.\r\nY\r\nC:\\BULL\r\nHERO.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n");
   env.disk().Put("hiscores.txt", TenGames());
-  env.disk().Put("players.txt", Roster({Row("Ann", 300)}));
+  env.disk().Put("players.txt", Roster({Playing("Ann", 300)}));
   EXPECT_EQ(Run({"--write-standings", "bulletins", "--yes"}), 2);
   ASSERT_EQ(Run({"--write-standings", "bulletins"}), 0) << err.str();
   for (const char* name : {"standings.ans", "standings.txt", "standings.html", "standings.json"})
@@ -603,7 +568,7 @@ TEST_F(Flaninst, WriteStandingsWritesTheBulletinsNow) {
 
 TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   env.disk().Put("players.txt",
-                 Roster({Row("Ann", 300), "\"Bo Peep\",450,7,21,1,-5,1\r\n", Row("", 0), Row("Di", 20)}));
+                 Roster({Playing("Ann", 300), Row("Bo Peep", "450,7,21,1,-5,1"), kFree, Playing("Di", 20)}));
   ASSERT_EQ(Run({"--show"}), 0) << err.str();
   const std::string s = out.str();
   EXPECT_NE(s.find("B  2  Bo Peep                        450      7   21      -5  A\n"), std::string::npos) << s;
@@ -625,7 +590,7 @@ TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   EXPECT_EQ(out.str().find("Nobody is in a call"), std::string::npos) << out.str();
   env.disk().busy_holds.clear();
 
-  env.disk().Put("players.txt", Roster({Row("Ann", 500)}));
+  env.disk().Put("players.txt", Roster({Playing("Ann", 500)}));
   ASSERT_EQ(Run({"--show"}), 0);
   EXPECT_NE(out.str().find("The game is won by Ann"), std::string::npos) << out.str();
 
@@ -633,11 +598,11 @@ TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {
   // players.txt is no roster of a call, nor of flaninst's.
   env.disk().files.erase("players.txt");
   env.disk().Put("flan.cfg", "");
-  env.disk().Put("PLAYERS.TXT", Roster({Row("Ann", 500)}));
+  env.disk().Put("PLAYERS.TXT", Roster({Playing("Ann", 500)}));
   ASSERT_EQ(Run({"--show"}), 0);
   EXPECT_NE(out.str().find("No game yet"), std::string::npos) << out.str();
   EXPECT_EQ(Run({"--new-game", "--yes"}), 0);
-  EXPECT_EQ(env.disk().Get("PLAYERS.TXT"), Roster({Row("Ann", 500)}));
+  EXPECT_EQ(env.disk().Get("PLAYERS.TXT"), Roster({Playing("Ann", 500)}));
 }
 
 }  // namespace

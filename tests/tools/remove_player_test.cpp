@@ -1,17 +1,15 @@
 // flaninst --remove-player in-process on the fake game directory: what it
-// frees (the rows, their history files, the traps set for them, the slots'
-// numbers), a removal killed or stopped midway and finished by a second
-// run, and what it refuses with status 2 and nothing written.
+// asks and says, a removal stopped midway and finished by a second run, an
+// empty slot, and what it refuses with status 2 and nothing written (the
+// removal's writes are in tests/gamefiles/sysop_changes_test.cpp).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <sstream>
 
 #include "gamefiles/roster.h"
 #include "gamefiles/roster_identity.h"
-#include "support/expect_error.h"
 #include "support/fake_env.h"
 #include "support/fake_file_view.h"
 #include "support/roster_text.h"
@@ -52,20 +50,7 @@ TEST_F(RemovePlayer, FreesTheSlotsTheirHistoryAndTheTrapsSetForThem) {
   EXPECT_EQ(env.disk().Get("players.txt"),
             Roster({Row("Ann", "300,3,21,1,0,0"), kFree, kFree, Row("Di", "20,1,19,0,0,0")}));
   EXPECT_EQ(env.disk().Get("FLAN2.HST"), "<missing>");
-  EXPECT_EQ(env.disk().Get("FLAN4.HST"), "kept\r\n");
-  EXPECT_TRUE(env.disk().locks_taken.count("players.lck"));
-  EXPECT_TRUE(env.disk().locks_taken.count("FLAN2.LCK"));
-  // players.id marks both slots before the rows and takes their new
-  // numbers after them, in one write.
-  const auto& e = env.disk().events;
-  EXPECT_EQ(std::count(e.begin(), e.end(), "replace players.id"), 2);
-  const auto rows_written = std::find(e.begin(), e.end(), "unflushed players.txt");
-  EXPECT_LT(std::find(e.begin(), e.end(), "replace players.id"), rows_written);
-  EXPECT_NE(std::find(rows_written, e.end(), "replace players.id"), e.end());
-  const RosterIdentity identity = ReadRosterIdentity(env.disk());
-  EXPECT_EQ(identity.slot[2], 1);
-  EXPECT_EQ(identity.slot[3], 1);
-  EXPECT_EQ(identity.slot[1], 0);
+  EXPECT_EQ(ReadRosterIdentity(env.disk()).slot[2], 1);
   EXPECT_NE(out.str().find("Removed Bo Peep from slot B, the history file FLAN2.HST and 2 traps set for them."),
             std::string::npos)
       << out.str();
@@ -75,54 +60,23 @@ TEST_F(RemovePlayer, FreesTheSlotsTheirHistoryAndTheTrapsSetForThem) {
       << out.str();
 }
 
-// Bo's call runs while the sysop removes him. The first run dies at each
-// of its writes in turn (the roster, players.id, the history file), or a
-// history lock held past the wait stops it; the same command run again
-// finishes: the slot is free, its number changed, its history gone, the
-// traps at it cleared, and Bo's running call saves nothing.
-TEST_F(RemovePlayer, ARunKilledOrStoppedMidwayIsFinishedByTheNextRun) {
-  struct {
-    const char* name;
-    std::function<void(FakeFiles&)> stop;
-  } cases[] = {
-      {"killed at the mark in players.id", [](FakeFiles& disk) { disk.fail_write["players.id"] = EIO; }},
-      {"killed at the roster's write", [](FakeFiles& disk) { disk.fail_write["players.txt"] = EIO; }},
-      // The row is free then, and without a history file only the mark
-      // tells that the new number is still due.
-      {"killed at the new number in players.id", [](FakeFiles& disk) { disk.fail_later_write["players.id"] = {1, EIO}; }},
-      {"killed at the history file", [](FakeFiles& disk) { disk.fail_write["FLAN2.HST"] = EIO; }},
-      {"stopped by a held history lock", [](FakeFiles& disk) { disk.fail_lock["FLAN2.LCK"] = ETIMEDOUT; }},
-  };
-  for (const auto& c : cases)
-  for (bool history : {false, true}) {
-    SCOPED_TRACE(std::string(c.name) + (history ? "" : ", no history file"));
-    env.disk().files.clear();
-    env.disk().Put("players.txt", kStart);
-    if (history) env.disk().Put("FLAN2.HST", "Ann  hit you right on the face. Hahahahaha....\r\n");
-    PlayerRoster bo;
-    ASSERT_EQ(LoadRoster(env.disk(), 21, "Bo Peep", bo).caller_slot, 2);
-    bo[2].PlayerPoints += 10;
-    c.stop(env.disk());
-    EXPECT_EQ(Run({"--remove-player", "B", "--yes"}), 1);
-    EXPECT_NE(err.str().find("run this again"), std::string::npos) << err.str();
+// A run stopped midway (each stop is in tests/gamefiles/
+// sysop_changes_test.cpp) says so and asks to be run again; the run again
+// says what it finished.
+TEST_F(RemovePlayer, ARunStoppedMidwaySaysSoAndTheNextRunWhatItFinished) {
+  env.disk().fail_write["players.id"] = EIO;
+  EXPECT_EQ(Run({"--remove-player", "B", "--yes"}), 1);
+  EXPECT_NE(err.str().find("run this again"), std::string::npos) << err.str();
+  env.disk().fail_later_write["players.id"] = {1, EIO};
+  EXPECT_EQ(Run({"--remove-player", "B", "--yes"}), 1);
+  EXPECT_NE(err.str().find("run this again"), std::string::npos) << err.str();
+  EXPECT_EQ(ParseRoster(env.disk().Get("players.txt"), 0)[2], PlayerRow{});
 
-    ASSERT_EQ(Run({"--remove-player", "B", "--yes"}), 0) << err.str();
-    const RosterRows rows = ParseRoster(env.disk().Get("players.txt"), 0);
-    EXPECT_EQ(rows[2], PlayerRow{});
-    EXPECT_EQ(rows[1].TrapTarget, 0);
-    EXPECT_EQ(rows[4].TrapTarget, 0);
-    EXPECT_GE(ReadRosterIdentity(env.disk()).slot[2], 1);
-    EXPECT_EQ(env.disk().Get("FLAN2.HST"), "<missing>");
-    const std::string after = env.disk().Get("players.txt");
-    EXPECT_TRUE(FailsWith(kFileNotFound, 209, [&] { SaveRoster(env.disk(), bo, 2, 7); }));
-    EXPECT_EQ(env.disk().Get("players.txt"), after);
-    EXPECT_FALSE(ReadRosterIdentity(env.disk()).removing[2]);
-  }
-  // A slot the first run freed is asked about as such, and says what it
-  // finished.
+  ASSERT_EQ(Run({"--remove-player", "B", "--yes"}), 0) << err.str();
   EXPECT_NE(out.str().find("Finished freeing slot B: a new number, the history file FLAN2.HST removed."),
             std::string::npos)
       << out.str();
+  EXPECT_EQ(env.disk().Get("FLAN2.HST"), "<missing>");
 }
 
 // A free slot is empty when nothing of a player is left in it: then it is

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "door/setup/config.h"
@@ -28,10 +29,11 @@ inline constexpr char kLoginTimeText[] = "Two minutes have passed without a logi
 // The code that puts the cursor at (row, column) as ShowAt places it.
 std::string CursorCode(int row, int column);
 
-// The facts of the current run.
+// The facts of the current run. The game learns who the caller is from
+// these once, at its entrance, and never asks again.
 struct DoorSession {
   bool LocalSession = false;
-  std::string CallerName;
+  std::string CallerName;  // as the drop file names the caller; empty: it names nobody
   std::string StatusName;
   std::string GraphicsMode;  // "COLOR", "MONO" or empty
   std::string RateText;      // the rate on the status line: digits, "Local" or empty
@@ -64,18 +66,13 @@ class Door;
 class KeyQueue {
  public:
   static constexpr size_t kMostQueued = 4096;
-  void Push(Key key, uint64_t after_marks = 0) {
-    if (keys_.size() < kMostQueued) keys_.push_back({key, after_marks});
-  }
+  // Queues `key` unless it arrived in a stretch being dropped.
+  void Push(Key key, uint64_t after_marks = 0);
   std::optional<Key> Take();
-  // Take, dropping first the keys that arrived before the moment of mark
-  // number `mark`.
-  std::optional<Key> TakeTypedAfter(uint64_t mark);
-  size_t size() const { return keys_.size(); }
-  bool empty() const { return keys_.empty(); }
-  void clear() { KeepFirst(0); }
-  // Drops the keys after the first `count`.
-  void KeepFirst(size_t count);
+  // Drops the keys that arrived after the moment of mark `from` (0: the
+  // start) and by that of mark `to`, a mark no older than those of earlier
+  // drops: the keys queued now, and those read later that arrived then.
+  void DropArrivedBetween(uint64_t from, uint64_t to);
 
  private:
   struct Queued {
@@ -83,6 +80,10 @@ class KeyQueue {
     uint64_t after_marks = 0;
   };
   std::deque<Queued> keys_;
+  // The stretches [from, to) of mark counts still dropped as keys come, in
+  // order and apart. A key's count never falls below the last one's, so a
+  // stretch it has passed is forgotten.
+  std::deque<std::pair<uint64_t, uint64_t>> dropping_;
 };
 
 // The game files as the door hands them on: before a lock is waited for,
@@ -149,22 +150,29 @@ class Door {
   // Waits until more than `seconds` have passed, reading no keys.
   void Pause(double seconds);
 
-  // Keys typed where nothing reads them. Typing ahead is kept everywhere
-  // else: a caller who knows the prompts may answer them before they show.
-  // The keys waiting now (read ahead first), for DropTypedSince.
-  struct TypedAhead {
-    size_t local = 0;
-    size_t line = 0;
+  // Keys a caller did not mean, by one rule. A typing mark names a moment
+  // of the output: when what both screens were given so far reaches each
+  // typist. The caller's line marks the moment it hands the last of it to
+  // the kernel (Line::MarkOutput); the sysop's keyboard, the moment it is
+  // written, what its terminal holds then read first. A key that had
+  // arrived by then (read, or still waiting to be read) came before it: the
+  // typist could not have seen that output yet. A prompt that asks for it
+  // drops what came before it; typing ahead is kept everywhere else, as a
+  // caller who knows the prompts may answer them before they show.
+  struct TypingMark {
+    uint64_t local = 0;
+    uint64_t line = 0;
   };
-  TypedAhead MarkTypedAhead();
-  // Drops the keys that came after `mark`, keeping those that were
-  // waiting then; no key may have been taken in between.
-  void DropTypedSince(const TypedAhead& mark);
-  // Drops the keys waiting and every key that follows them without a pause
-  // of `quiet` seconds: the rest of a paste that ran past its place. Runs
-  // the checks of every wait; gives up dropping after the input time-out's
-  // five minutes.
-  void DropTypingUntilQuiet(double quiet);
+  // The mark of what both screens were given so far.
+  TypingMark MarkTyping();
+  // The output so far ends in a prompt that takes only what is typed once
+  // it shows: drops every key that came before it, answers stacked with
+  // ";" included.
+  void DropTypedBeforePrompt();
+  // Drops the keys that came after `since` and before the output so far,
+  // keeping those that came before `since`: what was typed over a stretch
+  // that read no keys.
+  void DropTypedSince(const TypingMark& since);
 
   // The moment, on the monotonic clock, by which a caller who must log in
   // has to be done: once it passes in a wait for a key or a line, the call
@@ -258,25 +266,12 @@ class Door {
   bool IsDirectory(const std::string& path);
   void WriteLocal(std::string_view bytes);
   void WriteLine(std::string_view bytes);
-  // Keys typed before a moment of the output: a typing mark holds, for each
-  // keyboard, a mark's number, and a key whose count of marks passed is
-  // below it came before. The caller's line marks the moment it hands the
-  // output on (Line::MarkOutput): what the door had read by then, or the
-  // kernel held, came before, as the caller could not have seen the
-  // output yet. The sysop's keyboard counts from the moment the output is
-  // written, what its terminal holds then read first. (Output marked this
-  // way is a prompt; keys typed before it were meant for something else.)
-  struct TypingMark {
-    uint64_t local = 0;
-    uint64_t line = 0;
-  };
-  // Marks the end of what both screens were given so far.
-  TypingMark MarkTyping();
   // A line or a prompt: both screens with their own ends, then the checks
   // every line runs (carrier, time limit, the last minutes' warnings).
-  // `mark`, when given, gets the typing mark of the moment the text reaches
-  // each typist.
-  void SendWithChecks(std::string_view local_end, std::string_view line_end, TypingMark* mark = nullptr);
+  void SendWithChecks(std::string_view local_end, std::string_view line_end);
+  // Drops the keys that came after `from` and before `to` on each keyboard;
+  // from the start, also the answers stacked with ";" (typed before `to`).
+  void DropTypedBetween(const TypingMark& from, const TypingMark& to);
   bool Remote() const { return line_ != nullptr; }
   // Takes what both keyboards have sent into the key queues; F10 at the
   // local one ends the call.

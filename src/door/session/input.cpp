@@ -16,6 +16,12 @@ namespace {
 constexpr double kInputTimeoutSeconds = 5 * 60;
 }  // namespace
 
+void KeyQueue::Push(Key key, uint64_t after_marks) {
+  while (!dropping_.empty() && dropping_.front().second <= after_marks) dropping_.pop_front();
+  if (!dropping_.empty() && dropping_.front().first <= after_marks) return;
+  if (keys_.size() < kMostQueued) keys_.push_back({key, after_marks});
+}
+
 std::optional<Key> KeyQueue::Take() {
   if (keys_.empty()) return std::nullopt;
   const Key key = keys_.front().key;
@@ -24,14 +30,20 @@ std::optional<Key> KeyQueue::Take() {
   return key;
 }
 
-std::optional<Key> KeyQueue::TakeTypedAfter(uint64_t mark) {
-  while (!keys_.empty() && keys_.front().after_marks < mark) Take();
-  return Take();
-}
-
-void KeyQueue::KeepFirst(size_t count) {
-  for (size_t n = count; n < keys_.size(); ++n) sodium_memzero(&keys_[n], sizeof(Queued));
-  if (keys_.size() > count) keys_.resize(count);
+void KeyQueue::DropArrivedBetween(uint64_t from, uint64_t to) {
+  if (from >= to) return;
+  const auto kept = std::remove_if(keys_.begin(), keys_.end(), [&](const Queued& queued) {
+    return queued.after_marks >= from && queued.after_marks < to;
+  });
+  // What remove_if leaves past the kept keys is wiped before it goes.
+  for (auto it = kept; it != keys_.end(); ++it) sodium_memzero(&*it, sizeof(Queued));
+  keys_.erase(kept, keys_.end());
+  while (!dropping_.empty() && dropping_.back().second >= from) {
+    from = std::min(from, dropping_.back().first);
+    to = std::max(to, dropping_.back().second);
+    dropping_.pop_back();
+  }
+  dropping_.push_back({from, to});
 }
 
 void Door::ReadAhead() {
@@ -53,6 +65,19 @@ Door::TypingMark Door::MarkTyping() {
   if (line_ != nullptr) mark.line = line_->MarkOutput();
   return mark;
 }
+
+void Door::DropTypedBetween(const TypingMark& from, const TypingMark& to) {
+  local_keys_.DropArrivedBetween(from.local, to.local);
+  line_keys_.DropArrivedBetween(from.line, to.line);
+  // Answers stacked with ";" were typed before any output given since the
+  // line they came with: a drop from the start takes them, and a stretch
+  // that reads no keys began after them.
+  if (from.local == 0 && from.line == 0) type_ahead_.clear();
+}
+
+void Door::DropTypedBeforePrompt() { DropTypedBetween({}, MarkTyping()); }
+
+void Door::DropTypedSince(const TypingMark& since) { DropTypedBetween(since, MarkTyping()); }
 
 void Door::ReadLineAhead() {
   if (line_ == nullptr) return;
@@ -148,17 +173,16 @@ std::string Door::AskYesNo() {
 std::string Door::InputLine(std::string_view prompt) { return ReadTypedLine(prompt, false); }
 
 std::string Door::InputSecretAt(int row, int column, std::string_view prompt) {
-  type_ahead_.clear();
   return ReadTypedLine(CursorCode(row, column) + std::string(prompt), true);
 }
 
 std::string Door::ReadTypedLine(std::string_view prompt, bool secret) {
   pending_text_ = prompt;
+  SendWithChecks("", "");
   // A secret is what the caller types once the prompt shows: keys typed
   // before it (the rest of a burst that answered the last question, say)
-  // were meant for something else, and are dropped.
-  TypingMark shown;
-  SendWithChecks("", "", secret ? &shown : nullptr);
+  // were meant for something else.
+  if (secret) DropTypedBeforePrompt();
   std::string typed;
   // A secret's characters stay in the one buffer, wiped as they are erased
   // (the caller wipes what it is given): a buffer grown anew would leave the
@@ -174,8 +198,8 @@ std::string Door::ReadTypedLine(std::string_view prompt, bool secret) {
     } else {
       CheckCarrier();
       ReadAhead();
-      key = local_keys_.TakeTypedAfter(shown.local);
-      if (!key) key = line_keys_.TakeTypedAfter(shown.line);
+      key = local_keys_.Take();
+      if (!key) key = line_keys_.Take();
       if (!key) {
         WaitForKey(deadline);
         continue;
@@ -232,34 +256,6 @@ void Door::Pause(double seconds) {
   CheckCarrier();
   ReadAhead();
   while (env_.clock().Monotonic() < until) {
-    WaitUntil(until);
-    CheckCarrier();
-  }
-}
-
-Door::TypedAhead Door::MarkTypedAhead() {
-  ReadAhead();
-  return {local_keys_.size(), line_keys_.size()};
-}
-
-void Door::DropTypedSince(const TypedAhead& mark) {
-  ReadAhead();
-  local_keys_.KeepFirst(mark.local);
-  line_keys_.KeepFirst(mark.line);
-}
-
-void Door::DropTypingUntilQuiet(double quiet) {
-  const double give_up = env_.clock().Monotonic() + kInputTimeoutSeconds;
-  CheckCarrier();
-  ReadAhead();
-  double until = env_.clock().Monotonic() + quiet;
-  for (;;) {
-    if (!local_keys_.empty() || !line_keys_.empty()) {
-      local_keys_.clear();
-      line_keys_.clear();
-      until = std::min(env_.clock().Monotonic() + quiet, give_up);
-    }
-    if (env_.clock().Monotonic() >= until) return;
     WaitUntil(until);
     CheckCarrier();
   }

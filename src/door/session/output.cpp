@@ -61,7 +61,7 @@ void Door::SendText() {
 
 void Door::SendLine() { SendWithChecks("\r\r\n", "\r\n"); }
 
-void Door::SendWithChecks(std::string_view local_end, std::string_view line_end, TypingMark* mark) {
+void Door::SendWithChecks(std::string_view local_end, std::string_view line_end) {
   CheckEvents();
   WriteLocal(pending_text_ + std::string(local_end));
   if (Remote()) {
@@ -69,7 +69,6 @@ void Door::SendWithChecks(std::string_view local_end, std::string_view line_end,
     pending_prefix_.clear();
     WriteLine(pending_text_ + std::string(line_end));
   }
-  if (mark != nullptr) *mark = MarkTyping();
   if (Remote()) CheckCarrier();
   CheckTimeLimit();
   WarnTimeLeft();
