@@ -8,6 +8,7 @@
 #include "tools/check_game_files.h"
 #include "tools/check_locks.h"
 #include "tools/check_report.h"
+#include "tools/check_standings.h"
 
 namespace flan::tools {
 
@@ -18,6 +19,7 @@ int CheckNode(const std::string& config, ToolStreams io, Files& files, FileView&
   CheckDirectories(report, files, view, read.bulletin_path);
   CheckTrust(report, view, read);
   CheckSettingsFile(report, view, read);
+  CheckStandingsDir(report, view, read);
   const std::optional<RosterRows> rows = CheckGameFiles(report, files, view);
   const std::vector<HeldLock> held = CheckLockFiles(report, view);
   CheckCallHolds(report, files, view, rows);
