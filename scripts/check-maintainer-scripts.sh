@@ -157,8 +157,7 @@ case "$case" in
     # What a purge of an older package left: the game without kolor.txt.
     rm -f "$game/kolor.txt"
     run postrm purge >/dev/null
-    # ... and so does the sysop's "systemctl enable" again.
-    ln -s /lib/systemd/system/flanbash-daily.timer "$timer"
+    run postinst configure "" || fail "the reinstall failed"
     for name in kolor.txt hiscores.txt; do
       [ -f "$game/$name" ] || fail "the reinstall did not write the missing $name"
     done
