@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (f.EvenParity7Bits) FLAN_FUZZ_CHECK(f.GraphicsMode == "MONO");
   // The handle of line 36 in place of the real name changes the name alone.
-  flan::DropFileFacts by_handle = flan::ReadDropFile(flan::DropFileKind::kDoorSys, text, {.DoorSysHandle = true});
+  flan::MoreSettings handle;
+  handle.DoorSysHandle = true;
+  flan::DropFileFacts by_handle = flan::ReadDropFile(flan::DropFileKind::kDoorSys, text, handle);
   flan::fuzz::CheckFacts(by_handle, true);
   by_handle.FirstName = f.FirstName;
   by_handle.LastName = f.LastName;

@@ -54,6 +54,7 @@ Accept=yes
 WantedBy=sockets.target
 EOF
 : >"$root/lib/systemd/system/flanbash@.service"
+printf '[Timer]\nOnCalendar=*-*-* 04:00:00\n\n[Install]\nWantedBy=timers.target\n' >"$root/lib/systemd/system/flanbash-daily.timer"
 
 # Stand-ins: the group and the user exist; the directory's override is
 # its owner and mode; chgrp and chown take the group's name for its id.
@@ -109,7 +110,7 @@ case "$case" in
     printf 'secret\n' >"$work/victim"
     chmod 0600 "$work/victim"
     before=$(facts "$work/victim")
-    PLANT="ln -s $work/victim zz && ln -s $work/victim .hidden" first_install ||
+    PLANT="ln -s $work/victim zz && ln -s $work/victim .hidden && ln -s $work bulletins" first_install ||
       fail "the install failed (status $?)"
     [ "$(facts "$work/victim")" = "$before" ] ||
       fail "the victim was changed through a member's link: mode and group $(facts "$work/victim"), was $before"
@@ -119,9 +120,15 @@ case "$case" in
     [ "$(facts "$game/kolor.txt")" = "664 $group_id" ] ||
       fail "kolor.txt is $(facts "$game/kolor.txt"), not 664 of the group"
     if grep -q zz "$state/made"; then fail "the member's name was recorded as the install's: $(cat "$state/made")"; fi
+    # The member's bulletins link: no standings directory through it.
+    if grep -q standings-dir "$game/flanbash.conf" 2>/dev/null; then fail "the bulletins went through a member's link"; fi
     ;;
   purge-played | purge-unplayed)
     first_install || fail "the install failed"
+    [ -d "$game/bulletins" ] && grep -qx 'standings-dir = bulletins' "$game/flanbash.conf" ||
+      fail "the new game writes no score bulletins into bulletins/"
+    # The bulletins a night writes are no play.
+    (cd "$game" && "$flaninst" --write-standings bulletins >/dev/null) || fail "--write-standings failed"
     if [ "$case" = purge-played ]; then
       printf '"Ann Able",120,15,3,0,0,0\r\n' >"$game/players.txt"
       # A member's name that would retitle the sysop's terminal.
@@ -160,6 +167,14 @@ case "$case" in
     ;;
   units)
     first_install || fail "the install failed"
+    timer="$root/etc/systemd/system/timers.target.wants/flanbash-daily.timer"
+    [ -L "$timer" ] || fail "the install did not turn the nightly care on"
+    # The sysop's "systemctl disable" stands at an upgrade.
+    rm "$timer"
+    run postinst configure 1.0 || fail "the upgrade failed"
+    if [ -L "$timer" ]; then fail "an upgrade turned the sysop's disabled nightly care on again"; fi
+    # ... and so does the sysop's "systemctl enable" again.
+    ln -s /lib/systemd/system/flanbash-daily.timer "$timer"
     # The sysop's "systemctl enable flanbash.socket".
     mkdir -p "$root/etc/systemd/system/sockets.target.wants"
     ln -s /lib/systemd/system/flanbash.socket "$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
@@ -170,6 +185,8 @@ case "$case" in
     link="$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
     if [ -L "$link" ]; then fail "the purge left the enabled socket's link $(readlink "$link")"; fi
     if [ -L "$root/etc/systemd/system/flanbash.socket" ]; then fail "the purge left the socket masked"; fi
+    if [ -L "$timer" ]; then fail "the purge left the nightly care's link"; fi
+    if [ -L "$root/etc/systemd/system/flanbash-daily.timer" ]; then fail "the purge left the timer masked"; fi
     ;;
   *)
     echo "unknown case $case" >&2

@@ -53,7 +53,8 @@ places() {
     case "$path" in
       etc | etc/flanbash | etc/flanbash/port | etc/flanbash/port/DORINFO1.DEF) ;;
       lib | lib/systemd | lib/systemd/system | lib/systemd/system/flanbash.socket) ;;
-      lib/systemd/system/flanbash@.service) ;;
+      lib/systemd/system/flanbash@.service | lib/systemd/system/flanbash-daily.timer) ;;
+      lib/systemd/system/flanbash-daily.service) ;;
       usr | usr/games | usr/games/flanbash | usr/games/flaninst) ;;
       usr/share | usr/share/doc | usr/share/doc/flanbash | usr/share/doc/flanbash/*) ;;
       usr/share/man | usr/share/man/man6 | usr/share/man/man6/flanbash.6.gz | usr/share/man/man6/flaninst.6.gz) ;;
@@ -63,7 +64,8 @@ places() {
     esac
   done
   for path in usr/games/flanbash usr/games/flaninst var/games/flanbash lib/systemd/system/flanbash.socket \
-    lib/systemd/system/flanbash@.service etc/flanbash/port/DORINFO1.DEF usr/share/doc/flanbash/copyright \
+    lib/systemd/system/flanbash@.service lib/systemd/system/flanbash-daily.timer \
+    lib/systemd/system/flanbash-daily.service etc/flanbash/port/DORINFO1.DEF usr/share/doc/flanbash/copyright \
     usr/share/doc/flanbash/changelog.gz usr/share/doc/flanbash/sysop-setup.md usr/share/doc/flanbash/README.md \
     usr/share/doc/flanbash/examples/demo/flan.cfg; do
     [ -e "$tree/$path" ] || { echo "missing: $path"; return 1; }
@@ -102,11 +104,66 @@ units() {
   mkdir -p "$root/lib/systemd/system"
   cp -r "$tree/." "$root/"
   cp -rn /lib/systemd/system/. "$root/lib/systemd/system/"
+  for line in Persistent=yes RandomizedDelaySec=1h; do
+    grep -qx "$line" "$tree/lib/systemd/system/flanbash-daily.timer" || { echo "the timer lacks $line"; return 1; }
+  done
+  for line in User=flanbash Group=flanbash UMask=0002 WorkingDirectory=/var/games/flanbash SuccessExitStatus=3; do
+    grep -qx "$line" "$tree/lib/systemd/system/flanbash-daily.service" || { echo "flanbash-daily.service lacks $line"; return 1; }
+  done
   said=$(systemd-analyze verify --man=no --root="$root" /lib/systemd/system/flanbash.socket \
-    /lib/systemd/system/flanbash@.service 2>&1) || { echo "$said"; return 1; }
+    /lib/systemd/system/flanbash@.service /lib/systemd/system/flanbash-daily.timer \
+    /lib/systemd/system/flanbash-daily.service 2>&1) || { echo "$said"; return 1; }
   [ -z "$said" ] || { echo "$said"; return 1; }
 }
-check "units: port 2323, Accept=yes, the port's user, umask, directory; systemd-analyze verify" units
+check "units: port 2323, Accept=yes, the port's user, umask, directory; the nightly care; systemd-analyze verify" units
+
+# The nightly care's service run as the unit runs it: its ExecStart lines in
+# turn, by a shell as systemd splits them, in a game directory of its own
+# shaped as the package's (root's, the group's, 2775), with the unit's umask,
+# as a user of the group who is not root (when this runs as root), each exit
+# status taken as the unit takes it (0 and SuccessExitStatus). A won game
+# becomes a new one with the winner in the hall of fame and the bulletins
+# written; the next night, with nothing won, is a success too.
+daily() {
+  unit="$tree/lib/systemd/system/flanbash-daily.service"
+  bin=${programs:-$tree/usr/games}
+  game="$work/daily"
+  chmod 0755 "$work"
+  mkdir "$game"
+  as_member=""
+  if [ "$(id -u)" -eq 0 ]; then
+    chown 0:64710 "$game"
+    as_member="setpriv --reuid=64711 --regid=64710 --clear-groups"
+  fi
+  chmod 2775 "$game"
+  (
+    cd "$game" && umask 002 && mkdir bulletins
+    "$bin/flaninst" --yes >/dev/null && "$bin/flaninst" --standings-dir bulletins >/dev/null
+    printf '"Ann Able",520,15,3,0,0,0\r\n"Bo Peep",90,15,3,0,0,0\r\n' >players.txt
+    for n in $(seq 3 20); do printf '"",0,0,0,0,0,0\r\n' >>players.txt; done
+  )
+  umask_of_unit=$(sed -n 's/^UMask=//p' "$unit")
+  success=" 0 $(sed -n 's/^SuccessExitStatus=//p' "$unit") "
+  for night in won not-won; do
+    sed -n 's/^ExecStart=//p' "$unit" | sed "s|/usr/games/|$bin/|g" >"$work/daily.commands"
+    while read -r command; do
+      status=0
+      (cd "$game" && umask "$umask_of_unit" && $as_member sh -c "$command") </dev/null >"$work/daily.out" 2>&1 ||
+        status=$?
+      case "$success" in
+        *" $status "*) ;;
+        *) cat "$work/daily.out"; echo "the $night night: $command: exit status $status"; return 1 ;;
+      esac
+    done <"$work/daily.commands"
+  done
+  [ ! -e "$game/players.txt" ] || { echo "the won game was not ended"; return 1; }
+  head -1 "$game/hiscores.txt" | grep -q "Ann Able" || { echo "the winner is not in hiscores.txt"; return 1; }
+  python3 -m json.tool "$game/bulletins/standings.json" >/dev/null || { echo "standings.json is no JSON"; return 1; }
+  for name in standings.ans standings.txt standings.html; do
+    [ -s "$game/bulletins/$name" ] || { echo "no $name"; return 1; }
+  done
+}
+check "the nightly care's service, run as the unit runs it" daily
 
 scripts_and_conffile() {
   grep -qx /etc/flanbash/port/DORINFO1.DEF "$work/DEBIAN/conffiles" || { echo "the port's drop file is no conffile"; return 1; }

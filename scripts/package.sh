@@ -88,6 +88,8 @@ sed -e "s/@VERSION@/$version/" -e "s/@COMMIT@/$commit/" -e "s/@DATE@/$date/" pac
   gzip -9n >"$doc/changelog.gz"
 install -D -m 0644 packaging/flanbash.socket "$stage/lib/systemd/system/flanbash.socket"
 install -D -m 0644 packaging/flanbash@.service "$stage/lib/systemd/system/flanbash@.service"
+install -D -m 0644 packaging/flanbash-daily.timer "$stage/lib/systemd/system/flanbash-daily.timer"
+install -D -m 0644 packaging/flanbash-daily.service "$stage/lib/systemd/system/flanbash-daily.service"
 install -D -m 0644 packaging/port/DORINFO1.DEF "$stage/etc/flanbash/port/DORINFO1.DEF"
 install -D -m 0644 packaging/lintian-overrides "$stage/usr/share/lintian/overrides/flanbash"
 # The game directory; its group and mode come from dpkg-statoverride.

@@ -8,6 +8,7 @@
 
 #include "door/base/text.h"
 #include "codecs/cp437.h"
+#include "platform/journal_lines.h"
 #include "platform/posix_env.h"
 #include "platform/posix_file_view.h"
 #include "platform/posix_files.h"
@@ -28,7 +29,15 @@ int main(int argc, char** argv) {
   // sysop's terminal gets them as the door's console would, so that a
   // control byte in a roster name is shown, never obeyed.
   const bool utf8 = flan::EnvironmentIsUtf8();
-  flan::Cp437TextBuf out_text(*std::cout.rdbuf(), utf8), err_text(*std::cerr.rdbuf(), utf8);
+  // Under a service manager that hands them to the journal, each line
+  // carries its priority: what goes to standard error is a failure; of
+  // standard output, a finding of --check to mend ("FIX") is a warning,
+  // the rest notes.
+  flan::JournalLines out_journal(*std::cout.rdbuf(), [](const std::string& line) { return line.starts_with("FIX") ? 4 : 6; });
+  flan::JournalLines err_journal(*std::cerr.rdbuf(), [](const std::string&) { return 3; });
+  std::streambuf* out_target = flan::IsJournalStream(1) ? &out_journal : std::cout.rdbuf();
+  std::streambuf* err_target = flan::IsJournalStream(2) ? &err_journal : std::cerr.rdbuf();
+  flan::Cp437TextBuf out_text(*out_target, utf8), err_text(*err_target, utf8);
   std::ostream out(&out_text), err(&err_text);
   const int status = flan::tools::RunFlaninst(args, {std::cin, out, err}, files, view, clock, is_directory);
   out.flush();

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     return command.Help ? 0 : 2;
   }
   flan::PosixEnv env;
+  env.LogCalls(command.LogCalls);
   flan::ExitReason how = flan::RunDoor(command, env, flan::RunGameSession);
   return flan::ExitStatusFor(how);
 }

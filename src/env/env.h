@@ -124,6 +124,10 @@ struct LocalTime {
   int day = 1, month = 1, year = 2000;
 };
 
+// How much a line of the system's log matters, as the journal's
+// priorities: a failure, a refusal (three wrong passwords), a note.
+enum class LogPriority { kFailure = 3, kRefusal = 4, kNote = 6 };
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -338,11 +342,14 @@ class Env {
   virtual void FinishOutput() = 0;
   // True once SIGHUP or SIGTERM arrived: the session ends as a lost carrier.
   virtual bool HangupSignalled() = 0;
-  // A failure's line (without its line end) that flan.err could not take:
-  // it goes where the system keeps what a program complains of (standard
-  // error when that is a pipe or a file of its own, else the system log),
-  // never onto the caller's line or the console's screen. Never fails.
-  virtual void LogToSystem(std::string_view line) = 0;
+  // A line (without its line end) for the sysop: a failure flan.err could
+  // not take, a refusal, a call's note. It goes where the system keeps what
+  // a program complains of (standard error when that is the journal, with
+  // its priority, or a pipe or a file of its own, else the system log),
+  // never onto the caller's line or the console's screen; a note only to
+  // the journal, or to standard error when the sysop asked for the calls'
+  // notes. Never fails.
+  virtual void LogToSystem(std::string_view line, LogPriority priority = LogPriority::kFailure) = 0;
   // Where the caller's connection comes from ("203.0.113.5 port 40512"),
   // for the log of failed logins; nullopt when the line is no network
   // connection, or its far end cannot be told.

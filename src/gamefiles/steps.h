@@ -33,6 +33,7 @@ enum GameFileStep : int {
   kStepCallHold = 216,         // taking the hold of the caller's slot CALL<n>.LCK
 
   kStepBulletinWrite = 220,    // writing the hero bulletin (logged; the call ends normally)
+  kStepStandingsWrite = 221,   // writing the score bulletins (logged, as 220)
 
   kStepFameRead = 230,         // reading hiscores.txt
   kStepFameParse = 231,        // hiscores.txt is short
@@ -47,8 +48,9 @@ enum GameFileStep : int {
   kStepIdentityRead = 253,      // reading players.id
   kStepIdentityParse = 254,     // players.id is short or damaged
   kStepIdentityWrite = 255,     // writing players.id: a new game, a removal
-  // 256, 258, 259: kept for fault fixes (lock waits, refused files).
+  // 256, 259: kept for fault fixes (lock waits, refused files).
   kStepBulletinPlace = 257,     // the hero bulletin's place refused: nothing written
+  kStepStandingsPlace = 258,    // the score bulletins' place refused
 
   // The sysop's changes (sysop_changes.h), as flaninst reports them.
   kStepFameWrite = 260,         // writing hiscores.txt for a new game

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -232,19 +233,34 @@ void PosixEnv::Loop(const Interests& want) {
   }
 }
 
-void PosixEnv::LogToSystem(std::string_view line) {
+bool IsJournalStream(int fd) {
+  const char* named = std::getenv("JOURNAL_STREAM");
+  struct stat st {};
+  if (named == nullptr || fd < 0 || fstat(fd, &st) != 0) return false;
+  unsigned long long device = 0, inode = 0;
+  char rest = 0;
+  return std::sscanf(named, "%llu:%llu%c", &device, &inode, &rest) == 2 && device == st.st_dev && inode == st.st_ino;
+}
+
+void PosixEnv::LogToSystem(std::string_view line, LogPriority priority) {
   // What a service manager or a BBS keeps of the door's standard error is
-  // a pipe or a file; a terminal or a socket there is somebody's screen or
-  // the caller, and so is any descriptor the screens are written to.
+  // the journal, a pipe or a file; a terminal or another socket there is
+  // somebody's screen or the caller, and so is any descriptor the screens
+  // are written to.
   const int err = streams_.err;
   struct stat st {};
-  bool to_err = err >= 0 && fstat(err, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
+  const bool journal = IsJournalStream(err);
+  bool to_err = journal || (err >= 0 && fstat(err, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode)));
   for (int screen : {streams_.in, streams_.out, line_in_, line_out_})
     if (to_err && screen >= 0 && SameOpenFile(err, screen)) to_err = false;
+  // A call's note is for the journal, or for a sysop who asked for it.
+  const bool note = priority == LogPriority::kNote;
+  if (note && !journal && !streams_.log_calls) return;
   if (to_err) {
     // A pipe nobody reads must not hold the call's end: the line goes
     // there only when it is taken within a moment, in one write.
-    const std::string text = std::string(line) + "\n";
+    const std::string text =
+        (journal ? "<" + std::to_string(static_cast<int>(priority)) + ">" : std::string()) + std::string(line) + "\n";
     bool room = (LookNow(err, POLLOUT) & POLLOUT) != 0;
     if (!room) {
       Interests for_room;
@@ -267,8 +283,9 @@ void PosixEnv::LogToSystem(std::string_view line) {
       if (n == static_cast<ssize_t>(text.size())) return;
     }
   }
+  if (note) return;
   openlog("flanbash", LOG_PID, LOG_USER);
-  syslog(LOG_ERR, "%.*s", static_cast<int>(line.size()), line.data());
+  syslog(priority == LogPriority::kRefusal ? LOG_WARNING : LOG_ERR, "%.*s", static_cast<int>(line.size()), line.data());
   closelog();
 }
 

@@ -38,6 +38,10 @@ class PosixRandom : public Random {
   std::mt19937_64 generator_;
 };
 
+// Whether `fd` is the journal's stream that the service manager handed the
+// program (JOURNAL_STREAM, "device:inode").
+bool IsJournalStream(int fd);
+
 // Whether the locale (LC_ALL, LC_CTYPE or LANG) asks for UTF-8.
 bool EnvironmentIsUtf8();
 
@@ -48,6 +52,7 @@ struct StandardStreams {
   int out = 1;
   std::optional<bool> utf8;  // nullopt: from LC_ALL, LC_CTYPE or LANG
   int err = 2;               // where LogToSystem writes when it may
+  bool log_calls = false;    // the calls' notes to standard error also outside the journal
 };
 
 class PosixEnv : public Env {
@@ -71,10 +76,14 @@ class PosixEnv : public Env {
   void Wait(const WaitFor& what) override;
   void FinishOutput() override;
   bool HangupSignalled() override;
+  // --log-calls: the calls' notes also to a standard error that is no journal.
+  void LogCalls(bool on) { streams_.log_calls = on; }
   // Standard error when it is a pipe or a regular file that is none of the
   // standard streams or the line's descriptors (so neither screen), and
   // takes the line within a moment; else the system log (LOG_USER, LOG_ERR).
-  void LogToSystem(std::string_view line) override;
+  // Standard error is the journal when JOURNAL_STREAM names it: each line
+  // gets its priority ("<3>" ...) there.
+  void LogToSystem(std::string_view line, LogPriority priority = LogPriority::kFailure) override;
   // The peer of the caller's socket (the line, else standard input: a
   // socket unit's, inetd's or socat's connection), else what the service
   // manager or socat names it in the environment.

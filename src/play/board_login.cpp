@@ -20,7 +20,7 @@ std::string PeerAddress(Door& door) {
   const std::optional<std::string> from = door.env().CallerAddress();
   const std::string where = from ? *from : "an unknown address";
   const std::string line = "rlogin call from " + where + " refused: " + reason;
-  door.env().LogToSystem(line);
+  door.env().LogToSystem(line, LogPriority::kRefusal);
   try {
     // A failure line as every other, so that flaninst --check reads it,
     // with the address and the reason after it.

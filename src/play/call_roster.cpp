@@ -46,7 +46,9 @@ namespace {
 
 SaveResult SaveTheCall(Game& game) {
   try {
-    return SaveCallRoster(game.door.files(), game.roster, game.call);
+    const SaveResult saved = SaveCallRoster(game.door.files(), game.roster, game.call);
+    game.door.NoteCallEnding("saved");
+    return saved;
   } catch (const CallNotSaved& refused) {
     NotSaved(game, refused);
   }

@@ -39,7 +39,9 @@ Caller BbsCaller(Door& door) {
   if (Vouch(door.files(), name, kVouchedByBbs, false) != Vouching::kVouched) {
     NoteClash(door.files(), name, kVouchedByBbs);
     door.env().LogToSystem("a caller of the board as \"" + name + "\" was sent back: the name is " +
-                           VoucherOf(door.files(), name) + "'s");
+                               VoucherOf(door.files(), name) + "'s",
+                           LogPriority::kRefusal);
+    door.NoteCallEnding("refused");
     door.ClearScreen();
     door.ShowAt(6, 10, PortPlayerText(name));
     door.Pause(3);

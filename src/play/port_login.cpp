@@ -38,7 +38,8 @@ std::string Whole(double value) { return std::to_string(static_cast<long long>(s
 void LogWrongPassword(Door& door, const std::string& name, const WrongPasswords& run) {
   const std::optional<std::string> from = door.env().CallerAddress();
   door.env().LogToSystem("wrong password for \"" + name + "\" from " + (from ? *from : "an unknown address") + " (" +
-                         Whole(run.count) + " in a row)");
+                             Whole(run.count) + " in a row)",
+                         LogPriority::kRefusal);
 }
 
 // A name that guessers have tried lately is asked for its password only
@@ -53,8 +54,10 @@ void WaitForTurn(Door& door, const std::string& name) {
     // wait away again.
     if (wait <= 0) continue;
     const std::optional<double> deadline = door.LoginDeadline();
-    if (deadline && door.env().clock().Monotonic() + wait >= *deadline)
+    if (deadline && door.env().clock().Monotonic() + wait >= *deadline) {
+      door.NoteCallEnding("refused (too many wrong passwords for \"" + name + "\" lately)");
       EndCall(door, "Too many wrong passwords for " + name + " lately. Call again in " + Whole(wait) + " seconds.");
+    }
     door.ClearScreen();
     Tell(door, 6, "Too many wrong passwords for " + name + " lately: wait " + Whole(wait) + " seconds.", wait);
   }
@@ -72,7 +75,10 @@ void GivePassword(Door& door, const std::string& name, const std::string& hash) 
       return;
     }
     LogWrongPassword(door, name, NoteWrongPassword(door.files(), name, WallNow(door)));
-    if (attempt == kPasswordTries) EndCall(door, "Three wrong passwords. Goodbye.");
+    if (attempt == kPasswordTries) {
+      door.NoteCallEnding("refused (three wrong passwords for \"" + name + "\")");
+      EndCall(door, "Three wrong passwords. Goodbye.");
+    }
     Tell(door, 8, "That is not the password of " + name + ".", kWrongPasswordPause);
   }
 }
@@ -110,7 +116,10 @@ bool ChoosePassword(Door& door, const std::string& name) {
       return false;
     }
     WipeSecret(first);
-    if (attempt == kPasswordTries) EndCall(door, "No password was chosen. Goodbye.");
+    if (attempt == kPasswordTries) {
+      door.NoteCallEnding("refused (no password chosen for \"" + name + "\")");
+      EndCall(door, "No password was chosen. Goodbye.");
+    }
     Tell(door, 11, problem, kWrongPasswordPause);
   }
 }

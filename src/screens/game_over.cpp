@@ -4,7 +4,9 @@
 
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/standing.h"
+#include "door/base/error_texts.h"
 #include "screens/hero_screen.h"
+#include "screens/standings_store.h"
 
 namespace flan {
 
@@ -26,7 +28,23 @@ void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
   door.ReturnToBbs();
 }
 
+void WriteStandings(Door& door) {
+  const std::string& dir = door.settings().StandingsDir;
+  if (dir.empty()) return;
+  try {
+    StoreStandings(door.files(), dir, door.env().clock().Now());
+  } catch (const StandingsRefused& refused) {
+    door.env().LogToSystem("flanbash: the score bulletins in " + dir + " were not written: " + refused.words);
+    door.LogFailure(refused.error);
+  } catch (const DoorError& failure) {
+    // The save is done: the bulletins wait for the next call.
+    door.env().LogToSystem("flanbash: the score bulletins in " + dir + " were not written: " + FailureWords(failure));
+    door.LogFailure(failure);
+  }
+}
+
 void GameOver(Door& door, const PlayerRoster& roster) {
+  WriteStandings(door);
   if (BulletinSwitchedOff(door.config())) door.ReturnToBbs();
   const int leader = LeaderSlot(roster.rows);
   const std::string name = LeaderName(roster.rows, leader);

@@ -17,7 +17,12 @@ namespace flan {
 // Never returns.
 [[noreturn]] void WriteHeroBulletin(Door& door, const HeroScreenLines& lines);
 
-// Writes the hero bulletin (unless BulletinOption is "N" or "n") and
+// Writes the score bulletins into the standings directory of flanbash.conf
+// (none when it has none). A write that fails or is refused leaves one line
+// in flan.err and one in the system's log; the call goes on as completed.
+void WriteStandings(Door& door);
+
+// Writes the score bulletins, then the hero bulletin (unless BulletinOption is "N" or "n") and
 // returns to the BBS.
 [[noreturn]] void GameOver(Door& door, const PlayerRoster& roster);
 

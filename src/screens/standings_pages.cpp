@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "door/base/text.h"
-#include "door/session/door.h"
 #include "screens/bulletin_text.h"
 #include "screens/hero_screen.h"
 #include "screens/standings_bulletins.h"

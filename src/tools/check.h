@@ -8,7 +8,8 @@
 
 #include <string>
 
-#include "tools/flaninst.h"
+#include "tools/settings.h"
+#include "tools/tool_io.h"
 
 namespace flan {
 class Files;

@@ -1,7 +1,5 @@
 #include "tools/flaninst.h"
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,119 +27,18 @@
 #include "tools/boards_admin.h"
 #include "tools/check.h"
 #include "tools/default_files.h"
+#include "tools/flaninst_options.h"
 #include "tools/game.h"
 #include "tools/port_names.h"
 #include "tools/remove_player.h"
+#include "tools/standings_tool.h"
 
 namespace flan::tools {
 
 namespace {
 
-struct Options {
-  std::array<std::optional<std::string>, kSettingCount> set;
-  std::string config = "flan.cfg";
-  bool yes = false, show = false, new_game = false, clear_history = false, help = false, check = false;
-  bool if_won = false;  // --if-won: a new game only when the current one is won
-  std::optional<std::vector<int>> remove;  // --remove-player: the slots named
-  std::optional<std::string> forget;        // --forget-password: the player's name
-  std::optional<std::string> unport;        // --remove-port-name: the name
-  // Settings of the file beside flan.cfg: "yes" or "no".
-  std::optional<std::string> doorsys_handle;
-  BoardOptions board;  // --add-board, --new-secret, --remove-board and theirs
-
-  bool AnySetting() const {
-    for (const auto& s : set)
-      if (s) return true;
-    return doorsys_handle.has_value();
-  }
-};
-
-// A bad command line: the message for the sysop.
-struct UsageError {
-  std::string message;
-};
-
 // Standard input ended before the sysop answered.
 struct NoAnswer {};
-
-// The letters after --remove-player at args[i], up to the next option; `i`
-// ends on the last of them.
-std::vector<int> RemovalSlots(const std::vector<std::string>& args, size_t& i) {
-  std::vector<int> slots;
-  while (i + 1 < args.size() && !args[i + 1].starts_with("-")) {
-    std::optional<int> slot = SlotOfLetter(args[++i]);
-    if (!slot) throw UsageError{"--remove-player takes slot letters A to T, as --show prints them, not \"" + args[i] + "\""};
-    if (std::find(slots.begin(), slots.end(), *slot) == slots.end()) slots.push_back(*slot);
-  }
-  if (slots.empty()) throw UsageError{"--remove-player needs the letter of a slot (A to T, as --show prints them)"};
-  return slots;
-}
-
-Options ParseOptions(const std::vector<std::string>& args) {
-  Options o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
-      return args[++i];
-    };
-    bool known = true;
-    if (a == "--yes" || a == "-y") {
-      o.yes = true;
-    } else if (a == "--show") {
-      o.show = true;
-    } else if (a == "--new-game") {
-      o.new_game = true;
-    } else if (a == "--check") {
-      o.check = true;
-    } else if (a == "--remove-player") {
-      o.remove = RemovalSlots(args, i);
-    } else if (a == "--forget-password") {
-      o.forget = value();
-    } else if (a == "--remove-port-name") {
-      o.unport = value();
-    } else if (TakeBoardOption(args, i, o.board)) {
-    } else if (a == "--clear-history") {
-      o.clear_history = true;
-    } else if (a == "--if-won") {
-      o.if_won = true;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--config") {
-      o.config = value();
-    } else if (a == "--doorsys-handle") {
-      const std::optional<bool> yes = YesNoValue(value());
-      if (!yes) throw UsageError{"--doorsys-handle takes yes or no, not \"" + args[i] + "\""};
-      o.doorsys_handle = *yes ? "yes" : "no";
-    } else {
-      known = false;
-      for (const SettingInfo& s : kSettings) {
-        if (a == s.option) {
-          o.set[s.id] = value();
-          known = true;
-        }
-      }
-    }
-    if (!known) throw UsageError{"unknown option " + a};
-  }
-  if (o.remove && (o.show || o.new_game || o.check || o.AnySetting()))
-    throw UsageError{"--remove-player goes without --show, --new-game, --check and settings"};
-  if (o.forget && (o.remove || o.unport || o.show || o.new_game || o.check || o.AnySetting()))
-    throw UsageError{"--forget-password goes alone (with --yes at most)"};
-  if (o.unport && (o.remove || o.show || o.new_game || o.check || o.AnySetting()))
-    throw UsageError{"--remove-port-name goes alone (with --yes at most)"};
-  if (std::optional<std::string> problem = BoardOptionsProblem(o.board)) throw UsageError{*problem};
-  if (o.board.verb != BoardOptions::Verb::kNone &&
-      (o.remove || o.forget || o.unport || o.show || o.new_game || o.check || o.AnySetting()))
-    throw UsageError{"a board's option goes alone (with --yes at most)"};
-  if (o.show && o.new_game) throw UsageError{"--show and --new-game go one at a time"};
-  if ((o.show || o.new_game) && o.AnySetting()) throw UsageError{"settings go without --show and --new-game"};
-  if (o.clear_history && !o.new_game) throw UsageError{"--clear-history goes with --new-game"};
-  if (o.if_won && !o.new_game) throw UsageError{"--if-won goes with --new-game"};
-  if (o.check && (o.show || o.new_game || o.yes || o.AnySetting()))
-    throw UsageError{"--check goes alone (with --config at most)"};
-  return o;
-}
 
 std::string ReadAnswer(ToolStreams io) {
   std::string line;
@@ -223,6 +120,31 @@ void WriteMoreSetting(ToolStreams io, Files& files, const std::string& config_pa
   io.out << "Wrote " << path << " (" << key << " = " << value << ").\n";
 }
 
+// The standings directory to write into flanbash.conf: --standings-dir's
+// value, or the answer to its question when flan.cfg's were asked and it
+// differs from the file's; nullopt for none (a bad option value is told).
+std::optional<std::string> StandingsAnswer(const Options& o, ToolStreams io, Files& files, const std::string& config,
+                                           const DirectoryCheck& is_directory) {
+  if (o.standings_dir) {
+    std::string value = *o.standings_dir;
+    if (std::optional<std::string> problem = CheckStandingsDir(value, is_directory)) {
+      io.err << "flaninst: --standings-dir " << *o.standings_dir << ": " << *problem << "\nNothing was written.\n";
+      return std::nullopt;
+    }
+    return value;
+  }
+  if (o.AnySetting() || o.yes) return std::nullopt;
+  const std::string current = StandingsDirSetting(files, config);
+  for (;;) {
+    io.out << "Score bulletins' directory (off = none) [" << current << "]: " << std::flush;
+    std::string answer = ReadAnswer(io);
+    if (answer.empty()) answer = current;
+    std::optional<std::string> problem = CheckStandingsDir(answer, is_directory);
+    if (!problem) return answer == current ? std::nullopt : std::optional<std::string>(answer);
+    io.out << *problem << "\n";
+  }
+}
+
 // The first link on the way from `path` to the file it names that belongs
 // to neither this user nor root: another user could point it anywhere,
 // at a file of this user's or root's. nullopt when there is none.
@@ -299,6 +221,8 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
     io.out << "Flanbash settings for " << path << (old_text ? "" : NewFileWords(view)) << ".\n";
     AskSettings(io, values, is_directory);
   }
+  const std::optional<std::string> standings = StandingsAnswer(o, io, files, path, is_directory);
+  if (o.standings_dir && !standings) return kBadUsage;
 
   const std::string text = ConfigText(values);
   const bool unchanged = old_text && *old_text == text;
@@ -323,6 +247,7 @@ int Install(const Options& o, ToolStreams io, Files& files, FileView& view, cons
     io.out << "Wrote " << named << (old_text ? "" : NewFileWords(view)) << ".\n";
   }
   if (o.doorsys_handle) WriteMoreSetting(io, files, path, kDoorSysHandleKey, *o.doorsys_handle);
+  if (standings) WriteMoreSetting(io, files, path, kStandingsDirKey, *standings);
   WriteWhenMissing(io, files, lock, kColourFile, DefaultColourScheme(), "the usual colour scheme");
   WriteWhenMissing(io, files, lock, kHallOfFameFile, EmptyHallOfFame(), "an empty hall of fame");
   return kDone;
@@ -407,64 +332,6 @@ int NewGame(const Options& o, ToolStreams io, Files& files, Clock& clock) {
 
 }  // namespace
 
-std::string UsageText() {
-  std::string text =
-      "usage: flaninst [--config PATH] [settings] [--yes]   write flan.cfg\n"
-      "       flaninst --show                              the current game\n"
-      "       flaninst --check [--config PATH]             look the node over, change nothing\n"
-      "       flaninst --new-game [--clear-history] [--if-won] [--yes]\n"
-      "                                                    record the game's master, start a new game\n"
-      "       flaninst --remove-player LETTER... [--yes]   free the slots of these players\n"
-      "       flaninst --forget-password NAME [--yes]      let NAME choose a new password on the port\n"
-      "       flaninst --remove-port-name NAME [--yes]     give the port's name NAME up, for the BBS\n"
-      "       flaninst --add-board TAG --name NAME --from ADDRESS[,ADDRESS...] [--minutes N]\n"
-      "                                                    serve a board's callers over rlogin\n"
-      "       flaninst --new-secret TAG | --remove-board TAG [--yes]\n"
-      "Run it in the game directory. Without settings it asks for each one, showing the\n"
-      "current value in brackets; with settings (or --yes) it asks nothing about them.\n"
-      "It also writes kolor.txt and hiscores.txt when they are missing.\n\n"
-      "Settings (each takes its value as the next argument):\n";
-  for (const SettingInfo& s : kSettings) {
-    char line[200];
-    std::snprintf(line, sizeof line, "  %-16s %s\n", s.option, s.help);
-    text += line;
-  }
-  text +=
-      "  --doorsys-handle YES/NO\n"
-      "                   yes: take the caller's name from DOOR.SYS line 36, the handle, instead\n"
-      "                   of line 10, the real name (no, the default); kept in flanbash.conf\n"
-      "                   beside the configuration file\n"
-      "\nOther options:\n"
-      "  --config PATH    the configuration file to write (default flan.cfg)\n"
-      "  --yes            answer yes to every question (replace flan.cfg, start the new game,\n"
-      "                   remove the players)\n"
-      "  --show           every player's slot letter and number, name, points, pies, last day,\n"
-      "                   adjustment and trap, the leader, whether the game is won, and who is\n"
-      "                   in a call now\n"
-      "  --check          check flan.cfg, the drop file and the game files as the door reads them,\n"
-      "                   and explain the last failures in flan.err; exit status 1 when something needs\n"
-      "                   mending (each line says how); nothing is created, locked or changed\n"
-      "  --new-game       record the winner (or the leader) in hiscores.txt, remove players.txt\n"
-      "  --clear-history  with --new-game: remove the history files FLAN1.HST to FLAN20.HST too\n"
-      "  --if-won         with --new-game: only when the game is won (exit status 3 when it is not,\n"
-      "                   with nothing done), for a cron job\n"
-      "  --remove-player LETTER...\n"
-      "                   take the players of these slots (the letters --show prints) off the\n"
-      "                   roster, with their history files and the traps set for them\n"
-      "  --forget-password NAME\n"
-      "                   remove the telnet port's password of the player NAME (as --show prints\n"
-      "                   it, or a name that looks like it), so that the next call of NAME on\n"
-      "                   the port chooses a new one; as root, since the hashes are the port's\n"
-      "                   user's alone\n"
-      "  --remove-port-name NAME\n"
-      "                   as root: NAME is the port's no more (its password goes), so that the\n"
-      "                   BBS's caller of that name may play it\n"
-      "  --help           this text\n"
-      "Exit status: 0 done, 1 not done (the answer was no, or a file failed), 2 a bad option or value,\n"
-      "3 --new-game --if-won of a game that is not won (nothing was done).\n";
-  return text;
-}
-
 int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& files, FileView& view, Clock& clock,
                 const DirectoryCheck& is_directory) {
   Options o;
@@ -480,6 +347,7 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
   }
   try {
     if (o.check) return CheckNode(o.config, io, files, view, is_directory);
+    if (o.write_standings) return WriteStandingsNow(*o.write_standings, o.config, io, files, clock);
     if ((o.show || o.remove || o.forget || o.unport || o.new_game) && HoldsNoGame(o, files, view)) {
       io.err << "flaninst: " << view.CurrentDirectory() << " holds no game: there is no "
              << ConfigPathForTail(o.config) << " in it, nor any other file of a game (" << kRosterFile << ", "
@@ -488,9 +356,8 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
       return kNotDone;
     }
     if (o.show) return Show(io, files);
-    if (o.remove)
-      return RemovePlayers(*o.remove, io, files, [&](const std::string& question) { return Confirm(io, question, o.yes); });
     const Confirmation confirm = [&](const std::string& question) { return Confirm(io, question, o.yes); };
+    if (o.remove) return RemovePlayers(*o.remove, io, files, confirm);
     if (o.forget) return ForgetPortPassword(*o.forget, io, files, view, confirm);
     if (o.unport) return RemovePortName(*o.unport, io, files, view, confirm);
     if (o.board.verb != BoardOptions::Verb::kNone) return RunBoardVerb(o.board, io, files, view, confirm);

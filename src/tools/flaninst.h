@@ -4,11 +4,11 @@
 // it (--new-game). It works on the game directory it is started in.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "tools/settings.h"
+#include "tools/tool_io.h"
 
 namespace flan {
 class Clock;
@@ -18,23 +18,8 @@ class FileView;
 
 namespace flan::tools {
 
-// Exit statuses.
-inline constexpr int kDone = 0;
-inline constexpr int kNotDone = 1;   // the sysop said no, or a file failed
-inline constexpr int kBadUsage = 2;  // a bad option or value: nothing written
-inline constexpr int kNotWon = 3;    // --new-game --if-won of a game not won: nothing done
-
-struct ToolStreams {
-  std::istream& in;
-  std::ostream& out;
-  std::ostream& err;
-};
-
 // The whole program below main: `args` without the program name.
 int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& files, FileView& view, Clock& clock,
                 const DirectoryCheck& is_directory);
-
-// The text of --help.
-std::string UsageText();
 
 }  // namespace flan::tools

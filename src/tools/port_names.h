@@ -5,11 +5,10 @@
 // alike, and what this user cannot read.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "tools/flaninst.h"
+#include "tools/tool_io.h"
 
 namespace flan {
 class Files;
@@ -17,8 +16,6 @@ class FileView;
 }  // namespace flan
 
 namespace flan::tools {
-
-using Confirmation = std::function<bool(const std::string& question)>;
 
 // --forget-password NAME: the port's name NAME means (exactly, else by its
 // look-alike key) keeps its place and loses its password. Root only.

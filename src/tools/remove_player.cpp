@@ -46,8 +46,7 @@ std::optional<int> SlotOfLetter(const std::string& letter) {
   return flan::SlotOfLetter(letter[0]);
 }
 
-int RemovePlayers(const std::vector<int>& slots, ToolStreams io, Files& files,
-                  const std::function<bool(const std::string& question)>& confirm) {
+int RemovePlayers(const std::vector<int>& slots, ToolStreams io, Files& files, const Confirmation& confirm) {
   std::optional<RosterRows> rows = ReadRosterRows(files);
   if (!rows) {
     io.err << "flaninst: there is no " << kRosterFile << ": nobody plays, nobody to remove.\nNothing was written.\n";

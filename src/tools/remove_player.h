@@ -9,12 +9,11 @@
 // and left as it is.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "tools/flaninst.h"
+#include "tools/tool_io.h"
 
 namespace flan {
 class Files;
@@ -31,7 +30,6 @@ std::optional<int> SlotOfLetter(const std::string& letter);
 // kBadUsage with nothing written for a missing roster, kNotDone when the
 // answer is no or a slot changed while it was asked, kDone when done or
 // when every slot named is empty.
-int RemovePlayers(const std::vector<int>& slots, ToolStreams io, Files& files,
-                  const std::function<bool(const std::string& question)>& confirm);
+int RemovePlayers(const std::vector<int>& slots, ToolStreams io, Files& files, const Confirmation& confirm);
 
 }  // namespace flan::tools

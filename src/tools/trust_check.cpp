@@ -1,20 +1,13 @@
 #include "tools/trust_check.h"
 
-#include <cstdio>
-
 #include "env/env.h"
 #include "env/paths.h"
 #include "gamefiles/hero_bulletin.h"
+#include "tools/check_report.h"
 
 namespace flan::tools {
 
 namespace {
-
-std::string Octal(unsigned mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", mode & 07777);
-  return text;
-}
 
 // A mend that needs root, for a user who is not.
 std::string AsRootUnlessMine(FileView& view, const std::string& command) {

@@ -10,15 +10,35 @@ namespace {
 
 TEST(SettingsFile, EachLineTheDoorDoesNotTakeIsNamedAndSkipped) {
   const SettingsRead read = ParseSettingsFile(
-      "# comment\n\n  doorsys-handle = yes  \r\nno equals here\ndoorsys-handle = perhaps\nstandings-dir = /x\n");
+      "# comment\n\n  doorsys-handle = yes  \r\nno equals here\ndoorsys-handle = perhaps\nscores-dir = /x\n");
   EXPECT_TRUE(read.settings.DoorSysHandle);
   ASSERT_EQ(read.faults.size(), 3u);
   EXPECT_EQ(read.faults[0].line, 4);
   EXPECT_EQ(read.faults[0].problem, "no \"=\" between a key and its value");
   EXPECT_EQ(read.faults[1].line, 5);
   EXPECT_EQ(read.faults[1].problem, "doorsys-handle takes yes or no");
-  EXPECT_EQ(read.faults[2].text, "standings-dir = /x");
+  EXPECT_EQ(read.faults[2].text, "scores-dir = /x");
   EXPECT_FALSE(ParseSettingsFile("").settings.DoorSysHandle);
+}
+
+TEST(SettingsFile, TheStandingsDirectoryIsADirectoryOrOff) {
+  struct {
+    const char* text;
+    const char* dir;
+    size_t faults;
+  } cases[] = {
+      {"", "", 0},
+      {"standings-dir = bulletins\n", "bulletins", 0},
+      {"standings-dir = /srv/www/my board\n", "/srv/www/my board", 0},
+      {"standings-dir = /x\nstandings-dir = OFF\n", "", 0},
+      {"standings-dir = /x\nstandings-dir =\n", "/x", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SettingsRead read = ParseSettingsFile(c.text);
+    EXPECT_EQ(read.settings.StandingsDir, c.dir);
+    EXPECT_EQ(read.faults.size(), c.faults);
+  }
 }
 
 TEST(SettingsFile, ARewriteOfOneKeyKeepsTheOtherLines) {

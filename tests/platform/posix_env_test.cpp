@@ -1,6 +1,7 @@
 // The POSIX env over pseudo-terminals: the test holds the master side (the
 // sysop's terminal emulator, or the caller's modem) and a descriptor of the
 // slave to read its settings.
+#include "platform/journal_lines.h"
 #include "platform/posix_env.h"
 
 #include <fcntl.h>
@@ -410,6 +411,66 @@ TEST_F(PosixEnvTest, LineFlanErrCannotTakeGoesToAStandardErrorOfItsOwn) {
     EXPECT_EQ(pipe_text(out[0]), "");
     for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
   }
+}
+
+// The journal reads a line's priority from its start: standard error that
+// JOURNAL_STREAM names gets "<3>", "<4>" or "<6>"; elsewhere the lines stay
+// as they were, and a call's note goes out only with --log-calls.
+TEST_F(PosixEnvTest, LinesCarryTheirPriorityIntoTheJournalAndNotesOnlyWhereAskedFor) {
+  auto read_all = [](int fd) {
+    std::string got;
+    char buf[512];
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  };
+  auto log_three = [](PosixEnv& env) {
+    env.LogToSystem("a failure");
+    env.LogToSystem("a refusal", LogPriority::kRefusal);
+    env.LogToSystem("a note", LogPriority::kNote);
+  };
+  int journal[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, journal), 0);
+  struct stat st {};
+  ASSERT_EQ(fstat(journal[1], &st), 0);
+  const std::string named = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  ASSERT_EQ(setenv("JOURNAL_STREAM", named.c_str(), 1), 0);
+  {
+    PosixEnv env(files_, StandardStreams{console_.slave(), console_.slave(), false, journal[1]});
+    log_three(env);
+    EXPECT_EQ(read_all(journal[0]), "<3>a failure\n<4>a refusal\n<6>a note\n");
+  }
+  ASSERT_EQ(setenv("JOURNAL_STREAM", "1:2", 1), 0);
+  for (bool log_calls : {false, true}) {
+    SCOPED_TRACE(log_calls ? "--log-calls" : "no --log-calls");
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    PosixEnv env(files_, StandardStreams{console_.slave(), console_.slave(), false, err[1]});
+    env.LogCalls(log_calls);
+    log_three(env);
+    EXPECT_EQ(read_all(err[0]), std::string("a failure\na refusal\n") + (log_calls ? "a note\n" : ""));
+    close(err[0]);
+    close(err[1]);
+  }
+  unsetenv("JOURNAL_STREAM");
+  close(journal[0]);
+  close(journal[1]);
+}
+
+// flaninst's lines under the journal: each whole line with its priority,
+// a last line without its end ended.
+TEST(JournalLines, EachLineStartsWithItsPriority) {
+  std::stringbuf target;
+  {
+    JournalLines lines(target, [](const std::string& line) { return line.starts_with("FIX") ? 4 : 6; });
+    std::ostream out(&lines);
+    out << "ok    flan.cfg: read\nFIX   kolor.txt: missing. Mend: run flaninst.\n" << "the end" << std::flush;
+  }
+  EXPECT_EQ(target.str(), "<6>ok    flan.cfg: read\n<4>FIX   kolor.txt: missing. Mend: run flaninst.\n<6>the end\n");
 }
 
 class LineTest : public PosixEnvTest {

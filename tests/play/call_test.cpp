@@ -26,6 +26,11 @@ TEST_F(PlayCall, NewcomerJoinsAndThrowsAHitADuckAndAMiss) {
   Keys(kTitleNo + "Y" + kEmptyHistoryKey + kNoTheft + "AbA0" + kNoRemarks + "B");
   EXPECT_EQ(Call(), ExitReason::kReturned);
   EXPECT_EQ(env.draws().seeds.back(), 17);
+  // One note for the journal: who, the way in, how long, how it ended.
+  ASSERT_EQ(env.call_notes.size(), 1u);
+  EXPECT_EQ(env.call_notes[0].find("flanbash: call of \"JANE DOE\" on COM1 (drop file C:/DOOR/"), 0u)
+      << env.call_notes[0];
+  EXPECT_TRUE(env.call_notes[0].ends_with(" s, saved")) << env.call_notes[0];
 
   RosterRows rows = Stored();
   EXPECT_EQ(rows[3], (PlayerRow{"JANE DOE", 105, 12, 15, 0, 0, 2}));

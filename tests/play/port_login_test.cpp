@@ -109,6 +109,13 @@ TEST_F(PortCall, ThreeWrongPasswordsEndTheCallBeforeTheGame) {
   EXPECT_FALSE(Sent("Do you want color"));
   EXPECT_EQ(env.disk().Get("players.txt"), roster);
   ExpectNowhere("pies");
+  // Each wrong password is a refusal for the journal; the call's note says
+  // how the call ended.
+  ASSERT_EQ(env.system_log_priorities.size(), 3u);
+  for (LogPriority p : env.system_log_priorities) EXPECT_EQ(p, LogPriority::kRefusal);
+  ASSERT_EQ(env.call_notes.size(), 1u);
+  EXPECT_TRUE(env.call_notes[0].ends_with(" s, refused (three wrong passwords for \"Jane Doe\")"))
+      << env.call_notes[0];
 }
 
 TEST_F(PortCall, ThreeFailedChoicesEndTheCallWithNothingStored) {
@@ -378,6 +385,9 @@ TEST_F(PortCall, NamesAreTheirVouchersForGood) {
   EXPECT_EQ(ReadVouchers(env.disk())[1].Refused, "BBS");
   ASSERT_FALSE(env.system_log.empty());
   EXPECT_EQ(env.system_log.back(), "a caller of the board as \"John Roe\" was sent back: the name is PORT's");
+  EXPECT_EQ(env.system_log_priorities.back(), LogPriority::kRefusal);
+  ASSERT_FALSE(env.call_notes.empty());
+  EXPECT_TRUE(env.call_notes.back().ends_with(", refused")) << env.call_notes.back();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "door/base/door_error.h"
 #include "gamefiles/hero_bulletin.h"
 #include "screens/game_over.h"
+#include "screens/standings_store.h"
 #include "support/door_fixture.h"
 #include "support/fake_env.h"
 #include "support/roster_text.h"
@@ -115,6 +116,74 @@ TEST(GameOver, TheBulletinGoesOnlyWhereNoOtherUserCouldHavePointedIt) {
       EXPECT_NE(env.system_log[0].find(c.want_reason), std::string::npos) << env.system_log[0];
     }
     EXPECT_NE(env.keyboard().output.find("Leaving Flanbash and Returning to"), std::string::npos);
+  }
+}
+
+// The score bulletins at a completed call's end: the four files in the
+// standings directory of flanbash.conf, or one line in flan.err and one in
+// the system's log when they cannot be written; the call ends as completed
+// and the hero bulletin is written after them all the same.
+TEST(GameOver, TheScoreBulletinsGoIntoTheStandingsDirectoryOrLeaveOneLine) {
+  const char* names[] = {"standings.ans", "standings.txt", "standings.html", "standings.json"};
+  struct {
+    const char* name;
+    std::string dir;
+    std::string fail_file;  // written to fail with `fail_errno`
+    int fail_errno;
+    std::optional<PlaceFacts> place;
+    bool link;
+    std::string want_log;  // flan.err; empty: written
+  } cases[] = {
+      {"off", "", "", 0, std::nullopt, false, ""},
+      {"written", "bulletins", "", 0, std::nullopt, false, ""},
+      {"a directory of the game directory's owner", "/srv/www", "", 0, PlaceFacts{1000, 1000, false, {}}, false, ""},
+      {"missing", "bulletins", "bulletins/standings.ans", ENOENT, std::nullopt, false, " ERROR 76 at line 221 "},
+      {"read-only", "bulletins", "bulletins/standings.ans", EROFS, std::nullopt, false, " ERROR 70 at line 221 "},
+      {"full", "bulletins", "bulletins/standings.html", ENOSPC, std::nullopt, false, " ERROR 61 at line 221 "},
+      {"another user's directory", "/home/ann", "", 0, PlaceFacts{1001, 1000, false, {}}, false,
+       " ERROR 70 at line 258 "},
+      {"a link", "bulletins", "", 0, std::nullopt, true, " ERROR 54 at line 258 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEnv env;
+    env.disk().Put("players.txt", Roster({Row("Ann <b>", "120,3,0,0,0,0")}));
+    env.disk().Put("hiscores.txt", EmptyHallOfFame());
+    if (!c.fail_file.empty()) env.disk().fail_write[c.fail_file] = c.fail_errno;
+    if (c.place) env.disk().places[c.dir] = *c.place;
+    if (c.link) {
+      env.disk().Put(c.dir + "/standings.txt", "Ann's own");
+      env.disk().symlinks.insert(c.dir + "/standings.txt");
+    }
+    DoorConfig config;
+    config.BulletinOption = "Y";
+    config.BulletinDir = "C:\\BULL";
+    config.BulletinFile = "HEROS.ANS";
+    MoreSettings settings;
+    settings.StandingsDir = c.dir;
+    Door door(env, config, settings);
+    EXPECT_EQ(EndOf([&] { GameOver(door, RosterOf({{1, 120}})); }), ExitReason::kReturned);
+    EXPECT_EQ(env.disk().Get("C:/BULL/HEROS.ANS").size(), 1680u);
+    const std::string err = env.disk().Get("flan.err");
+    if (c.want_log.empty()) {
+      EXPECT_EQ(err, "<missing>");
+      EXPECT_TRUE(env.system_log.empty());
+      if (c.dir.empty()) continue;
+      const StandingsBulletin now = StandingsNow(env.disk(), env.clock().Now());
+      const std::string wants[] = {StandingsAnsi(now), StandingsText(now), StandingsHtml(now), StandingsJson(now)};
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(env.disk().Get(c.dir + "/" + names[k]), wants[k]) << names[k];
+      EXPECT_NE(wants[3].find("Ann <b>"), std::string::npos);
+      continue;
+    }
+    // One line each, whatever number of files it stopped at.
+    EXPECT_NE(err.find(c.want_log), std::string::npos) << err;
+    EXPECT_EQ(err.find("\r\n"), err.size() - 2) << err;
+    ASSERT_EQ(env.system_log.size(), 1u);
+    EXPECT_EQ(env.system_log[0].find("flanbash: the score bulletins in " + c.dir + " were not written: "), 0u)
+        << env.system_log[0];
+    if (c.link) {
+      EXPECT_EQ(env.disk().Get(c.dir + "/standings.txt"), "Ann's own");
+    }
   }
 }
 

@@ -245,7 +245,14 @@ class FakeEnv : public Env {
   void Wait(const WaitFor& what) override;
   void FinishOutput() override { ++finishes; }
   bool HangupSignalled() override;
-  void LogToSystem(std::string_view line) override { system_log.emplace_back(line); }
+  void LogToSystem(std::string_view line, LogPriority priority = LogPriority::kFailure) override {
+    if (priority == LogPriority::kNote) {
+      call_notes.emplace_back(line);
+    } else {
+      system_log.emplace_back(line);
+      system_log_priorities.push_back(priority);
+    }
+  }
   std::optional<std::string> CallerAddress() override { return caller_address; }
 
   FakeConsole& keyboard() { return console_; }
@@ -262,7 +269,9 @@ class FakeEnv : public Env {
   int waits = 0;         // waits for input
   int output_waits = 0;  // waits for the screens to take their output
   int finishes = 0;
-  std::vector<std::string> system_log;  // what LogToSystem was given
+  std::vector<std::string> system_log;  // what LogToSystem was given, but the calls' notes
+  std::vector<LogPriority> system_log_priorities;
+  std::vector<std::string> call_notes;  // the notes LogToSystem was given
   std::optional<std::string> caller_address;  // where the caller's connection comes from
 
  private:

@@ -1046,5 +1046,39 @@ TEST_F(Check, WhatOtherUsersMayChangeOfTheSettingsAndTheBulletinsPlaceIsNamed) {
   }
 }
 
+// The score bulletins' directory as each call will find it: off (a note),
+// missing, another user's, not writable, or good.
+TEST_F(Check, TheStandingsDirectoryIsOneACallMayWrite) {
+  struct {
+    const char* name;
+    std::function<void(FakeFileView&)> place;  // of /srv/web, which flanbash.conf names
+    std::string line;
+  } cases[] = {
+      {"missing", [](FakeFileView&) {}, "FIX   standings directory /srv/web: there is none: each call logs error 76"},
+      {"another user's", [](FakeFileView& v) { v.facts["/srv/web"] = {FileKind::kDirectory, 0, 0775, 1001, 100}; },
+       "FIX   standings directory /srv/web: it belongs to user 1001"},
+      {"not writable", [](FakeFileView& v) {
+         v.facts["/srv/web"] = {FileKind::kDirectory, 0, 0755, 0, 100};
+         v.unwritable.insert("/srv/web");
+       },
+       "FIX   standings directory /srv/web: this user cannot write it"},
+      {"root's", [](FakeFileView& v) { v.facts["/srv/web"] = {FileKind::kDirectory, 0, 0775, 0, 100}; },
+       "ok    standings directory /srv/web: each completed call writes the score bulletins"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool fault = c.line.starts_with("FIX");
+    EXPECT_EQ(RunSpoiled([&](FakeFiles& disk, FakeFileView& view) {
+                disk.Put("flanbash.conf", "standings-dir = /srv/web\n");
+                c.place(view);
+              }),
+              fault ? 1 : 0)
+        << out.str();
+    EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
+  }
+  EXPECT_EQ(RunSpoiled([](FakeFiles&, FakeFileView&) {}), 0);
+  EXPECT_NE(out.str().find("note  score bulletins: standings-dir is off"), std::string::npos) << out.str();
+}
+
 }  // namespace
 }  // namespace flan::testing

@@ -45,7 +45,10 @@ TEST(FlaninstOnATerminal, AnswersToTheQuestionsGiveAConfigurationTheDoorReads) {
       {"Minimum players (1-20) [2]: ", "30\r"},
       {"from 1 to 20.", "4\r"},
       {"Port rate (NO = the caller's rate) [NO]: ", "38400\r"},
+      {"Score bulletins' directory (off = none) [off]: ", "scores\r"},  // not there yet
+      {"There is no directory scores", "bulletins\r"},
   };
+  ASSERT_EQ(::mkdir((dir.path() + "/bulletins").c_str(), 0775), 0);
   for (const auto& [prompt, answer] : steps) {
     ASSERT_TRUE(inst.WaitFor(prompt)) << "no \"" << prompt << "\" in:\n" << inst.Output();
     inst.Type(answer);
@@ -55,6 +58,7 @@ TEST(FlaninstOnATerminal, AnswersToTheQuestionsGiveAConfigurationTheDoorReads) {
             SettingsText({"Pie Palace", ".", "N", ".", "HEROS.ANS", "The Baker", 3, 4, "38400"}));
   EXPECT_TRUE(Exists(dir.path() + "/kolor.txt"));
   EXPECT_TRUE(Exists(dir.path() + "/hiscores.txt"));
+  EXPECT_NE(dir.Read("flanbash.conf").find("\nstandings-dir = bulletins\n"), std::string::npos);
 
   // Run again: the answers are now the values in brackets.
   PtyProcess again(FLANINST_BIN, {}, dir.path());

@@ -162,7 +162,7 @@ TEST_F(Flaninst, ABadItemOfTheOldFileLosesOnlyThatItem) {
   // The questions offer what the file holds, and the usual value for the
   // item it lacks.
   env.disk().Put("flan.cfg", head + "5\r\nabc\r\n2400\r\n");
-  ASSERT_EQ(Run({}, "\n\n\n\n\n\n\n\n\ny\n"), 0) << err.str();
+  ASSERT_EQ(Run({}, "\n\n\n\n\n\n\n\n\n\ny\n"), 0) << err.str();
   EXPECT_NE(out.str().find("BBS name [Crumb Castle]: "), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("Drop-file directory [/bbs/node1]: "), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("Minimum players (1-20) [2]: "), std::string::npos) << out.str();
@@ -174,7 +174,7 @@ TEST_F(Flaninst, QuestionsShowTheCurrentValueAndAskAgainAfterABadAnswer) {
   old_lines.bulletin = "Y";
   env.disk().Put("flan.cfg", ConfigText(old_lines));
   // Enter keeps a value; a bad throw range and rate are asked again.
-  const std::string answers = "Pie Palace\n\n\n\n\n\n0\n7\n\nfast\n2400\ny\n";
+  const std::string answers = "Pie Palace\n\n\n\n\n\n0\n7\n\nfast\n2400\n\ny\n";
   ASSERT_EQ(Run({}, answers), 0) << err.str();
   EXPECT_NE(out.str().find("BBS name [Old BBS]: "), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("Throw range [4]: The throw range must be a whole number of at least 1.\nThrow range [4]: "),
@@ -564,6 +564,68 @@ TEST_F(Flaninst, DoorSysHandleGoesIntoTheSettingsFileBesideTheConfiguration) {
   ASSERT_EQ(Run({"--config", "cfg/node2.cfg", "--yes", "--doorsys-handle", "yes"}), 0) << err.str();
   EXPECT_TRUE(ParseSettingsFile(env.disk().Get("cfg/flanbash.conf")).settings.DoorSysHandle);
   EXPECT_FALSE(ParseSettingsFile(env.disk().Get("flanbash.conf")).settings.DoorSysHandle);
+}
+
+// The score bulletins' directory is a setting of the settings file: a
+// directory that is there, or off; a bad one writes nothing.
+TEST_F(Flaninst, StandingsDirGoesIntoTheSettingsFile) {
+  env.disk().Put("flan.cfg", "Old BBS\r\n.\r\nN\r\n.\r\nB.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n");
+  directories.insert("bulletins");
+  struct {
+    std::string value;
+    int status;
+    std::string conf;  // flanbash.conf afterwards
+  } cases[] = {
+      {"nowhere", 2, "<missing>"},
+      {"", 2, "<missing>"},
+      {"bulletins/", 0, "standings-dir = bulletins\n"},
+      {"OFF", 0, "standings-dir = off\n"},
+      {"a\tb", 2, "standings-dir = off\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(Run({"--standings-dir", c.value}), c.status) << err.str();
+    const std::string conf = env.disk().Get("flanbash.conf");
+    EXPECT_TRUE(c.conf == "<missing>" ? conf == c.conf : conf.ends_with(c.conf)) << conf;
+  }
+  // The door reads "off" as no directory.
+  EXPECT_EQ(ParseSettingsFile(env.disk().Get("flanbash.conf")).settings.StandingsDir, "");
+  // Asked among the questions, the file's value in brackets.
+  ASSERT_EQ(Run({}, "\n\n\n\n\n\n\n\n\nbulletins\ny\n"), 0) << err.str();
+  EXPECT_NE(out.str().find("Score bulletins' directory (off = none) [off]: "), std::string::npos) << out.str();
+  EXPECT_EQ(ParseSettingsFile(env.disk().Get("flanbash.conf")).settings.StandingsDir, "bulletins");
+}
+
+// --write-standings writes the four bulletins now, and the hero bulletin
+// where flan.cfg asks for it; it goes alone, and a place a call could not
+// write to is refused in words, with nothing written there.
+TEST_F(Flaninst, WriteStandingsWritesTheBulletinsNow) {
+  env.disk().Put("flan.cfg", "BBS\r\n.\r\nY\r\nC:\\BULL\r\nHERO.ANS\r\n\r\n\r\nMe\r\n\r\n4\r\n2\r\nNO\r\n");
+  env.disk().Put("hiscores.txt", TenGames());
+  env.disk().Put("players.txt", Roster({Playing("Ann", 300)}));
+  EXPECT_EQ(Run({"--write-standings", "bulletins", "--yes"}), 2);
+  ASSERT_EQ(Run({"--write-standings", "bulletins"}), 0) << err.str();
+  for (const char* name : {"standings.ans", "standings.txt", "standings.html", "standings.json"})
+    EXPECT_NE(env.disk().Get(std::string("bulletins/") + name), "<missing>") << name;
+  EXPECT_NE(env.disk().Get("bulletins/standings.json").find("\"Ann\""), std::string::npos);
+  EXPECT_EQ(env.disk().Get("C:/BULL/HERO.ANS").size(), 1680u);
+  EXPECT_NE(out.str().find("Wrote the hero bulletin C:/BULL/HERO.ANS."), std::string::npos) << out.str();
+
+  env.disk().places["/home/ann"] = PlaceFacts{1001, 1000, false, FileKind::kMissing};
+  EXPECT_EQ(Run({"--write-standings", "/home/ann"}), 1);
+  EXPECT_NE(err.str().find("flaninst: the score bulletins in /home/ann were not written: standings.ans its directory "
+                           "belongs to user 1001"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(env.disk().Get("/home/ann/standings.ans"), "<missing>");
+
+  // Without a directory, the one of flanbash.conf (the nightly care's).
+  env.disk().Put("flanbash.conf", "standings-dir = web\n");
+  ASSERT_EQ(Run({"--write-standings"}), 0) << err.str();
+  EXPECT_NE(env.disk().Get("web/standings.html"), "<missing>");
+  env.disk().Put("flanbash.conf", "standings-dir = off\n");
+  ASSERT_EQ(Run({"--write-standings"}), 0) << err.str();
+  EXPECT_NE(out.str().find("The score bulletins are off"), std::string::npos) << out.str();
 }
 
 TEST_F(Flaninst, ShowListsThePlayersTheLeaderAndWhetherTheGameIsWon) {

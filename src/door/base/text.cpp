@@ -97,4 +97,17 @@ std::string SanitiseDropFileName(std::string_view name) {
 
 bool NameIsStorable(std::string_view name) { return SanitiseDropFileName(name) == name; }
 
+std::string ColourCode(int fore, int back) {
+  static const char* const kFore[9] = {";30;", ";34;", ";32;", ";36;", ";31;",
+                                       ";35;", ";33;", ";37;", ";37;"};
+  static const char* const kBack[9] = {"40m", "44m", "42m", "46m", "41m",
+                                       "45m", "43m", "47m", "47m"};
+  const std::string intensity = fore > 8 ? "1" : "0";
+  if (fore > 8) fore -= 8;
+  std::string code;
+  if (fore >= 0 && fore <= 8) code = "\x1b[" + intensity + kFore[fore];
+  if (back >= 0 && back <= 8) code += kBack[back];
+  return code;
+}
+
 }  // namespace flan

@@ -40,4 +40,9 @@ std::string SanitiseDropFileName(std::string_view name);
 // above would change nothing.
 bool NameIsStorable(std::string_view name);
 
+// The code of colour pair (fore, back): a foreground above 8 is the bright
+// form of fore - 8; a number out of range leaves that half out. The
+// screens and the score bulletins colour by the same codes.
+std::string ColourCode(int fore, int back);
+
 }  // namespace flan

@@ -29,9 +29,6 @@ inline constexpr char kLoginTimeText[] = "Two minutes have passed without a logi
 
 // The code that puts the cursor at (row, column) as ShowAt places it.
 std::string CursorCode(int row, int column);
-// The code of colour pair (fore, back): a foreground above 8 is the bright
-// form of fore - 8; a number out of range leaves that half out.
-std::string ColourCode(int fore, int back);
 
 // The facts of the current run. The game learns who the caller is from
 // these once, at its entrance, and never asks again.
@@ -108,9 +105,9 @@ class DoorFiles : public FilesWrapper {
 
 class Door {
  public:
-  // `config`: the settings to start with; StartUp replaces them with
-  // flan.cfg's.
-  explicit Door(Env& env, DoorConfig config = {});
+  // `config`, `settings`: the settings to start with; StartUp replaces
+  // them with flan.cfg's and flanbash.conf's.
+  explicit Door(Env& env, DoorConfig config = {}, MoreSettings settings = {});
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
   ~Door();
@@ -218,6 +215,12 @@ class Door {
   // Appends the failure's record to flan.err without ending the call; a
   // record flan.err cannot take goes to Env::LogToSystem.
   void LogFailure(const DoorError& error);
+  // How the call ended, for its note at LeaveDoor ("saved", "refused"):
+  // what the play knows and the way out does not. The last one given counts.
+  void NoteCallEnding(std::string how) { call_ending_ = std::move(how); }
+  // The note every call leaves in the system's log as it ends: who, by
+  // which way in, from where, how long, and how it ended.
+  std::string CallNote(ExitReason reason);
   // The caller hung up, or a termination signal came (also in the middle
   // of a wait for a file): nothing more is sent or saved.
   [[noreturn]] void CarrierLost();
@@ -346,6 +349,8 @@ class Door {
   // An exit has begun: F10, the time checks and a signalled hang-up no
   // longer start a second one.
   bool leaving_ = false;
+  std::string call_ending_;             // NoteCallEnding's
+  std::optional<DoorError> trapped_;    // the error trap's failure
   bool trap_running_ = false;
   double mono_start_ = 0;
   double started_at_ = 0;

@@ -41,8 +41,40 @@ std::unique_ptr<FileLock> DoorFiles::Lock(const std::string& path) {
   return FilesWrapper::Lock(path);
 }
 
+std::string Door::CallNote(ExitReason reason) {
+  std::string how;
+  switch (reason) {
+    case ExitReason::kReturned: how = "returned to the BBS"; break;
+    case ExitReason::kSysopReturn: how = "sent back by the sysop (F10)"; break;
+    case ExitReason::kInputTimeout: how = "timed out (no key for five minutes)"; break;
+    case ExitReason::kCarrierLost: how = "hung up"; break;
+    case ExitReason::kTimeLimit: how = "out of time"; break;
+    case ExitReason::kErrorTrap:
+      how = trapped_ ? "failed (error " + std::to_string(trapped_->number) + " at step " +
+                           std::to_string(trapped_->step) + ")"
+                     : "failed";
+      break;
+    case ExitReason::kMissingConfig: how = "failed (no configuration file)"; break;
+    case ExitReason::kMissingDropFile: how = "failed (no drop file)"; break;
+  }
+  if (!call_ending_.empty()) how = reason == ExitReason::kReturned ? call_ending_ : call_ending_ + ", then " + how;
+  std::string note = "flanbash: call of ";
+  note += session_.CallerName.empty() ? "an unnamed caller" : "\"" + session_.CallerName + "\"";
+  if (session_.LocalSession) {
+    note += " at the local console";
+  } else if (!session_.PortName.empty()) {
+    note += " on " + session_.PortName;
+  }
+  if (!session_.DropFilePath.empty()) note += " (drop file " + session_.DropFilePath + ")";
+  if (const std::optional<std::string> from = env_.CallerAddress()) note += " from " + *from;
+  const long seconds = static_cast<long>(env_.clock().Monotonic() - started_at_);
+  note += ": " + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s, " + how;
+  return note;
+}
+
 void Door::LeaveDoor(ExitReason reason) {
   leaving_ = true;
+  env_.LogToSystem(CallNote(reason), LogPriority::kNote);
   env_.FinishOutput();
   if (line_ != nullptr) line_->RaiseDtr();
   throw DoorExit{reason};
@@ -93,6 +125,7 @@ void Door::ErrorTrap(const DoorError& error) {
   Line("Please notify SYSOP: Pgm failure in " + session_.ProgramName);
   Line("Error " + NumberText(error.number) + " in line " + NumberText(error.step));
   LogFailure(error);
+  trapped_ = error;
   CloseDoor(ExitReason::kErrorTrap);
 }
 

@@ -25,21 +25,8 @@ std::string CursorCode(int row, int column) {
   return kEsc + "[" + Unsigned(row) + "H" + kEsc + "[" + Unsigned(column) + "C";
 }
 
-std::string ColourCode(int fore, int back) {
-  static const char* const kFore[9] = {";30;", ";34;", ";32;", ";36;", ";31;",
-                                       ";35;", ";33;", ";37;", ";37;"};
-  static const char* const kBack[9] = {"40m", "44m", "42m", "46m", "41m",
-                                       "45m", "43m", "47m", "47m"};
-  const std::string intensity = fore > 8 ? "1" : "0";
-  if (fore > 8) fore -= 8;
-  std::string code;
-  if (fore >= 0 && fore <= 8) code = kEsc + "[" + intensity + kFore[fore];
-  if (back >= 0 && back <= 8) code += kBack[back];
-  return code;
-}
-
-Door::Door(Env& env, DoorConfig config)
-    : env_(env), config_(std::move(config)), started_at_(env.clock().Monotonic()) {}
+Door::Door(Env& env, DoorConfig config, MoreSettings settings)
+    : env_(env), config_(std::move(config)), settings_(std::move(settings)), started_at_(env.clock().Monotonic()) {}
 
 Door::~Door() = default;
 

@@ -235,6 +235,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       c.Help = true;
     } else if (arg == "--rlogin") {
       c.Rlogin = true;
+    } else if (arg == "--log-calls") {
+      c.LogCalls = true;
     } else if (arg == "-D" || arg == "-d") {
       if (c.DropFile || i + 1 >= args.size() || args[i + 1].empty()) {
         c.Invalid = true;
@@ -265,7 +267,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 const char kUsageText[] =
-    "Usage: flanbash [-D DROPFILE] [--charset=auto|cp437|utf-8] [LOCAL | CFG]\n"
+    "Usage: flanbash [-D DROPFILE] [--charset=auto|cp437|utf-8] [--log-calls] [LOCAL | CFG]\n"
     "       (the options may also follow LOCAL or CFG)\n"
     "\n"
     "  flanbash                  a call from the BBS: flan.cfg in the current directory,\n"
@@ -284,6 +286,9 @@ const char kUsageText[] =
     "                            does not answer within 0.3 s gets code page 437\n"
     "  --charset=cp437           code page 437 to every caller of this node\n"
     "  --charset=utf-8           UTF-8 to every caller of this node\n"
+    "  --log-calls               one line on standard error as each call ends: who, the\n"
+    "                            way in, from where, how long, how it ended (the journal\n"
+    "                            gets it without this option)\n"
     "\n"
     "In a directory the door looks for DORINFO1.DEF, then DOOR32.SYS, then DOOR.SYS,\n"
     "in any case. A DOOR32.SYS of connection type 2 hands the caller's telnet socket\n"

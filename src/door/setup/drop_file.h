@@ -108,6 +108,7 @@ struct CommandLine {
   // --rlogin: the standard streams carry a board's rlogin connection, whose
   // handshake says who calls; no drop file is read.
   bool Rlogin = false;
+  bool LogCalls = false;                // --log-calls: each call's note on standard error
   bool Invalid = false;                 // -D without a file or twice (or with --rlogin), an unknown charset
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -58,6 +58,12 @@ SettingsRead ParseSettingsFile(std::string_view text) {
       } else {
         fault(std::string(kDoorSysHandleKey) + " takes yes or no");
       }
+    } else if (k->key == kStandingsDirKey) {
+      if (k->value.empty()) {
+        fault(std::string(kStandingsDirKey) + " takes a directory or off");
+      } else {
+        read.settings.StandingsDir = Upper(k->value) == "OFF" ? "" : k->value;
+      }
     } else {
       fault("no setting has the key \"" + k->key + "\"");
     }

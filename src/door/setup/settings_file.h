@@ -21,10 +21,15 @@ inline constexpr char kSettingsFileName[] = "flanbash.conf";
 // DOOR.SYS gives the caller's real name on line 10 and the handle on line
 // 36; a board whose players know each other by handle wants line 36.
 inline constexpr char kDoorSysHandleKey[] = "doorsys-handle";
+// The directory the score bulletins (standings.ans, .txt, .html, .json)
+// are written into at the end of each completed call, or "off".
+inline constexpr char kStandingsDirKey[] = "standings-dir";
+inline constexpr char kStandingsOff[] = "off";
 
 // The settings as the door takes them.
 struct MoreSettings {
   bool DoorSysHandle = false;  // DOOR.SYS: the name from line 36, not 10
+  std::string StandingsDir;    // the score bulletins' directory; empty: none written
 };
 
 // A line the door does not take as written: it goes on without it.
