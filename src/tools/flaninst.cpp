@@ -348,7 +348,8 @@ int RunFlaninst(const std::vector<std::string>& args, ToolStreams io, Files& fil
   try {
     if (o.check) return CheckNode(o.config, io, files, view, is_directory);
     if (o.write_standings) return WriteStandingsNow(*o.write_standings, o.config, io, files, clock);
-    if ((o.show || o.remove || o.forget || o.unport || o.new_game) && HoldsNoGame(o, files, view)) {
+    if ((o.show || o.remove || o.forget || o.unport || o.new_game || o.board.verb != BoardOptions::Verb::kNone) &&
+        HoldsNoGame(o, files, view)) {
       io.err << "flaninst: " << view.CurrentDirectory() << " holds no game: there is no "
              << ConfigPathForTail(o.config) << " in it, nor any other file of a game (" << kRosterFile << ", "
              << kColourFile << ", " << kHallOfFameFile << "...). Run flaninst in the game directory (cd there first)."

@@ -551,6 +551,36 @@ TEST_F(PosixFilesTest, AMemberOfTheGroupNeitherReadsNorPlantsThePortsSecrets) {
       << "1: the planted file was believed";
 }
 
+// Root's flaninst writes a board's secrets for the port's user: given to
+// that user, the file is one the port reads and believes, and its later
+// replacements by root stay that user's.
+TEST_F(PosixFilesTest, RootGivesAFileOfSecretsToThePortsUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a file away";
+  ASSERT_EQ(::chown(".", 0, 4242), 0);
+  ASSERT_EQ(::chmod(".", 02775), 0);
+  files.ReplacePrivate("board_keys.txt", "\"CRUMB\",\"1\"\r\n");
+  ASSERT_TRUE(files.GiveToUser("board_keys.txt", 4301));
+  files.ReplacePrivate("board_keys.txt", "\"CRUMB\",\"2\"\r\n");
+  struct stat st;
+  ASSERT_EQ(::stat("board_keys.txt", &st), 0);
+  EXPECT_EQ(st.st_uid, 4301u);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (::setgid(4242) != 0 || ::setuid(4301) != 0) _exit(9);
+    try {
+      std::optional<PrivateFile> read = files.ReadPrivate("board_keys.txt");
+      _exit(read && read->bytes.find("\"2\"") != std::string::npos ? 0 : 1);
+    } catch (const FileError&) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(files.GiveToUser("no-such-file", 4301));
+}
+
 // Temporary names once came from the process id and a counter, so a killed
 // save's leftover could stop every save of a later process with the same id.
 TEST_F(PosixFilesTest, LeftoverTemporariesBlockNoSaveAndAreRemovedOnRequest) {
