@@ -65,8 +65,9 @@ Caller PortCaller(Door& door) {
 Caller BoardCaller(Door& door) {
   const Board board = AdmitBoard(door);
   door.ServeBoard(board.Name, board.Minutes);
-  const std::string voucher = BoardVoucher(board.Tag);
   const std::string given = BoardCallerName(door);
+  door.SettleBoardCharset();
+  const std::string voucher = BoardVoucher(board.Tag);
   if (std::optional<std::string> alias = BoardAlias(door.files(), board.Tag, given)) return {*alias, Voucher::kBoard, true};
   if (Vouch(door.files(), given, voucher, true) == Vouching::kVouched) return {given, Voucher::kBoard, true};
   door.ClearScreen();

@@ -221,6 +221,7 @@ TEST_F(RloginCall, EachRefusalTellsTheBoardAndTheLogAndWritesNothingOfTheGame) {
     EXPECT_TRUE(board.Closes());
     EXPECT_LT(Now() - start, 13);
     EXPECT_EQ(board.Got().find("Jane"), std::string::npos) << "the handshake's bytes came back";
+    EXPECT_EQ(board.Got().find("\x1b[6n"), std::string::npos) << "a refused board's terminal was asked";
     const std::string log = File("flan.err");
     const std::string last = log.substr(log.rfind("Flanbash ", log.size() - 2));
     EXPECT_NE(last.find("ERROR 70 at line 126"), std::string::npos) << last;

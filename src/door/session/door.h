@@ -243,6 +243,10 @@ class Door {
   // A board's call: the caller's minutes are the board's, and the leaving
   // texts name the board rather than flan.cfg's BBS.
   void ServeBoard(const std::string& board_name, int minutes);
+  // A board's caller once admitted: the line's charset as the command line
+  // forces it or the caller's terminal shows it (a refused board is never
+  // asked).
+  void SettleBoardCharset() { SettleCharset(forced_charset_); }
   // Bytes to the caller's line alone, as they are, then flushed: a
   // refusal's line to a board's client.
   void SendToLineOnly(std::string_view bytes);

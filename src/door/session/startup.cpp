@@ -60,12 +60,12 @@ void Door::StartUp(const CommandLine& command) {
   session_.DropFilePath = ForwardSlashes(DropFileKindOf(where) == DropFileKind::kNone ? where + "/DORINFO1.DEF" : where);
 
   if (command.Rlogin) {
-    // The board's caller plays in colour on an ANSI terminal; the name and
-    // the minutes come once the entrance has judged the handshake.
+    // The board's caller plays in colour on an ANSI terminal; the name,
+    // the minutes and the charset come once the entrance has judged the
+    // handshake.
     session_.GraphicsMode = "COLOR";
     session_.MinutesText = "60";
     OpenRloginLine();
-    if (session_.Rlogin->Complete()) SettleCharset(command.ForcedCharset);
   } else if (tail == "LOCAL") {
     session_.StatusName = config_.LocalName;
   } else {
