@@ -186,9 +186,9 @@ listener=""
 # --- an upgrade (the same package again: dpkg runs it as one) ----------------
 say "   the package installed again over itself, as an upgrade, with a port drop file the sysop changed"
 sed -i '12s/^60/45/' /etc/flanbash/port/DORINFO1.DEF
-before=$(cd "$game" && ls -A | sort | xargs sha256sum)
+before=$(cd "$game" && find . -type f | sort | xargs sha256sum)
 dpkg -i "$deb" 2>&1 | sed 's/^/    | /'
-[ "$(cd "$game" && ls -A | sort | xargs sha256sum)" = "$before" ] && ok "the upgrade left every file of the game as it was" ||
+[ "$(cd "$game" && find . -type f | sort | xargs sha256sum)" = "$before" ] && ok "the upgrade left every file of the game as it was" ||
   bad "the upgrade changed the game directory"
 sed -n 12p /etc/flanbash/port/DORINFO1.DEF | grep -q '^45' && ok "the sysop's port drop file was kept" ||
   bad "the port drop file was replaced"

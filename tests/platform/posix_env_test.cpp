@@ -354,30 +354,32 @@ TEST_F(PosixEnvTest, BigBurstIsWrittenBeforeTheFlush) {
   EXPECT_GE(console_.Read(4096).size(), 4096u);
 }
 
+// What a pipe holds now, read without waiting.
+std::string PipeText(int fd) {
+  std::string got;
+  char buf[512];
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
 // A failure's line that flan.err could not take goes to standard error when
 // that is a pipe or a file of its own; a terminal there is the console,
 // and the pipe the screens are written to is no place for it either (both
 // lines then go to the system log, which this test cannot read).
 TEST_F(PosixEnvTest, LineFlanErrCannotTakeGoesToAStandardErrorOfItsOwn) {
   const std::string kLine = "Flanbash  ERROR 61 at line 211 on 06-15-2026 at 12:00:00";
-  auto pipe_text = [](int fd) {
-    std::string got;
-    char buf[256];
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-      ssize_t n = read(fd, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    return got;
-  };
   {
     SCOPED_TRACE("a pipe");
     int err[2];
     ASSERT_EQ(pipe(err), 0);
     PosixEnv env(files_, StandardStreams{console_.slave(), console_.slave(), false, err[1]});
     env.LogToSystem(kLine);
-    EXPECT_EQ(pipe_text(err[0]), kLine + "\n");
+    EXPECT_EQ(PipeText(err[0]), kLine + "\n");
     EXPECT_EQ(console_.Pending(), "");
     close(err[0]);
     close(err[1]);
@@ -408,7 +410,7 @@ TEST_F(PosixEnvTest, LineFlanErrCannotTakeGoesToAStandardErrorOfItsOwn) {
     PosixEnv env(files_, StandardStreams{in[0], out[1], false, out[1]});
     env.OpenLine(LineSettings{});
     env.LogToSystem(kLine);
-    EXPECT_EQ(pipe_text(out[0]), "");
+    EXPECT_EQ(PipeText(out[0]), "");
     for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
   }
 }
@@ -417,17 +419,6 @@ TEST_F(PosixEnvTest, LineFlanErrCannotTakeGoesToAStandardErrorOfItsOwn) {
 // JOURNAL_STREAM names gets "<3>", "<4>" or "<6>"; elsewhere the lines stay
 // as they were, and a call's note goes out only with --log-calls.
 TEST_F(PosixEnvTest, LinesCarryTheirPriorityIntoTheJournalAndNotesOnlyWhereAskedFor) {
-  auto read_all = [](int fd) {
-    std::string got;
-    char buf[512];
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-      ssize_t n = read(fd, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    return got;
-  };
   auto log_three = [](PosixEnv& env) {
     env.LogToSystem("a failure");
     env.LogToSystem("a refusal", LogPriority::kRefusal);
@@ -442,7 +433,7 @@ TEST_F(PosixEnvTest, LinesCarryTheirPriorityIntoTheJournalAndNotesOnlyWhereAsked
   {
     PosixEnv env(files_, StandardStreams{console_.slave(), console_.slave(), false, journal[1]});
     log_three(env);
-    EXPECT_EQ(read_all(journal[0]), "<3>a failure\n<4>a refusal\n<6>a note\n");
+    EXPECT_EQ(PipeText(journal[0]), "<3>a failure\n<4>a refusal\n<6>a note\n");
   }
   ASSERT_EQ(setenv("JOURNAL_STREAM", "1:2", 1), 0);
   for (bool log_calls : {false, true}) {
@@ -452,7 +443,7 @@ TEST_F(PosixEnvTest, LinesCarryTheirPriorityIntoTheJournalAndNotesOnlyWhereAsked
     PosixEnv env(files_, StandardStreams{console_.slave(), console_.slave(), false, err[1]});
     env.LogCalls(log_calls);
     log_three(env);
-    EXPECT_EQ(read_all(err[0]), std::string("a failure\na refusal\n") + (log_calls ? "a note\n" : ""));
+    EXPECT_EQ(PipeText(err[0]), std::string("a failure\na refusal\n") + (log_calls ? "a note\n" : ""));
     close(err[0]);
     close(err[1]);
   }
