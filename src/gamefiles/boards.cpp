@@ -206,7 +206,9 @@ std::string AliasKey(std::string_view tag, std::string_view name) {
   return "[" + BoardTagCapitals(tag) + "]" + std::string(name);
 }
 
-std::vector<std::pair<std::string, std::string>> ReadAliases(Files& files) {
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> ReadBoardAliases(Files& files) {
   std::optional<std::string> text =
       GuardFileErrors(kStepVoucherRead, false, [&] { return files.Read(kBoardAliasFile); });
   std::vector<std::pair<std::string, std::string>> rows;
@@ -219,11 +221,9 @@ std::vector<std::pair<std::string, std::string>> ReadAliases(Files& files) {
   return rows;
 }
 
-}  // namespace
-
 std::optional<std::string> BoardAlias(Files& files, std::string_view tag, std::string_view name) {
   const std::string key = AliasKey(tag, name);
-  for (auto& [from, alias] : ReadAliases(files))
+  for (auto& [from, alias] : ReadBoardAliases(files))
     if (SameName(from, key)) return alias;
   return std::nullopt;
 }
@@ -232,7 +232,7 @@ void KeepBoardAlias(Files& files, std::string_view tag, std::string_view name, s
   const std::unique_ptr<FileLock> lock = TakeLock(files, kLockOfVouchers);
   const std::string key = AliasKey(tag, name);
   std::string text;
-  for (const auto& [from, kept] : ReadAliases(files))
+  for (const auto& [from, kept] : ReadBoardAliases(files))
     if (!SameName(from, key)) text += "\"" + from + "\",\"" + kept + "\"\r\n";
   text += "\"" + key + "\",\"" + std::string(alias) + "\"\r\n";
   GuardFileErrors(kStepVoucherWrite, true, [&] {

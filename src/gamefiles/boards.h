@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace flan {
@@ -65,6 +66,9 @@ void StoreBoardSecret(Files& files, std::string_view tag, std::string_view secre
 // board with no hash. Errors: steps 287, 288.
 bool BoardSecretMatches(Files& files, std::string_view tag, std::string_view secret);
 
+// board_names.txt's rows: "[TAG]name" and the name played. Errors:
+// steps 276, 277.
+std::vector<std::pair<std::string, std::string>> ReadBoardAliases(Files& files);
 // The name the board's caller `name` chose to play under; nullopt: none.
 // Errors: steps 276, 277.
 std::optional<std::string> BoardAlias(Files& files, std::string_view tag, std::string_view name);

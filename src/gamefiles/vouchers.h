@@ -26,6 +26,8 @@ inline constexpr char kVoucherFile[] = "vouchers.txt";
 
 inline constexpr char kVouchedByBbs[] = "BBS";
 inline constexpr char kVouchedByPort[] = "PORT";
+// A board vouches as this followed by its tag ("BOARD CRUMB").
+inline constexpr char kVouchedByBoard[] = "BOARD ";
 
 struct VoucherRow {
   std::string PlayerName;

@@ -3,6 +3,7 @@
 #include "door/base/error_log.h"
 #include "door/base/steps.h"
 #include "gamefiles/names.h"
+#include "gamefiles/vouchers.h"
 
 namespace flan {
 
@@ -36,7 +37,7 @@ std::string PeerAddress(Door& door) {
 
 }  // namespace
 
-std::string BoardVoucher(const std::string& tag) { return "BOARD " + tag; }
+std::string BoardVoucher(const std::string& tag) { return kVouchedByBoard + tag; }
 
 Board AdmitBoard(Door& door) {
   const RloginHandshake& handshake = *door.session().Rlogin;

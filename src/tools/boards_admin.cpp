@@ -8,6 +8,7 @@
 #include "env/file_view.h"
 #include "gamefiles/boards.h"
 #include "gamefiles/passwords.h"
+#include "gamefiles/vouchers.h"
 
 namespace flan::tools {
 
@@ -174,6 +175,19 @@ std::string BoardReport(Files& files) {
            " minutes a call, last call " + LastCallText(b.LastCall) + ".\n";
   }
   return out;
+}
+
+std::string BoardOfPlayer(Files& files, const std::string& name) {
+  try {
+    const std::string voucher = VoucherOf(files, name);
+    const std::string prefix = kVouchedByBoard;
+    if (!voucher.starts_with(prefix)) return "";
+    const std::string tag = voucher.substr(prefix.size());
+    const std::optional<Board> board = FindBoard(files, tag);
+    return "[" + tag + "]" + (board ? " " + board->Name : std::string());
+  } catch (const DoorError&) {
+    return "";
+  }
 }
 
 }  // namespace flan::tools

@@ -38,5 +38,10 @@ int RunBoardVerb(const BoardOptions& o, ToolStreams io, Files& files, FileView& 
 // The lines --show adds: each board's tag, name, addresses, minutes and
 // last call. Empty when the game serves no board.
 std::string BoardReport(Files& files);
+// The board that vouched for the player `name`, as --show puts it beside
+// the name: "[TAG] its name" (the tag alone for a board no longer
+// served); empty for the BBS's and the port's names, or where the
+// vouchers cannot be read (--show says so).
+std::string BoardOfPlayer(Files& files, const std::string& name);
 
 }  // namespace flan::tools

@@ -25,6 +25,7 @@ int CheckNode(const std::string& config, ToolStreams io, Files& files, FileView&
   CheckCallHolds(report, files, view, rows);
   CheckErrorLogFile(report, view);
   CheckPortNames(report, files, view);
+  CheckBoardFiles(report, files, view);
   CheckLeftovers(report, files, view, read, held);
   ExplainErrorLog(report, files, view, io.out);
   if (report.faults() == 0) {

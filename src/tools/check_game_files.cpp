@@ -12,6 +12,7 @@
 #include "env/env.h"
 #include "env/file_view.h"
 #include "env/paths.h"
+#include "gamefiles/boards.h"
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
 #include "gamefiles/history.h"
@@ -345,6 +346,64 @@ void CheckPortNames(NodeReport& report, Files& files, FileView& view) {
     if (f.kind == PortFinding::Kind::kOk) report.Ok(report.Full(f.file), f.detail);
     if (f.kind == PortFinding::Kind::kFix) report.Fix(report.Full(f.file), f.detail, f.mend);
     if (f.kind == PortFinding::Kind::kNote) report.Note(report.Full(f.file), f.detail);
+  }
+}
+
+void CheckBoardFiles(NodeReport& report, Files& files, FileView& view) {
+  const std::string boards = kBoardFile, keys = kBoardSecretFile, aliases = kBoardAliasFile;
+  const auto plain = [&](const std::string& path) {
+    const FileKind kind = view.Look(path).kind;
+    if (kind == FileKind::kMissing) return false;
+    if (kind != FileKind::kRegular) {
+      report.Fix(report.Full(path), "no plain file: every board's call ends with a failure",
+                 "remove it; as root, flaninst --add-board writes the boards' files again");
+      return false;
+    }
+    return true;
+  };
+  if (plain(boards)) {
+    const FileFacts facts = view.Look(boards);
+    if (!view.MayUse(boards, false)) {
+      report.Fix(report.Full(boards), "this user cannot read it: every board's call ends with " +
+                                          FailureWords({kPermissionDenied, kStepBoardRead}),
+                 "as root: chmod 644 " + report.Full(boards));
+    } else if ((facts.mode & 040) == 0) {
+      // The rlogin calls run as the port's user, through the group.
+      report.Fix(report.Full(boards),
+                 "its group cannot read it (mode " + Octal(facts.mode) + "): the boards' calls may end with " +
+                     FailureWords({kPermissionDenied, kStepBoardRead}),
+                 "as root: chmod 644 " + report.Full(boards));
+    } else {
+      try {
+        const size_t n = ReadBoards(files).size();
+        report.Ok(report.Full(boards), std::to_string(n) + (n == 1 ? " board" : " boards") +
+                                           ", read as the door reads them");
+      } catch (const DoorError& e) {
+        report.Fix(report.Full(boards), "every board's call ends with " + FailureWords(e),
+                   "restore it from a backup, or remove the board and add it again with flaninst as root");
+      }
+    }
+  }
+  if (plain(keys)) {
+    const FileFacts facts = view.Look(keys);
+    if (!view.MayUse(keys, false))
+      report.Note(report.Full(keys),
+                  "this user cannot read it: it is the port's user's alone, as it should be (check it as root)");
+    else if ((facts.mode & 077) == 0)
+      report.Ok(report.Full(keys), "readable by its owner alone");
+    else
+      report.Fix(report.Full(keys), "its group or others may read it: a member of the group can copy what it holds",
+                 "as root: chmod 600 " + report.Full(keys));
+  }
+  if (plain(aliases)) {
+    try {
+      const size_t n = ReadBoardAliases(files).size();
+      report.Ok(report.Full(aliases), std::to_string(n) + (n == 1 ? " name" : " names") +
+                                              " boards' callers chose, read as the door reads them");
+    } catch (const DoorError& e) {
+      report.Fix(report.Full(aliases), "a board's call ends with " + FailureWords(e),
+                 "restore it from a backup; a row cut short is the door's fault to report");
+    }
   }
 }
 

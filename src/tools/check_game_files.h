@@ -40,6 +40,11 @@ std::optional<RosterRows> CheckGameFiles(NodeReport& report, Files& files, FileV
 // The port's files, as tools/port_names.h finds them.
 void CheckPortNames(NodeReport& report, Files& files, FileView& view);
 
+// The boards' files (gamefiles/boards.h), where there are boards:
+// boards.txt readable by the group and read by the door's reader, the
+// secrets' hashes private, board_names.txt read.
+void CheckBoardFiles(NodeReport& report, Files& files, FileView& view);
+
 // flan.err, where it is there: whether the door can add its failures to it.
 void CheckErrorLogFile(NodeReport& report, FileView& view);
 // The last failures in flan.err, in words, after a line to `out` that

@@ -272,7 +272,8 @@ int Show(ToolStreams io, Files& files) {
     io.out << "No game yet: there is no " << kRosterFile << "; the next call starts one.\n";
     return kDone;
   }
-  io.out << RosterReport(*rows, FindCallsOnNow(files)) << PortReport(files) << BoardReport(files);
+  io.out << RosterReport(*rows, FindCallsOnNow(files), [&](const std::string& name) { return BoardOfPlayer(files, name); })
+         << PortReport(files) << BoardReport(files);
   return kDone;
 }
 

@@ -12,7 +12,8 @@ std::string Whole(double value) { return std::to_string(static_cast<long long>(v
 
 }  // namespace
 
-std::string RosterReport(const RosterRows& rows, const CallsOnNow& calls) {
+std::string RosterReport(const RosterRows& rows, const CallsOnNow& calls,
+                         const std::function<std::string(const std::string&)>& board_of) {
   std::string out = "Slot  Name                        Points   Pies  Day  Adjust  Trap\n";
   int players = 0;
   for (int n = 1; n <= kRosterSlots; ++n) {
@@ -21,10 +22,12 @@ std::string RosterReport(const RosterRows& rows, const CallsOnNow& calls) {
     ++players;
     std::string trap = r.TrapTarget >= 1 ? std::string(1, SlotLetter(static_cast<int>(r.TrapTarget))) : "-";
     char line[160];
-    std::snprintf(line, sizeof line, "%c %2d  %-26s %7s %6s %4s %7s  %s\n", SlotLetter(n), n, r.PlayerName.c_str(),
+    std::snprintf(line, sizeof line, "%c %2d  %-26s %7s %6s %4s %7s  %s", SlotLetter(n), n, r.PlayerName.c_str(),
                   Whole(r.PlayerPoints).c_str(), Whole(r.PiesLeft).c_str(), Whole(r.LastPlayDay).c_str(),
                   Whole(r.PieAdjustment).c_str(), trap.c_str());
     out += line;
+    const std::string board = board_of ? board_of(r.PlayerName) : std::string();
+    out += (board.empty() ? "" : "     " + board) + "\n";
   }
   out += std::to_string(players) + " of " + std::to_string(kRosterSlots) + " slots taken.\n";
   const int leader = LeaderSlot(rows);

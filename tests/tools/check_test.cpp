@@ -969,6 +969,69 @@ TEST_F(Check, ThePortsFilesAreItsUsersAloneAndClashesAreNamed) {
   }
 }
 
+// The boards' files: the list the rlogin calls read through the group, by
+// the door's own reader; the secrets' hashes private, as the port's are;
+// the names boards' callers chose, read. No boards: no line.
+TEST_F(Check, TheBoardsFilesAreReadableByTheGroupAndTheirHashesPrivate) {
+  const std::string boards = "\"CRUMB\",\"Crumb Castle\",\"127.0.0.1\",60,0\r\n";
+  struct {
+    const char* name;
+    std::function<void(FakeFiles&, FakeFileView&)> spoil;
+    std::string want;   // the line as it begins
+    std::string words;  // what it must say
+  } cases[] = {
+      {"a board", [&](FakeFiles& disk, FakeFileView&) { disk.Put("boards.txt", boards); },
+       "ok    /srv/flanbash/boards.txt: 1 board, read as the door reads them", ""},
+      {"the list its group cannot read",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("boards.txt", boards);
+         view.facts["boards.txt"] = {FileKind::kRegular, 40, 0600, 0, 100};
+       },
+       "FIX   /srv/flanbash/boards.txt: its group cannot read it (mode 0600)", "chmod 644 /srv/flanbash/boards.txt"},
+      {"the list this user cannot read",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("boards.txt", boards);
+         view.unreadable.insert("boards.txt");
+       },
+       "FIX   /srv/flanbash/boards.txt: this user cannot read it: every board's call ends with error 70", ""},
+      {"a row cut short", [](FakeFiles& disk, FakeFileView&) { disk.Put("boards.txt", "\"CRUMB\",\"Crumb\r\n"); },
+       "FIX   /srv/flanbash/boards.txt: every board's call ends with error 62", "flaninst"},
+      {"private hashes",
+       [](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("board_keys.txt", "\"CRUMB\",\"ab\"\r\n");
+         view.facts["board_keys.txt"] = {FileKind::kRegular, 20, 0600, 1000, 100};
+       },
+       "ok    /srv/flanbash/board_keys.txt: readable by its owner alone", ""},
+      {"hashes the group may read",
+       [](FakeFiles& disk, FakeFileView&) { disk.Put("board_keys.txt", "\"CRUMB\",\"ab\"\r\n"); },
+       "FIX   /srv/flanbash/board_keys.txt: its group or others may read it: a member of the group can copy what it holds",
+       "chmod 600 /srv/flanbash/board_keys.txt"},
+      {"the port user's hashes, as a member sees them",
+       [](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("board_keys.txt", "");
+         view.unreadable.insert("board_keys.txt");
+       },
+       "note  /srv/flanbash/board_keys.txt: this user cannot read it: it is the port's user's alone", ""},
+      {"the chosen names",
+       [](FakeFiles& disk, FakeFileView&) { disk.Put("board_names.txt", "\"[CRUMB]Ann Able\",\"Ann B\"\r\n"); },
+       "ok    /srv/flanbash/board_names.txt: 1 name boards' callers chose", ""},
+      {"a chosen name cut short",
+       [](FakeFiles& disk, FakeFileView&) { disk.Put("board_names.txt", "\"[CRUMB]Ann Able\"\r\n"); },
+       "FIX   /srv/flanbash/board_names.txt: a board's call ends with error 62", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool fault = c.want.starts_with("FIX");
+    EXPECT_EQ(RunSpoiled(c.spoil), fault ? 1 : 0) << out.str();
+    const std::vector<std::string> lines = Lines(c.want.substr(0, c.want.find(':')));
+    ASSERT_FALSE(lines.empty()) << out.str();
+    EXPECT_TRUE(lines.back().starts_with(c.want)) << lines.back();
+    EXPECT_NE(lines.back().find(c.words), std::string::npos) << lines.back();
+  }
+  EXPECT_EQ(RunSpoiled([](FakeFiles&, FakeFileView&) {}), 0) << out.str();
+  EXPECT_EQ(out.str().find("/srv/flanbash/board"), std::string::npos) << out.str();
+}
+
 TEST_F(Check, GoesAloneAndReadsTheConfigurationTheDoorWouldBeNamed) {
   EXPECT_EQ(Run({"--check", "--show"}), 2);
   EXPECT_EQ(Run({"--check", "--range", "4"}), 2);

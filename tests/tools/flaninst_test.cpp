@@ -365,6 +365,30 @@ TEST_F(Flaninst, BoardsAreAddedWithASecretShownOnceAndRemovedAfterAsking) {
   EXPECT_EQ(Run({"--new-secret", "CRUMB"}), 1);  // no such board
 }
 
+// --show puts each player's board beside the name, from who vouched for
+// it; the BBS's and the port's names have nothing beside them.
+TEST_F(Flaninst, ShowPutsEachPlayersBoardBesideTheName) {
+  env.disk().Put("players.txt", Roster({Playing("Ann Able", 120), Playing("Bo Bee", 80), Playing("Cy Crumb", 60),
+                                        Playing("Di Gone", 40)}));
+  env.disk().Put("vouchers.txt",
+                 "\"Ann Able\",\"BOARD CRUMB\"\r\n\"Bo Bee\",\"BBS\"\r\n\"Cy Crumb\",\"PORT\"\r\n"
+                 "\"Di Gone\",\"BOARD GONE\"\r\n");
+  env.disk().Put("boards.txt", "\"CRUMB\",\"Crumb Castle\",\"127.0.0.1\",60,0\r\n");
+  ASSERT_EQ(Run({"--show"}), 0) << err.str();
+  const auto RowOf = [&](const std::string& name) {
+    const std::string text = out.str();
+    const size_t at = text.find(name);
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  EXPECT_TRUE(RowOf("Ann Able").ends_with("[CRUMB] Crumb Castle")) << out.str();
+  EXPECT_TRUE(RowOf("Di Gone").ends_with("[GONE]")) << out.str();
+  for (const char* name : {"Bo Bee", "Cy Crumb"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RowOf(name).find('['), std::string::npos) << out.str();
+    EXPECT_FALSE(RowOf(name).ends_with(" ")) << out.str();
+  }
+}
+
 // Root takes a name from the port for the board's caller of that name: its
 // password and voucher go; the roster's row stays.
 TEST_F(Flaninst, RemovePortNameGivesTheNameToTheBoard) {
