@@ -79,6 +79,24 @@ class Check : public ::testing::Test {
   static constexpr char kConfigNote[] = "note  /srv/flanbash/flan.cfg: ";
   bool SeveralNodes() { return view.Look(".").group != view.user_group; }
 
+  // One spoiled node's check: FIX (exit 1) exactly when `want` is one, and
+  // the last line of the file `want` names begins as `want` and says `words`.
+  struct SpoiledCase {
+    const char* name;
+    std::function<void(FakeFiles&, FakeFileView&)> spoil;
+    std::string want;   // the line as it begins
+    std::string words;  // what it must say
+  };
+  void ExpectSpoiled(const SpoiledCase& c) {
+    SCOPED_TRACE(c.name);
+    const bool fault = c.want.starts_with("FIX");
+    EXPECT_EQ(RunSpoiled(c.spoil), fault ? 1 : 0) << out.str();
+    const std::vector<std::string> lines = Lines(c.want.substr(0, c.want.find(':')));
+    ASSERT_FALSE(lines.empty()) << out.str();
+    EXPECT_TRUE(lines.back().starts_with(c.want)) << lines.back();
+    EXPECT_NE(lines.back().find(c.words), std::string::npos) << lines.back();
+  }
+
   // The lines of the output that begin with `mark`.
   std::vector<std::string> Lines(const std::string& mark) {
     std::vector<std::string> lines;
@@ -920,12 +938,7 @@ TEST_F(Check, TheSettingsFileIsReadAsTheDoorReadsItAndKeptTheSysops) {
 // and the board is named for root.
 TEST_F(Check, ThePortsFilesAreItsUsersAloneAndClashesAreNamed) {
   const std::string hashes = "\"Ann Able\",\"$h\"\r\n";
-  struct {
-    const char* name;
-    std::function<void(FakeFiles&, FakeFileView&)> spoil;
-    std::string want;   // the line as it begins
-    std::string words;  // what it must say
-  } cases[] = {
+  const SpoiledCase cases[] = {
       {"private",
        [&](FakeFiles& disk, FakeFileView& view) {
          disk.Put("passwords.txt", hashes);
@@ -957,16 +970,7 @@ TEST_F(Check, ThePortsFilesAreItsUsersAloneAndClashesAreNamed) {
        "note  /srv/flanbash/vouchers.txt: a caller of the BBS as \"Cy Crumb\" was sent back: the name is the PORT's",
        "flaninst --remove-port-name"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const bool fault = c.want.starts_with("FIX");
-    EXPECT_EQ(RunSpoiled(c.spoil), fault ? 1 : 0) << out.str();
-    const std::vector<std::string> lines = Lines(c.want.substr(0, c.want.find(':')));
-    ASSERT_FALSE(lines.empty()) << out.str();
-    const std::string& line = lines.back();
-    EXPECT_TRUE(line.starts_with(c.want)) << line;
-    EXPECT_NE(line.find(c.words), std::string::npos) << line;
-  }
+  for (const auto& c : cases) ExpectSpoiled(c);
 }
 
 // The boards' files: the list the rlogin calls read through the group, by
@@ -974,12 +978,7 @@ TEST_F(Check, ThePortsFilesAreItsUsersAloneAndClashesAreNamed) {
 // the names boards' callers chose, read. No boards: no line.
 TEST_F(Check, TheBoardsFilesAreReadableByTheGroupAndTheirHashesPrivate) {
   const std::string boards = "\"CRUMB\",\"Crumb Castle\",\"127.0.0.1\",60,0\r\n";
-  struct {
-    const char* name;
-    std::function<void(FakeFiles&, FakeFileView&)> spoil;
-    std::string want;   // the line as it begins
-    std::string words;  // what it must say
-  } cases[] = {
+  const SpoiledCase cases[] = {
       {"a board", [&](FakeFiles& disk, FakeFileView&) { disk.Put("boards.txt", boards); },
        "ok    /srv/flanbash/boards.txt: 1 board, read as the door reads them", ""},
       {"the list its group cannot read",
@@ -1019,15 +1018,7 @@ TEST_F(Check, TheBoardsFilesAreReadableByTheGroupAndTheirHashesPrivate) {
        [](FakeFiles& disk, FakeFileView&) { disk.Put("board_names.txt", "\"[CRUMB]Ann Able\"\r\n"); },
        "FIX   /srv/flanbash/board_names.txt: a board's call ends with error 62", ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const bool fault = c.want.starts_with("FIX");
-    EXPECT_EQ(RunSpoiled(c.spoil), fault ? 1 : 0) << out.str();
-    const std::vector<std::string> lines = Lines(c.want.substr(0, c.want.find(':')));
-    ASSERT_FALSE(lines.empty()) << out.str();
-    EXPECT_TRUE(lines.back().starts_with(c.want)) << lines.back();
-    EXPECT_NE(lines.back().find(c.words), std::string::npos) << lines.back();
-  }
+  for (const auto& c : cases) ExpectSpoiled(c);
   EXPECT_EQ(RunSpoiled([](FakeFiles&, FakeFileView&) {}), 0) << out.str();
   EXPECT_EQ(out.str().find("/srv/flanbash/board"), std::string::npos) << out.str();
 }
