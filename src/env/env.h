@@ -260,6 +260,15 @@ class Files {
   // nullopt when nobody does (or the file is missing). Reads only: nothing
   // is created, taken or changed.
   virtual std::optional<std::string> HeldNote(const std::string& path) = 0;
+  // One of the `count` places of `path` from byte `first` on (a place is
+  // one byte, past the file's end as well): the first that nobody holds,
+  // held as TryHold holds a whole file, for as long as the returned object
+  // lives, and let go by the kernel however the holder ends. nullptr, at
+  // once, when every one is held. Nothing is written in the file.
+  virtual std::unique_ptr<FileLock> TryHoldPlace(const std::string& path, long long first, int count) = 0;
+  // How many of those places are held now, this process's own holds too;
+  // 0 when the file is missing. Reads only, as HeldNote.
+  virtual int HeldPlaces(const std::string& path, long long first, int count) = 0;
   // The path as it exists on a case-sensitive file system: the name as
   // written, else each component matched without regard to case. Returns
   // the path unchanged when nothing matches.

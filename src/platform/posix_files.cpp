@@ -424,6 +424,49 @@ std::optional<std::string> PosixFiles::HeldNote(const std::string& path) {
   return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
+namespace {
+
+struct flock OnePlace(short type, long long at) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(at);
+  range.l_len = 1;
+  return range;
+}
+
+}  // namespace
+
+std::unique_ptr<FileLock> PosixFiles::TryHoldPlace(const std::string& path, long long first, int count) {
+  Fd fd(OpenOrCreateGameFile(path, O_RDWR, Links::kRefuse));
+  if (fd.get() < 0) ThrowFileError(path);
+  for (int k = 0; k < count; ++k) {
+    struct flock place = OnePlace(F_WRLCK, first + k);
+    int rc;
+    do {
+      rc = ::fcntl(fd.get(), F_OFD_SETLK, &place);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) return std::make_unique<OfdRecordLock>(fd.Release());
+    if (errno != EAGAIN && errno != EACCES) ThrowFileError(path);
+  }
+  return nullptr;
+}
+
+int PosixFiles::HeldPlaces(const std::string& path, long long first, int count) {
+  Fd fd(OpenGameFile(path, O_RDONLY, Links::kRefuse));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return 0;
+    ThrowFileError(path);
+  }
+  int held = 0;
+  for (int k = 0; k < count; ++k) {
+    struct flock place = OnePlace(F_WRLCK, first + k);
+    if (::fcntl(fd.get(), F_OFD_GETLK, &place) != 0) ThrowFileError(path);
+    if (place.l_type != F_UNLCK) ++held;
+  }
+  return held;
+}
+
 std::string PosixFiles::Resolve(const std::string& path) {
   if (path.empty() || Exists(path)) return path;
   std::vector<std::string> parts;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "env/env.h"
@@ -80,6 +81,10 @@ class FakeLine : public Line {
   void AskCursorPosition(std::string_view question) override;
   bool Carrier() override;
   void RaiseDtr() override { ++dtr_raised; }
+  // A board's handshake: `raw` comes whole at the first ReadRaw; the keys
+  // after it are typed as Type types them.
+  std::string ReadRaw() override { return std::exchange(raw, ""); }
+  void StartKeys(std::string_view first_keys) override { Type(first_keys); }
 
   // Keys the caller types now or `after` seconds from now, one for each
   // character.
@@ -97,6 +102,7 @@ class FakeLine : public Line {
   void HangUp(double after = 0);
 
   std::string output;  // every byte sent to the caller
+  std::string raw;     // what a board's client sends before its keys
   // When the bytes went out: for each moment of the fake clock at which
   // something was sent, the moment and the output's length before it.
   std::vector<std::pair<double, size_t>> moments;
@@ -177,6 +183,10 @@ class FakeFiles : public Files {
   std::unique_ptr<FileLock> TryLock(const std::string& path) override;
   std::unique_ptr<FileLock> TryHold(const std::string& path, std::string_view note) override;
   std::optional<std::string> HeldNote(const std::string& path) override;
+  // Places held in `place_holds`, by path and byte; another line's are
+  // put there by the test, this process's last while their holds do.
+  std::unique_ptr<FileLock> TryHoldPlace(const std::string& path, long long first, int count) override;
+  int HeldPlaces(const std::string& path, long long first, int count) override;
   std::string Resolve(const std::string& path) override;
 
   // The content of a file, or "<missing>".
@@ -205,6 +215,7 @@ class FakeFiles : public Files {
   // last, and those another line's call has now.
   std::map<std::string, std::string> holds;
   std::map<std::string, std::string> busy_holds;
+  std::set<std::pair<std::string, long long>> place_holds;
   // Paths that are symbolic links: a read that refuses links fails there,
   // and so does an append.
   std::set<std::string> symlinks;
