@@ -54,7 +54,7 @@ Board AdmitBoard(Door& door) {
   std::unique_ptr<FileLock> place = TakeBoardPlace(door.files(), board->Tag, board->Calls);
   if (!place)
     Refuse(door, "the board " + board->Tag + " has " + std::to_string(board->Calls) +
-                     " calls on now, the most it may have at once");
+                     (board->Calls == 1 ? " call" : " calls") + " on now, the most it may have at once");
   door.ServeBoard(board->Name, board->Minutes, std::move(place));
   NoteBoardLastCall(door.files(), board->Tag, CallMomentText(door.env().clock().Now()));
   return *board;
