@@ -25,7 +25,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,20 +33,19 @@
 #include <string>
 #include <vector>
 
+#include "figures.h"
 #include "support/config_text.h"
 #include "support/pty_process.h"
 #include "support/sample_files.h"
 
 namespace {
 
+using flan::bench::Median;
+using flan::bench::Now;
 using flan::testing::PtyProcess;
 using flan::testing::TempDir;
 
 constexpr double kGoalSeconds = 0.010;
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 const std::string kConfig = flan::testing::ConfigText({.bbs_name = "Bench BBS"});
 
@@ -179,11 +177,6 @@ std::optional<std::vector<double>> Measure(const std::string& program, bool quic
     times.push_back(Now() - typed);
   }
   return times;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
