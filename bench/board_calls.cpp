@@ -24,7 +24,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -154,12 +153,9 @@ class Caller {
       if (got_.find(text) != std::string::npos) return true;
       const double left = until - Now();
       if (left <= 0) return false;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fd_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      got_.append(buffer, static_cast<size_t>(n));
+      const std::optional<std::string> bytes = flan::bench::ReadWithin(fd_, left);
+      if (!bytes) return false;
+      got_ += *bytes;
       if (!answered_ && got_.find("\x1b[6n") != std::string::npos) {
         answered_ = true;
         Send("\x1b[1;3R");

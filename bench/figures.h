@@ -2,7 +2,9 @@
 // they print, and a process's memory as the kernel counts it.
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +23,17 @@ inline double Now() {
 inline double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// What one read of `fd` gives within `seconds`: empty when nothing came in
+// time, nullopt once the other side has closed the connection.
+inline std::optional<std::string> ReadWithin(int fd, double seconds) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(seconds * 1000) + 1) <= 0) return std::string();
+  char buffer[4096];
+  const ssize_t n = read(fd, buffer, sizeof buffer);
+  if (n <= 0) return std::nullopt;
+  return std::string(buffer, static_cast<size_t>(n));
 }
 
 // The value in KiB of the line `key` ("VmHWM:", "Pss:") of /proc/PID/`file`;

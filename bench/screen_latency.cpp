@@ -20,7 +20,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,13 +94,11 @@ class Caller {
       }
       const double left = until - Now();
       if (left <= 0) return false;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fd_, buffer, sizeof buffer);
-      if (n <= 0) return false;
+      const std::optional<std::string> bytes = flan::bench::ReadWithin(fd_, left);
+      if (!bytes) return false;
+      if (bytes->empty()) continue;
       Acknowledge();
-      Take(std::string(buffer, static_cast<size_t>(n)));
+      Take(*bytes);
     }
   }
   // The kernel drops back to delayed acknowledgements on its own: the
