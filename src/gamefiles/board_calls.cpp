@@ -20,13 +20,18 @@ long long BoardPlaces(std::string_view tag) {
 }
 
 std::unique_ptr<FileLock> TakeBoardPlace(Files& files, std::string_view tag, int calls) {
-  return GuardFileErrors(kHoldOfBoardCalls.step, true,
-                         [&] { return files.TryHoldPlace(kBoardCallsHoldFile, BoardPlaces(tag), calls); });
+  return GuardFileErrors(kHoldOfBoardCalls.step, true, [&]() -> std::unique_ptr<FileLock> {
+    std::unique_ptr<FileLock> place = files.TryHoldPlace(kBoardCallsHoldFile, BoardPlaces(tag), calls);
+    // Calls from before the sysop lowered the board's number may hold
+    // places past it: they count too.
+    if (place && files.HeldPlaces(kBoardCallsHoldFile, BoardPlaces(tag), kMostBoardCalls) > calls) return nullptr;
+    return place;
+  });
 }
 
-int BoardCallsNow(Files& files, std::string_view tag, int calls) {
+int BoardCallsNow(Files& files, std::string_view tag) {
   try {
-    return files.HeldPlaces(kBoardCallsHoldFile, BoardPlaces(tag), calls);
+    return files.HeldPlaces(kBoardCallsHoldFile, BoardPlaces(tag), kMostBoardCalls);
   } catch (const FileError&) {
     return 0;
   }

@@ -5,8 +5,9 @@
 // Calls at once: every board that comes through a tunnel connects from
 // loopback, so no per-address limit of the socket can hold one board to
 // its share. An admitted call takes one of its board's places in
-// "board_calls.lck" (Files::TryHoldPlace): byte range BoardPlaces(tag) of
-// the file, as many places as the board's calls at once. The kernel lets
+// "board_calls.lck" (Files::TryHoldPlace): a byte of the board's range
+// from BoardPlaces(tag), among the first of it as many as the board's calls
+// at once. The kernel lets
 // go of a place when its call's process ends, however it ends, so no count
 // is ever left wrong by a crash; flaninst --show counts the places held.
 //
@@ -35,11 +36,13 @@ inline constexpr int kMostBoardCalls = 999;
 // moves no other board's places.
 long long BoardPlaces(std::string_view tag);
 
-// One of the `calls` places of the board of `tag` for this call; nullptr
-// when all are held. Errors: step 295.
+// One of the first `calls` places of the board of `tag` for this call;
+// nullptr when all are held, or when with this one the board has more than
+// `calls` on (calls from before its number was lowered hold places past
+// it). Errors: step 295.
 std::unique_ptr<FileLock> TakeBoardPlace(Files& files, std::string_view tag, int calls);
 // How many calls of the board run now; 0 when that cannot be looked at.
-int BoardCallsNow(Files& files, std::string_view tag, int calls);
+int BoardCallsNow(Files& files, std::string_view tag);
 
 // board_last.txt: each board's tag and its last call. Errors: steps 290, 291.
 std::map<std::string, std::string> ReadBoardLastCalls(Files& files);

@@ -458,11 +458,24 @@ int PosixFiles::HeldPlaces(const std::string& path, long long first, int count) 
     if (errno == ENOENT) return 0;
     ThrowFileError(path);
   }
+  // A look names one lock held in a range, any of them: the parts of the
+  // range on either side of it are looked at in turn, so that the looks
+  // are at most twice the places held and one, however wide the range.
   int held = 0;
-  for (int k = 0; k < count; ++k) {
-    struct flock place = OnePlace(F_WRLCK, first + k);
-    if (::fcntl(fd.get(), F_OFD_GETLK, &place) != 0) ThrowFileError(path);
-    if (place.l_type != F_UNLCK) ++held;
+  std::vector<std::pair<long long, long long>> ranges = {{first, first + count}};
+  while (!ranges.empty()) {
+    const auto [from, to] = ranges.back();
+    ranges.pop_back();
+    if (from >= to) continue;
+    struct flock range = OnePlace(F_WRLCK, from);
+    range.l_len = static_cast<off_t>(to - from);
+    if (::fcntl(fd.get(), F_OFD_GETLK, &range) != 0) ThrowFileError(path);
+    if (range.l_type == F_UNLCK) continue;
+    const long long start = std::max<long long>(range.l_start, from);
+    const long long end = range.l_len == 0 ? to : std::min<long long>(range.l_start + range.l_len, to);
+    held += static_cast<int>(end - start);
+    ranges.emplace_back(from, start);
+    ranges.emplace_back(end, to);
   }
   return held;
 }

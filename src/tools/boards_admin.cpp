@@ -207,7 +207,7 @@ std::string BoardReport(Files& files) {
   }
   std::string out;
   for (const Board& b : boards) {
-    const int now = BoardCallsNow(files, b.Tag, b.Calls);
+    const int now = BoardCallsNow(files, b.Tag);
     std::string when = "unknown (" + std::string(kBoardLastFile) + " cannot be read)";
     if (last) when = last->count(b.Tag) ? last->at(b.Tag) : "never";
     out += "Board " + b.Tag + ": " + Facts(b) + " (" + std::to_string(now) + " on now), last call " + when + ".\n";

@@ -117,9 +117,14 @@ TEST(BoardCalls, EachBoardHoldsItsOwnPlacesUpToItsNumber) {
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(TakeBoardPlace(files, "CRUMB", 2), nullptr);
   EXPECT_NE(TakeBoardPlace(files, "DUX", 2), nullptr) << "a full board held another's calls back";
-  EXPECT_EQ(BoardCallsNow(files, "CRUMB", 2), 2);
+  EXPECT_EQ(BoardCallsNow(files, "CRUMB"), 2);
   one.reset();
-  EXPECT_EQ(BoardCallsNow(files, "CRUMB", 2), 1);
+  EXPECT_EQ(BoardCallsNow(files, "CRUMB"), 1);
+  // A call from before the number was lowered to 2, on place 5: it counts.
+  files.place_holds.insert({"board_calls.lck", BoardPlaces("CRUMB") + 5});
+  EXPECT_EQ(TakeBoardPlace(files, "CRUMB", 2), nullptr) << "a third call while the number is 2";
+  EXPECT_EQ(BoardCallsNow(files, "CRUMB"), 2);
+  files.place_holds.erase({"board_calls.lck", BoardPlaces("CRUMB") + 5});
   EXPECT_NE(TakeBoardPlace(files, "CRUMB", 2), nullptr);
   files.fail_lock["board_calls.lck"] = EACCES;
   EXPECT_TRUE(FailsWith(kPermissionDenied, 295, [&] { TakeBoardPlace(files, "CRUMB", 2); }));

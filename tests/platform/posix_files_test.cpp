@@ -210,6 +210,8 @@ TEST_F(PosixFilesTest, PlacesAreHeldOneEachAndEndWithTheirHolders) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(other.HeldPlaces("calls.lck", kFar, 3), 2);
   EXPECT_EQ(other.HeldPlaces("calls.lck", kFar + 3, 3), 0) << "the next range is another's";
+  EXPECT_EQ(other.HeldPlaces("calls.lck", kFar + 1, 999), 1) << "a range that starts at the second place";
+  EXPECT_EQ(other.HeldPlaces("calls.lck", kFar - 5, 999), 2) << "a wide range";
   EXPECT_EQ(fs::file_size("calls.lck"), 0u);
 
   int ready[2];
