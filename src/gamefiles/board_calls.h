@@ -6,10 +6,10 @@
 // loopback, so no per-address limit of the socket can hold one board to
 // its share. An admitted call takes one of its board's places in
 // "board_calls.lck" (Files::TryHoldPlace): a byte of the board's range
-// from BoardPlaces(tag), among the first of it as many as the board's calls
-// at once. The kernel lets
-// go of a place when its call's process ends, however it ends, so no count
-// is ever left wrong by a crash; flaninst --show counts the places held.
+// from BoardPlaces(tag), among as many of its first bytes as the board's
+// calls at once. The kernel lets go of a place when its call's process
+// ends, however it ends, so no count is ever left wrong by a crash;
+// flaninst --show counts the places held.
 //
 // The last call: "board_last.txt" holds a row per board, its tag and the
 // moment its last admitted call began (as mm-dd-yyyy hh:mm:ss of the local

@@ -190,9 +190,14 @@ int RunBoardVerb(const BoardOptions& o, ToolStreams io, Files& files, FileView& 
   boards.erase(found);
   WriteBoards(files, boards);
   StoreBoardSecret(files, o.tag, "");
-  // A board added later under the tag has not called yet.
-  if (ReadBoardLastCalls(files).count(o.tag)) NoteBoardLastCall(files, o.tag, "");
   io.out << "Removed the board " << o.tag << ".\n";
+  // A board added later under the tag has not called yet.
+  try {
+    if (ReadBoardLastCalls(files).count(o.tag)) NoteBoardLastCall(files, o.tag, "");
+  } catch (const DoorError&) {
+    io.out << "Note: its last call stays in " << kBoardLastFile << ", which could not be rewritten (flaninst --check"
+           << " looks at it).\n";
+  }
   return kDone;
 }
 

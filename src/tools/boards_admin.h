@@ -1,7 +1,8 @@
 // The boards a game serves over rlogin, as root's flaninst keeps them
 // (gamefiles/boards.h): --add-board, --set-board, --new-secret,
-// --remove-board, and what --show says of them. A new secret is printed once, alone on its
-// line, and only its hash is kept, in a file of the port's user alone.
+// --remove-board, and what --show says of them. A new secret is printed
+// once, alone on its line, and only its hash is kept, in a file of the
+// port's user alone.
 #pragma once
 
 #include <optional>
