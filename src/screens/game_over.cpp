@@ -12,7 +12,11 @@
 
 namespace flan {
 
-void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
+namespace {
+
+// The hero bulletin at BulletinDir joined with BulletinFile, or its
+// failure logged.
+void StoreHeroBulletinOrLog(Door& door, const HeroScreenLines& lines) {
   const std::string path = door.JoinPath(door.config().BulletinDir, door.config().BulletinFile);
   try {
     StoreHeroBulletin(door.files(), path, lines);
@@ -27,6 +31,12 @@ void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
     // in flan.err and the caller goes back to the BBS the normal way.
     door.LogFailure(failure);
   }
+}
+
+}  // namespace
+
+void WriteHeroBulletin(Door& door, const HeroScreenLines& lines) {
+  StoreHeroBulletinOrLog(door, lines);
   door.ReturnToBbs();
 }
 
@@ -81,16 +91,20 @@ int RunAsideWork(Env& env, const std::vector<std::string>& words) {
 }
 
 void GameOver(Door& door, const PlayerRoster& roster, AsideWork* standings) {
+  if (!BulletinSwitchedOff(door.config())) {
+    const int leader = LeaderSlot(roster.rows);
+    const std::string name = LeaderName(roster.rows, leader);
+    const std::string score = LeaderScore(roster.rows, leader);
+    const HallOfFame fame = ReadHallOfFame(door.files());
+    const LocalTime now = door.env().clock().Now();
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
+    StoreHeroBulletinOrLog(door, ComposeHeroScreen(fame, name, score, date));
+  }
+  // The hero bulletin's write takes the bulletin lock too: handed over
+  // after it, the score bulletins' writer never holds up the call's end.
   WriteStandings(door, standings);
-  if (BulletinSwitchedOff(door.config())) door.ReturnToBbs();
-  const int leader = LeaderSlot(roster.rows);
-  const std::string name = LeaderName(roster.rows, leader);
-  const std::string score = LeaderScore(roster.rows, leader);
-  const HallOfFame fame = ReadHallOfFame(door.files());
-  const LocalTime now = door.env().clock().Now();
-  char date[16];
-  std::snprintf(date, sizeof date, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
-  WriteHeroBulletin(door, ComposeHeroScreen(fame, name, score, date));
+  door.ReturnToBbs();
 }
 
 }  // namespace flan

@@ -38,8 +38,8 @@ void WriteStandings(Door& door, AsideWork* prepared = nullptr);
 // termination signal ended its wait, 2 words it does not know.
 int RunAsideWork(Env& env, const std::vector<std::string>& words);
 
-// Writes the score bulletins (handing over `standings` when readied), then
-// the hero bulletin (unless BulletinOption is "N" or "n") and returns to
+// Writes the hero bulletin (unless BulletinOption is "N" or "n"), then the
+// score bulletins (handing over `standings` when readied), and returns to
 // the BBS.
 [[noreturn]] void GameOver(Door& door, const PlayerRoster& roster, AsideWork* standings = nullptr);
 

@@ -123,9 +123,10 @@ TEST(GameOver, TheBulletinGoesOnlyWhereNoOtherUserCouldHavePointedIt) {
 // The score bulletins at a completed call's end: the four files in the
 // standings directory of flanbash.conf, or one line in flan.err and one in
 // the system's log when they cannot be written; the call ends as completed
-// and the hero bulletin is written after them all the same. The same
-// whether the call hands the write over to its writer or, with none
-// readied, writes them itself.
+// and the hero bulletin is written all the same. The same whether the call
+// hands the write over to its writer or, with none readied, writes them
+// itself; the hand-over comes after the hero bulletin, whose lock a writer
+// already at work would make the call wait for.
 TEST(GameOver, TheScoreBulletinsGoIntoTheStandingsDirectoryOrLeaveOneLine) {
   const char* names[] = {"standings.ans", "standings.txt", "standings.html", "standings.json"};
   struct {
@@ -151,7 +152,13 @@ TEST(GameOver, TheScoreBulletinsGoIntoTheStandingsDirectoryOrLeaveOneLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (apart ? ", handed over" : ", written by the call"));
     FakeEnv env;
-    if (apart) env.aside_runner = RunAsideWork;
+    bool hero_first = false;
+    if (apart) {
+      env.aside_runner = [&](Env& writer, const std::vector<std::string>& words) {
+        hero_first = env.disk().files.count("C:/BULL/HEROS.ANS") == 1;
+        return RunAsideWork(writer, words);
+      };
+    }
     env.disk().Put("players.txt", Roster({Row("Ann <b>", "120,3,0,0,0,0")}));
     env.disk().Put("hiscores.txt", EmptyHallOfFame());
     if (!c.fail_file.empty()) env.disk().fail_write[c.fail_file] = c.fail_errno;
@@ -171,6 +178,7 @@ TEST(GameOver, TheScoreBulletinsGoIntoTheStandingsDirectoryOrLeaveOneLine) {
     EXPECT_EQ(writer != nullptr, apart && !c.dir.empty());
     EXPECT_EQ(EndOf([&] { GameOver(door, RosterOf({{1, 120}}), writer.get()); }), ExitReason::kReturned);
     EXPECT_EQ(env.aside_started.size(), writer ? 1u : 0u);
+    EXPECT_EQ(hero_first, writer != nullptr);
     EXPECT_EQ(env.disk().Get("C:/BULL/HEROS.ANS").size(), 1680u);
     const std::string err = env.disk().Get("flan.err");
     if (c.want_log.empty()) {
