@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "dropped_typing.h"
+#include "demo_call.h"
 #include "platform/posix_aside.h"
 #include "support/pty_process.h"
 #include "support/roster_text.h"
@@ -61,24 +61,7 @@ TEST(StandingsWriter, AfterACompletedCallTheWriterWritesTheBulletinsAndEnds) {
   ASSERT_EQ(mkdir((dir.path() + "/bulletins").c_str(), 0775), 0);
   {
     PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
-    const std::pair<std::string, const char*> script[] = {
-        {"Please type your First name : ", "demo\r"},
-        {"Now type your last name please : ", "player\r"},
-        {"Do I have it right (y/n) ", "y\r"},
-        {"Do you want color : ", "n\r"},
-        {"Do You Need Instructions (Y/N)? :", "n"},
-        {"Do you want to register to Play : ", "y"},
-        {"Hit any key", " "},
-        {"Steal any Pies:", "n"},
-        {kCartoonEnd, "a"},
-        {" 1   Lola Meringue", "0"},
-        {"to any of the players ? (Y/N) ", "n"},
-        {"Get the last laugh!", "a"},
-    };
-    for (const auto& [prompt, keys] : script) {
-      ASSERT_TRUE(door.WaitFor(prompt, 20)) << prompt << "\n" << door.Output();
-      door.Type(keys);
-    }
+    ASSERT_NO_FATAL_FAILURE(Play(door, kDemoNewcomersCall));
     ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
   }
   ASSERT_TRUE(ReapAll(20)) << "a process of the call is still running";
