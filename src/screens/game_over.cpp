@@ -91,18 +91,24 @@ int RunAsideWork(Env& env, const std::vector<std::string>& words) {
 }
 
 void GameOver(Door& door, const PlayerRoster& roster, AsideWork* standings) {
-  if (!BulletinSwitchedOff(door.config())) {
-    const int leader = LeaderSlot(roster.rows);
-    const std::string name = LeaderName(roster.rows, leader);
-    const std::string score = LeaderScore(roster.rows, leader);
-    const HallOfFame fame = ReadHallOfFame(door.files());
-    const LocalTime now = door.env().clock().Now();
-    char date[16];
-    std::snprintf(date, sizeof date, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
-    StoreHeroBulletinOrLog(door, ComposeHeroScreen(fame, name, score, date));
-  }
   // The hero bulletin's write takes the bulletin lock too: handed over
   // after it, the score bulletins' writer never holds up the call's end.
+  // A hall of fame that cannot be read still leaves the standings written.
+  try {
+    if (!BulletinSwitchedOff(door.config())) {
+      const int leader = LeaderSlot(roster.rows);
+      const std::string name = LeaderName(roster.rows, leader);
+      const std::string score = LeaderScore(roster.rows, leader);
+      const HallOfFame fame = ReadHallOfFame(door.files());
+      const LocalTime now = door.env().clock().Now();
+      char date[16];
+      std::snprintf(date, sizeof date, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
+      StoreHeroBulletinOrLog(door, ComposeHeroScreen(fame, name, score, date));
+    }
+  } catch (...) {
+    WriteStandings(door, standings);
+    throw;
+  }
   WriteStandings(door, standings);
   door.ReturnToBbs();
 }

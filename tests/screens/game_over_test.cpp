@@ -238,5 +238,24 @@ TEST(GameOver, TheCallHandsTheWriteOverAndTheLastWriterWritesTheLatestStandings)
   EXPECT_EQ(env.disk().Get("flan.err"), "<missing>");
 }
 
+// A hall of fame that cannot be read fails the call at its end, after the
+// save, as it did before the bulletins were handed over; the standings are
+// handed over all the same.
+TEST(GameOver, AHallOfFameThatCannotBeReadStillHandsTheStandingsOver) {
+  FakeEnv env;
+  env.aside_runner = RunAsideWork;
+  env.hold_aside = true;
+  env.disk().Put("players.txt", Roster({Row("Ann", "120,3,0,0,0,0")}));
+  env.disk().fail_read["hiscores.txt"] = EIO;
+  DoorConfig config;
+  config.BulletinOption = "Y";
+  MoreSettings settings;
+  settings.StandingsDir = "bulletins";
+  Door door(env, config, settings);
+  const std::unique_ptr<AsideWork> writer = PrepareStandings(door);
+  EXPECT_THROW(GameOver(door, RosterOf({{1, 120}}), writer.get()), DoorError);
+  EXPECT_EQ(env.aside_started.size(), 1u);
+}
+
 }  // namespace
 }  // namespace flan::testing
