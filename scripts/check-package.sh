@@ -151,12 +151,22 @@ rlogin_units() {
   # The board's host has OpenSSH's client; this one need not.
   mkdir -p "$root/usr/bin"
   [ -e "$root/usr/bin/ssh" ] || { printf '#!/bin/sh\n' >"$root/usr/bin/ssh" && chmod 0755 "$root/usr/bin/ssh"; }
+  # A second game as the sysop's guide makes it: the two units copied with
+  # another port and another game directory.
+  sed 's/:513$/:1514/' "$socket" >"$root/etc/systemd/system/flanbash-second.socket"
+  sed 's|=/var/games/flanbash$|=/var/games/flanbash-second|' "$service" >"$root/etc/systemd/system/flanbash-second@.service"
+  [ "$(sed -n 's/^ListenStream=//p' "$root/etc/systemd/system/flanbash-second.socket" | tr '\n' ' ')" = "127.0.0.1:1514 [::1]:1514 " ] ||
+    { echo "the second game's socket is not on port 1514"; return 1; }
+  [ "$(grep -c '=/var/games/flanbash-second$' "$root/etc/systemd/system/flanbash-second@.service")" = 2 ] ||
+    { echo "the second game's service does not run in and write its own directory"; return 1; }
+  mkdir -p "$root/var/games/flanbash-second"
   said=$(systemd-analyze verify --man=no --root="$root" /lib/systemd/system/flanbash-rlogin.socket \
-    /lib/systemd/system/flanbash-rlogin@.service /etc/systemd/system/flanbash-tunnel.service 2>&1) ||
+    /lib/systemd/system/flanbash-rlogin@.service /etc/systemd/system/flanbash-tunnel.service \
+    /etc/systemd/system/flanbash-second.socket /etc/systemd/system/flanbash-second@.service 2>&1) ||
     { echo "$said"; return 1; }
   [ -z "$said" ] || { echo "$said"; return 1; }
 }
-check "rlogin units: loopback port 513, Accept=yes, the port's hardening; the LAN drop-in and the tunnel unit; systemd-analyze verify" rlogin_units
+check "rlogin units: loopback port 513, Accept=yes, the port's hardening; the LAN drop-in, the tunnel unit, a second game's pair; systemd-analyze verify" rlogin_units
 
 # The nightly care's service run as the unit runs it: its ExecStart lines in
 # turn, by a shell as systemd splits them, in a game directory of its own
@@ -223,7 +233,7 @@ done
 manuals() {
   page=$(zcat "$tree/usr/share/man/man6/flanbash.6.gz")
   for place in /usr/share/doc/flanbash/examples/demo /usr/share/doc/flanbash/steps.md /var/games/flanbash \
-    /etc/flanbash/port/DORINFO1.DEF flanbash.socket passwords.txt; do
+    /etc/flanbash/port/DORINFO1.DEF flanbash.socket passwords.txt rlogin.socket; do
     echo "$page" | grep -qF "$place" || { echo "flanbash(6) does not name $place"; return 1; }
   done
   if echo "$page" | grep -q /usr/local; then echo "flanbash(6) names /usr/local"; return 1; fi
