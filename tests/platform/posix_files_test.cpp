@@ -15,8 +15,10 @@
 #include <chrono>
 #include <fstream>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -278,7 +280,44 @@ TEST_F(PosixFilesTest, WhatIsNoRegularFileIsRefusedAtOnce) {
   EXPECT_FALSE(fs::exists("nowhere")) << "a write through a dangling link created its target";
 }
 
+// The bytes this thread's reads have passed back (rchar) since Start. Not
+// the disk's blocks (ru_inblock): those count the pages of the program's
+// own code that the kernel dropped and reads back as it runs, many on a
+// loaded machine, and none for a sparse file read whole; rchar counts what
+// the reads returned, cached or not, and nothing else.
+class ReadsOfThisThread {
+ public:
+  // False where the kernel keeps no count (/proc/thread-self/io).
+  bool Start() {
+    const std::optional<Look> look = Take();
+    if (look) start_ = look->rchar + look->own;
+    return look.has_value();
+  }
+  long long Since() { return Take().value_or(Look{-1, 0}).rchar - start_; }
+
+ private:
+  // The count as shown, which leaves out the look's own read, and that read.
+  struct Look {
+    long long rchar, own;
+  };
+  static std::optional<Look> Take() {
+    const int fd = ::open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[1024];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
+    text[n] = '\0';
+    const char* rchar = std::strstr(text, "rchar: ");
+    if (rchar == nullptr) return std::nullopt;
+    return Look{std::atoll(rchar + 7), n};
+  }
+  long long start_ = 0;
+};
+
 TEST_F(PosixFilesTest, HugeFileIsRefusedBeforeItIsRead) {
+  ReadsOfThisThread reads;
+  if (!reads.Start()) GTEST_SKIP() << "the kernel counts no thread's reads (/proc/thread-self/io)";
   struct {
     long long size;
     bool refused;
@@ -292,18 +331,19 @@ TEST_F(PosixFilesTest, HugeFileIsRefusedBeforeItIsRead) {
     int fd = ::open("big", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_EQ(::ftruncate(fd, c.size), 0);
     ::close(fd);
-    rusage before{}, after{};
-    ::getrusage(RUSAGE_SELF, &before);
+    reads.Start();
     try {
       std::optional<std::string> text = files.Read("big");
       EXPECT_FALSE(c.refused);
       ASSERT_TRUE(text);
       EXPECT_EQ(static_cast<long long>(text->size()), c.size);
+      // The count sees a file read whole.
+      EXPECT_GE(reads.Since(), c.size);
     } catch (const FileError& e) {
       EXPECT_TRUE(c.refused);
       EXPECT_EQ(e.errno_value, kFileTooLarge);
-      ::getrusage(RUSAGE_SELF, &after);
-      EXPECT_EQ(after.ru_inblock, before.ru_inblock);
+      // Not one byte of the file was read.
+      EXPECT_EQ(reads.Since(), 0);
     }
   }
 }
