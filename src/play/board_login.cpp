@@ -40,7 +40,7 @@ std::string PeerAddress(Door& door) {
 
 std::string BoardVoucher(const std::string& tag) { return kVouchedByBoard + tag; }
 
-Board AdmitBoard(Door& door) {
+BoardCall AdmitBoardCall(Door& door) {
   const RloginHandshake& handshake = *door.session().Rlogin;
   if (handshake.fault() == RloginFault::kUnfinished) Refuse(door, "the handshake did not all come within 10 seconds");
   if (!handshake.Complete()) Refuse(door, std::string(RloginFaultText(handshake.fault())));
@@ -51,20 +51,22 @@ Board AdmitBoard(Door& door) {
   const std::string address = PeerAddress(door);
   if (!AddressIsAmong(address, board->From))
     Refuse(door, "the board " + board->Tag + " does not call from " + (address.empty() ? "this address" : address));
+  std::string name = TidyName(handshake.name());
+  if (name.size() > kLongestTypedName)
+    Refuse(door, "the caller's name is longer than " + std::to_string(kLongestTypedName) + " characters");
   std::unique_ptr<FileLock> place = TakeBoardPlace(door.files(), board->Tag, board->Calls);
   if (!place)
     Refuse(door, "the board " + board->Tag + " has " + std::to_string(board->Calls) +
                      (board->Calls == 1 ? " call" : " calls") + " on now, the most it may have at once");
   door.ServeBoard(board->Name, board->Minutes, std::move(place));
-  NoteBoardLastCall(door.files(), board->Tag, CallMomentText(door.env().clock().Now()));
-  return *board;
+  return {std::move(*board), std::move(name), CallMomentText(door.env().clock().Now())};
 }
 
-std::string BoardCallerName(Door& door) {
-  const std::string name = TidyName(door.session().Rlogin->name());
-  if (name.size() > kLongestTypedName)
-    Refuse(door, "the caller's name is longer than " + std::to_string(kLongestTypedName) + " characters");
-  return name;
+void NoteBoardCall(Door& door, BoardCall& call) {
+  if (call.noted) return;
+  door.FlushScreens();
+  NoteBoardLastCall(door.files(), call.board.Tag, call.began);
+  call.noted = true;
 }
 
 }  // namespace flan

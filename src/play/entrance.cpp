@@ -58,19 +58,19 @@ Caller PortCaller(Door& door) {
   return {std::move(name), Voucher::kPort, AskColour(door)};
 }
 
-// A board's caller, under the board's word for the name once its secret
-// and address hold. A name another (or a look-alike) holds is another
-// player: the caller chooses a name of their own, which the board's name
-// leads to at every later call.
-Caller BoardCaller(Door& door) {
-  const Board board = AdmitBoard(door);
-  const std::string given = BoardCallerName(door);
+// A board's admitted caller, under the board's word for the name. A name
+// another (or a look-alike) holds is another player: the caller chooses a
+// name of their own, which the board's name leads to at every later call.
+Caller BoardCaller(Door& door, BoardCall& admitted) {
+  const Board& board = admitted.board;
+  const std::string& given = admitted.name;
   door.SettleBoardCharset();
   const std::string voucher = BoardVoucher(board.Tag);
   if (std::optional<std::string> alias = BoardAlias(door.files(), board.Tag, given)) return {*alias, Voucher::kBoard, true};
   if (Vouch(door.files(), given, voucher, true) == Vouching::kVouched) return {given, Voucher::kBoard, true};
   door.ClearScreen();
   door.ShowAt(6, 10, BoardNameTakenText(given));
+  NoteBoardCall(door, admitted);
   door.Pause(3);
   std::string name = EnterName(door, [&](Door& d, const std::string& typed) {
     if (Vouch(d.files(), typed, voucher, true) == Vouching::kVouched) return true;
@@ -93,7 +93,12 @@ std::string PortPlayerText(const std::string& name) {
   return name + " plays on the game's own port, not through this board.";
 }
 
-Caller SettleCaller(Door& door) {
+std::optional<BoardCall> AdmitCall(Door& door) {
+  if (WayInOf(door.session()) != WayIn::kBoard) return std::nullopt;
+  return AdmitBoardCall(door);
+}
+
+Caller SettleCaller(Door& door, std::optional<BoardCall>& board) {
   switch (WayInOf(door.session())) {
     case WayIn::kConsole:
       return ConsoleCaller(door);
@@ -102,7 +107,8 @@ Caller SettleCaller(Door& door) {
     case WayIn::kPortLogin:
       return PortCaller(door);
     case WayIn::kBoard:
-      return BoardCaller(door);
+      if (!board) board = AdmitBoardCall(door);
+      return BoardCaller(door, *board);
   }
   return {};
 }

@@ -33,6 +33,10 @@ void TakeCaller(CallState& call, const Caller& caller) {
 [[noreturn]] void PlayCall(Game& game) {
   Door& door = game.door;
   CallState& call = game.call;
+  // A refused board's client reads its one line alone: the call is judged
+  // before the status line is drawn.
+  std::optional<BoardCall> board;
+  GuardUnexpectedFailures(kStepNameEntry, [&] { board = AdmitCall(door); });
   GuardUnexpectedFailures(kStepFlowSetup, [&] {
     door.DrawStatusLine();
     door.UseColourCodes();
@@ -41,9 +45,13 @@ void TakeCaller(CallState& call, const Caller& caller) {
     door.env().random().Seed(door.env().clock().Now().second);
     call.Colours = LoadColourScheme(door.files());
   });
-  GuardUnexpectedFailures(kStepNameEntry, [&] { TakeCaller(call, SettleCaller(door)); });
+  GuardUnexpectedFailures(kStepNameEntry, [&] { TakeCaller(call, SettleCaller(door, board)); });
 
-  GuardUnexpectedFailures(kStepTitle, [&] { ShowTitle(door, call); });
+  GuardUnexpectedFailures(kStepTitle, [&] {
+    ShowTitle(door, call, [&] {
+      if (board) NoteBoardCall(door, *board);
+    });
+  });
   // Starting the bulletins' writer costs a moment: paid here, between two
   // screens, the call's end only hands the write over.
   game.Standings = PrepareStandings(door);

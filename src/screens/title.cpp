@@ -149,10 +149,11 @@ std::vector<std::string> HelpDrawing(int n) {
   return DrawingPieces(DrawingBytes(runs));
 }
 
-void ShowTitle(Door& door, const CallColours& call) {
+void ShowTitle(Door& door, const CallColours& call, const std::function<void()>& drawn) {
   door.ClearScreen();
   SendDrawing(door, TitleDrawing(), true);
   door.ShowAt(23, 1, Padded("Do You Need Instructions (Y/N)? :", 21, 24));
+  if (drawn) drawn();
   if (door.AskYesNo() != "Y") return;
   GuardUnexpectedFailures(kStepHelp, [&] { ShowHelp(door, call); });
 }

@@ -2,6 +2,7 @@
 // and the five help screens that state the rules.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ std::vector<std::string> TitleDrawing();
 std::vector<std::string> HelpDrawing(int n);
 
 // Clears the screen, draws the title and asks whether instructions are
-// needed; on "Y" shows the help screens in the help colour pair (when the
-// call uses colour) until the caller quits with "Q" or has seen all five.
-void ShowTitle(Door& door, const CallColours& call);
+// needed, running `drawn` (when given) once the question is drawn, before
+// the answer is waited for; on "Y" shows the help screens in the help
+// colour pair (when the call uses colour) until the caller quits with "Q"
+// or has seen all five.
+void ShowTitle(Door& door, const CallColours& call, const std::function<void()>& drawn = {});
 
 }  // namespace flan

@@ -78,8 +78,8 @@ TEST_F(RloginBoards, ABoardAtItsCallsAtOnceIsRefusedAndADroppedCallEndsAsAHangUp
   {
     Board second(port_, "127.0.0.1");
     second.Send(Handshake(secret_, "[CRUMB]Bo Crumb"));
-    EXPECT_TRUE(second.Sees("Flanbash refused the call: " + full + ".\r\n", 10)) << second.Got();
     EXPECT_TRUE(second.Closes());
+    EXPECT_EQ(second.Got(), std::string(1, '\0') + "Flanbash refused the call: " + full + ".\r\n");
     EXPECT_NE(Journal().find("rlogin call from 127.0.0.1 port "), std::string::npos) << Journal();
     EXPECT_NE(Journal().find(full), std::string::npos) << Journal();
     EXPECT_NE(File("flan.err").find(full), std::string::npos) << File("flan.err");

@@ -44,6 +44,8 @@ TEST_F(RloginCall, TheBoardsCallerPlaysUnderItsNameWithNoPasswordAndLeavesForThe
   EXPECT_NE(File("players.txt").find("\"Zed\",100,"), std::string::npos) << File("players.txt");
 }
 
+// A refused board's client gets the handshake's NUL and the one line of
+// why, nothing drawn before it: the bytes are exact.
 TEST_F(RloginCall, EachRefusalTellsTheBoardAndTheLogAndWritesNothingOfTheGame) {
   const struct {
     const char* source;
@@ -53,12 +55,13 @@ TEST_F(RloginCall, EachRefusalTellsTheBoardAndTheLogAndWritesNothingOfTheGame) {
       {"127.0.0.2", Handshake(secret_, "[CRUMB]Jane Doe"), "the board CRUMB does not call from 127.0.0.2"},
       {"127.0.0.1", Handshake(secret_ + "x", "[CRUMB]Jane Doe"), "the secret of the board CRUMB is wrong"},
       {"127.0.0.1", Handshake(secret_, "[DUX]Jane Doe"), "no board here has the tag DUX"},
-      {"127.0.0.1", Handshake(secret_, "Jane Doe"), "[TAG]"},
-      {"127.0.0.1", Handshake(secret_, "[CRUMB]Jane\x1b[2JDoe"), "control"},
-      {"127.0.0.1", Handshake(secret_, "[CRUMB]" + std::string(300, 'J')), "long"},
-      {"127.0.0.1", Handshake(secret_, "[CRUMB]Jane Doe of the Very Long Name Castle"), "longer than 28 characters"},
+      {"127.0.0.1", Handshake(secret_, "Jane Doe"), "the user name does not begin with the board's [TAG]"},
+      {"127.0.0.1", Handshake(secret_, "[CRUMB]Jane\x1b[2JDoe"), "the caller's name holds control characters"},
+      {"127.0.0.1", Handshake(secret_, "[CRUMB]" + std::string(300, 'J')), "the user name is longer than 256 bytes"},
+      {"127.0.0.1", Handshake(secret_, "[CRUMB]Jane Doe of the Very Long Name Castle"),
+       "the caller's name is longer than 28 characters"},
       // Half a handshake, and the board waits: refused at 10 seconds.
-      {"127.0.0.1", std::string(1, '\0') + secret_ + '\0' + "[CRUMB]Jane", "within 10 seconds"},
+      {"127.0.0.1", std::string(1, '\0') + secret_ + '\0' + "[CRUMB]Jane", "the handshake did not all come within 10 seconds"},
   };
   const std::string roster = File("players.txt");
   for (const auto& c : cases) {
@@ -67,12 +70,9 @@ TEST_F(RloginCall, EachRefusalTellsTheBoardAndTheLogAndWritesNothingOfTheGame) {
     ASSERT_TRUE(board.Connected());
     const double start = Now();
     board.Send(c.bytes);
-    EXPECT_TRUE(board.Sees("Flanbash refused the call: ", 15)) << board.Got();
-    EXPECT_TRUE(board.Sees(c.reason, 1)) << board.Got();
     EXPECT_TRUE(board.Closes());
     EXPECT_LT(Now() - start, 13);
-    EXPECT_EQ(board.Got().find("Jane"), std::string::npos) << "the handshake's bytes came back";
-    EXPECT_EQ(board.Got().find("\x1b[6n"), std::string::npos) << "a refused board's terminal was asked";
+    EXPECT_EQ(board.Got(), std::string(1, '\0') + "Flanbash refused the call: " + c.reason + ".\r\n");
     const std::string log = File("flan.err");
     const std::string last = log.substr(log.rfind("Flanbash ", log.size() - 2));
     EXPECT_NE(last.find("ERROR 70 at line 126"), std::string::npos) << last;
@@ -82,7 +82,8 @@ TEST_F(RloginCall, EachRefusalTellsTheBoardAndTheLogAndWritesNothingOfTheGame) {
     EXPECT_NE(Journal().find(c.reason), std::string::npos) << Journal();
   }
   EXPECT_EQ(File("players.txt"), roster);
-  EXPECT_EQ(access((dir_.path() + "/vouchers.txt").c_str(), F_OK), -1);
+  for (const char* unwritten : {"vouchers.txt", "board_last.txt"})
+    EXPECT_EQ(access((dir_.path() + "/" + unwritten).c_str(), F_OK), -1) << unwritten;
 }
 
 TEST_F(RloginCall, AHeldNameMakesTheBoardsCallerChooseOneWhichTheNextCallPlays) {

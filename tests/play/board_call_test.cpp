@@ -1,7 +1,7 @@
 // A board's calls in-process: an admitted call holds one of its board's
-// places for the whole call and notes the board's last call; a board with
-// all its calls at once on is refused as every refusal is, with nothing of
-// the game written.
+// places for the whole call and notes the board's last call once its first
+// screen is out; a board with all its calls at once on is refused as every
+// refusal is, with nothing of the game written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +35,19 @@ class BoardCall : public PlayCall {
   void HeldElsewhere(const std::string& tag, int k) {
     env.disk().place_holds.insert({kBoardCallsHoldFile, BoardPlaces(tag) + k});
   }
+  // The board's caller `user` hangs up just as the door writes the board's
+  // last call: what the caller had been sent by then.
+  std::string SentWhenTheLastCallIsWritten(const std::string& user) {
+    env.caller().raw = std::string(1, '\0') + kSecret + '\0' + user + '\0' + "ansi-bbs/38400" + '\0';
+    std::string sent = "<the last call was never written>";
+    env.disk().before_lock[kBoardLastLockFile] = [&] {
+      sent = Caller();
+      env.caller().HangUp();
+    };
+    EXPECT_EQ(Run({"--rlogin"}, RunGameSession), ExitReason::kCarrierLost);
+    EXPECT_EQ(ReadBoardLastCalls(env.disk()), (std::map<std::string, std::string>{{"CRUMB", "06-15-2026 12:00:17"}}));
+    return sent;
+  }
   size_t EventAt(const std::string& event) {
     const auto& e = env.disk().events;
     return static_cast<size_t>(std::find(e.begin(), e.end(), event) - e.begin());
@@ -62,6 +75,18 @@ TEST_F(BoardCall, AnAdmittedCallHoldsAPlaceToItsEndAndIsTheBoardsLastCall) {
   EXPECT_EQ(ReadBoardLastCalls(env.disk()), (std::map<std::string, std::string>{{"CRUMB", "06-15-2026 12:00:17"}}));
 }
 
+// The disk's flushes of the board's last call are no part of the wait for
+// the first screen: that screen is sent first. A call that hangs up there
+// is the board's last all the same.
+TEST_F(BoardCall, TheLastCallIsWrittenOnceTheTitleIsSent) {
+  EXPECT_NE(SentWhenTheLastCallIsWritten("[CRUMB]Jane Doe").find("Do You Need Instructions (Y/N)? :"), std::string::npos);
+}
+
+// A caller whose name from the board is another player's first reads so.
+TEST_F(BoardCall, TheLastCallIsWrittenOnceACallerWhoseNameIsTakenIsToldSo) {
+  EXPECT_NE(SentWhenTheLastCallIsWritten("[CRUMB]Al Pha").find("Al Pha is another player's name"), std::string::npos);
+}
+
 TEST_F(BoardCall, ABoardWithAllItsCallsOnIsRefusedAndNothingOfTheGameIsWritten) {
   HeldElsewhere("CRUMB", 0);
   HeldElsewhere("CRUMB", 1);
@@ -69,8 +94,8 @@ TEST_F(BoardCall, ABoardWithAllItsCallsOnIsRefusedAndNothingOfTheGameIsWritten) 
   Keys(kShortCall);
   EXPECT_EQ(Run({"--rlogin"}, RunGameSession), ExitReason::kReturned);
   const std::string reason = "the board CRUMB has 2 calls on now, the most it may have at once";
-  EXPECT_TRUE(Caller().ends_with("\r\nFlanbash refused the call: " + reason + ".\r\n")) << Caller();
-  EXPECT_FALSE(Sent("Instructions")) << Caller();
+  // The handshake's NUL, then the one line: nothing of the call drawn.
+  EXPECT_EQ(Caller(), std::string(1, '\0') + "Flanbash refused the call: " + reason + ".\r\n");
   ASSERT_FALSE(env.system_log.empty());
   EXPECT_EQ(env.system_log.back(), "rlogin call from 127.0.0.1 port 5000 refused: " + reason);
   EXPECT_NE(env.disk().Get("flan.err").find("ERROR 70 at line 126 on 06-15-2026 at 12:00:17 -- rlogin call from 127.0.0.1 port 5000 refused: " + reason),

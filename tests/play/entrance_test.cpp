@@ -36,7 +36,11 @@ TEST_P(Entrance, SettlesTheCaller) {
     env.caller().TypeOnceShown("The same password again : ", "custard1\rn\r");
   }
   std::optional<flan::Caller> settled;
-  EXPECT_EQ(Run(c.args, [&](Door& door) { settled = SettleCaller(door); }), ExitReason::kReturned);
+  EXPECT_EQ(Run(c.args, [&](Door& door) {
+              std::optional<BoardCall> board = AdmitCall(door);
+              settled = SettleCaller(door, board);
+            }),
+            ExitReason::kReturned);
   ASSERT_TRUE(settled);
   EXPECT_EQ(settled->name, c.settled_name);
   EXPECT_EQ(settled->vouched_by, c.vouched_by);

@@ -251,6 +251,9 @@ class Door {
   // Bytes to the caller's line alone, as they are, then flushed: a
   // refusal's line to a board's client.
   void SendToLineOnly(std::string_view bytes);
+  // Sends what both screens' buffers hold now, without waiting for them to
+  // take it: before a slow step that the caller need not wait for.
+  void FlushScreens();
   // A failure or a missing flan.cfg before start-up opened the caller's
   // line: when the drop file puts the caller on the standard streams,
   // which the console writes to as well, the line is opened there first,
@@ -321,8 +324,6 @@ class Door {
   // The line typed after `prompt`, as InputLine or, `secret`, as
   // InputSecretAt reads it.
   std::string ReadTypedLine(std::string_view prompt, bool secret);
-  // Sends what both screens' buffers hold now.
-  void FlushScreens();
   friend class DoorFiles;
 
   Env& env_;
