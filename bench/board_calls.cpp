@@ -10,7 +10,8 @@
 //     Median of RUNS calls each, taken in turn; the ratio of the two titles
 //     should be about 1. Each caller, Ann Able and Jane Doe, has the name vouched
 //     for at her first call only; every board's call notes its last call
-//     (board_last.txt, flushed), which no port call writes.
+//     (board_last.txt, flushed), which no port call writes, once the title
+//     is sent: after the moment measured.
 //  2. The memory of 20 calls at once from three boards (7, 7 and 6 calls,
 //     all from 127.0.0.1, as boards through SSH tunnels come), each waiting
 //     at the title: the sum of the calls' peak resident sizes (VmHWM) and
