@@ -81,6 +81,10 @@ enum GameFileStep : int {
   kStepBoardSecretRead = 287,   // reading board_keys.txt
   kStepBoardSecretParse = 288,  // board_keys.txt is damaged
   kStepBoardSecretWrite = 289,  // writing board_keys.txt
+  // The keys tied to the port's names (caller_keys.h).
+  kStepKeyRead = 295,           // reading ssh_keys.txt
+  kStepKeyParse = 296,          // ssh_keys.txt is damaged
+  kStepKeyWrite = 297,          // writing ssh_keys.txt
 };
 
 // Where the door finds a file the sysop provides (kolor.txt, hiscores.txt):

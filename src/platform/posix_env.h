@@ -88,6 +88,8 @@ class PosixEnv : public Env {
   // socket unit's, inetd's or socat's connection), else what the service
   // manager or socat names it in the environment.
   std::optional<std::string> CallerAddress() override;
+  // The key sshd's ExposeAuthInfo file names (posix_ssh.cpp).
+  std::optional<std::string> CallerKey() override;
 
  private:
   // What the one wait of the program waits for: what the door asked, one

@@ -8,6 +8,7 @@
 #include "env/env.h"
 #include "env/file_view.h"
 #include "gamefiles/names.h"
+#include "gamefiles/caller_keys.h"
 #include "gamefiles/passwords.h"
 #include "gamefiles/vouchers.h"
 
@@ -68,7 +69,10 @@ int ForgetPortPassword(const std::string& name, ToolStreams io, Files& files, Fi
     return kNotDone;
   }
   RemovePassword(files, *held);
-  io.out << "Forgot the password of " << Quoted(*held) << ": the next call of that name on the port chooses one.\n";
+  const int keys = ForgetKeys(files, *held);
+  io.out << "Forgot the password of " << Quoted(*held);
+  if (keys > 0) io.out << " and its " << (keys == 1 ? "key" : std::to_string(keys) + " keys");
+  io.out << ": the next call of that name on the port chooses one.\n";
   return kDone;
 } catch (const DoorError& e) {
   return FileFailure(io, e);
@@ -85,6 +89,7 @@ int RemovePortName(const std::string& name, ToolStreams io, Files& files, FileVi
     return kNotDone;
   }
   DropPasswordRow(files, *one);
+  ForgetKeys(files, *one);
   RemoveVoucher(files, *one);
   io.out << Quoted(*one) << " is no longer the port's: the board's caller of that name plays it"
          << " (a player on the roster keeps the row; flaninst --remove-player frees it).\n";

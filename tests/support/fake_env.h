@@ -254,6 +254,7 @@ class FakeEnv : public Env {
     }
   }
   std::optional<std::string> CallerAddress() override { return caller_address; }
+  std::optional<std::string> CallerKey() override { return caller_key; }
 
   FakeConsole& keyboard() { return console_; }
   FakeLine& caller() { return line_; }
@@ -273,6 +274,7 @@ class FakeEnv : public Env {
   std::vector<LogPriority> system_log_priorities;
   std::vector<std::string> call_notes;  // the notes LogToSystem was given
   std::optional<std::string> caller_address;  // where the caller's connection comes from
+  std::optional<std::string> caller_key;      // the key an ssh caller came by
 
  private:
   // Whether something `what` waits for is there now.
