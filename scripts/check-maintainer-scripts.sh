@@ -245,6 +245,7 @@ case "$case" in
     if [ -e "$state/ssh" ]; then fail "the purge left the host keys"; fi
     # A shell the sysop chose is never changed.
     sed -i 's|:[^:]*$|:/bin/false|' "$work/passwd"
+    mkdir -p "$game"
     run postinst configure "" || fail "the reinstall failed"
     run postrm remove
     [ "$(shell)" = /bin/false ] || fail "the sysop's shell became $(shell)"

@@ -109,6 +109,11 @@ units() {
   mkdir -p "$root/lib/systemd/system"
   cp -r "$tree/." "$root/"
   cp -rn /lib/systemd/system/. "$root/lib/systemd/system/"
+  # The SSH port's sshd comes from openssh-server: a stand-in where the
+  # package's flanbash-sshd points.
+  mkdir -p "$root/usr/sbin"
+  printf '#!/bin/sh\n' >"$root/usr/sbin/sshd"
+  chmod 0755 "$root/usr/sbin/sshd"
   for line in Persistent=yes RandomizedDelaySec=1h; do
     grep -qx "$line" "$tree/lib/systemd/system/flanbash-daily.timer" || { echo "the timer lacks $line"; return 1; }
   done
