@@ -234,7 +234,7 @@ else
 fi
 tmux_ kill-window -t try:sshkey
 out=$(ssh -F /dev/null -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o IdentitiesOnly=yes -i "$work/caller" \
-  -p 2222 flanbash@127.0.0.1 id 2>&1) && bad "a command on the ssh line ran: $out" ||
+  -o LogLevel=ERROR -p 2222 flanbash@127.0.0.1 id 2>&1) && bad "a command on the ssh line ran: $out" ||
   ok "a command on the ssh line was refused: $(echo "$out" | tr -d '\r' | head -1)"
 kill "$listener"
 listener=""
