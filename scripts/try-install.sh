@@ -252,10 +252,13 @@ sed -n 12p /etc/flanbash/port/DORINFO1.DEF | grep -q '^45' && ok "the sysop's po
   bad "the port drop file was replaced"
 
 # --- 4. the units ------------------------------------------------------------
-said=$(systemd-analyze verify /lib/systemd/system/flanbash.socket /lib/systemd/system/flanbash@.service 2>&1) &&
+said=$(systemd-analyze verify /lib/systemd/system/flanbash.socket /lib/systemd/system/flanbash@.service \
+  /lib/systemd/system/flanbash-ssh.service 2>&1) &&
   [ -z "$said" ] && ok "systemd-analyze verify: nothing to say" || { bad "systemd-analyze verify"; echo "$said"; }
-exposure=$(systemd-analyze security --offline=yes flanbash@.service 2>/dev/null | tail -1)
-say "    systemd-analyze security: ${exposure#→ }"
+for unit in flanbash@.service flanbash-ssh.service; do
+  exposure=$(systemd-analyze security --offline=yes $unit 2>/dev/null | tail -1)
+  say "    systemd-analyze security $unit: ${exposure#→ }"
+done
 
 # --- 5. remove, then purge -------------------------------------------------
 say "5. dpkg -r flanbash"

@@ -57,6 +57,9 @@ class SshPort : public TwoPlayerGame {
     if (geteuid() != 0) GTEST_SKIP() << "sshd logs callers in as another user only when root";
     for (const char* tool : {"/usr/sbin/sshd", "/usr/bin/ssh", "/usr/bin/ssh-keygen", "/usr/bin/unshare"})
       if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is missing (scripts/build.sh installs openssh-server)";
+    // A container may give root no mount namespace of its own.
+    if (Shell("unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs tmpfs /run' 2>/dev/null") != 0)
+      GTEST_SKIP() << "no mount namespace of the test's own here (unshare -m)";
     const std::string w = scratch_.path();
     chmod(w.c_str(), 0755);
     game_ = dir_.path();
