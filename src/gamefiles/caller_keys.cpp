@@ -15,9 +15,12 @@ namespace flan {
 
 namespace {
 
-std::vector<KeyRow> ReadKeys(Files& files) {
+// The rows of the file; `shared` tells that its group or others may read
+// or write it.
+std::vector<KeyRow> ReadKeys(Files& files, bool* shared = nullptr) {
   std::optional<PrivateFile> file = GuardFileErrors(kStepKeyRead, false, [&] { return files.ReadPrivate(kKeyFile); });
   if (!file) return {};
+  if (shared != nullptr) *shared = file->shared;
   return ParseKeys(file->bytes, kStepKeyParse);
 }
 
@@ -75,17 +78,26 @@ std::vector<KeyRow> ParseKeys(std::string_view text, int step) {
 
 bool KeyTied(Files& files, std::string_view name, std::string_view fingerprint) {
   if (fingerprint.empty()) return false;
-  for (const KeyRow& row : ReadKeys(files))
+  // A tie lets a caller in without the password: one that a member of the
+  // group may have written proves nothing (the next tie writes the file
+  // private again).
+  bool shared = false;
+  const std::vector<KeyRow> rows = ReadKeys(files, &shared);
+  if (shared) return false;
+  for (const KeyRow& row : rows)
     if (SameName(row.PlayerName, name) && row.Fingerprint == fingerprint) return true;
   return false;
 }
 
 void TieKey(Files& files, std::string_view name, std::string_view fingerprint) {
   auto lock = TakeLock(files, kLockOfPasswords);
-  std::vector<KeyRow> rows = ReadKeys(files);
-  for (const KeyRow& row : rows)
-    if (SameName(row.PlayerName, name) && row.Fingerprint == fingerprint) return;
-  rows.push_back({std::string(name), std::string(fingerprint)});
+  bool shared = false;
+  std::vector<KeyRow> rows = ReadKeys(files, &shared);
+  const bool there = std::any_of(rows.begin(), rows.end(), [&](const KeyRow& r) {
+    return SameName(r.PlayerName, name) && r.Fingerprint == fingerprint;
+  });
+  if (there && !shared) return;
+  if (!there) rows.push_back({std::string(name), std::string(fingerprint)});
   WriteKeys(files, rows);
 }
 

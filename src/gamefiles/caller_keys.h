@@ -35,11 +35,12 @@ std::string KeyFingerprint(std::string_view key);
 // ended. Throws DoorError 62 at `step` when a row is cut short.
 std::vector<KeyRow> ParseKeys(std::string_view text, int step);
 
-// Whether `fingerprint` is tied to `name` (SameName). Errors: steps 295
+// Whether `fingerprint` is tied to `name` (SameName); never while the file
+// is one its group or others may read or write. Errors: steps 295
 // and 296 (70 for a file of another user).
 bool KeyTied(Files& files, std::string_view name, std::string_view fingerprint);
 // Ties `fingerprint` to `name` under the lock; a tie already there is not
-// written twice. Errors: steps 272 to 274, 295 to 297.
+// written twice, and a file its group or others may use is written private. Errors: steps 272 to 274, 295 to 297.
 void TieKey(Files& files, std::string_view name, std::string_view fingerprint);
 // Forgets every key of `name` under the lock: how many there were.
 // Errors: steps 272 to 274, 295 to 297.

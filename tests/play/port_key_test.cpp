@@ -77,6 +77,18 @@ TEST_F(KeyCall, TiedKeyComesInWithoutThePasswordAndTheJournalSaysSo) {
   EXPECT_EQ(env.call_notes[0], "\"Jane Doe\" came in by the key " + kKeyPrint + " from 203.0.113.5 port 40512");
 }
 
+// A tie a member of the group may have written (the file's mode lets
+// them) lets nobody in; the next tie writes the file private again.
+TEST_F(KeyCall, TieInAFileTheGroupMayWriteIsNotBelieved) {
+  TieKey(env.disk(), "Jane Doe", kKeyPrint);
+  env.disk().shared.insert("ssh_keys.txt");
+  EXPECT_EQ(CallBy(kKey, "jane\rdoe", {{kPrompt, "custard1\r"}, {kTie, "y\r" + kShortCall}}), ExitReason::kReturned);
+  EXPECT_TRUE(Sent(kPrompt));
+  EXPECT_EQ(Stored()[2].PlayerName, "Jane Doe");
+  EXPECT_EQ(env.disk().shared.count("ssh_keys.txt"), 0u);
+  EXPECT_TRUE(KeyTied(env.disk(), "Jane Doe", kKeyPrint));
+}
+
 TEST_F(KeyCall, NewcomerWithAKeyIsNotOfferedTheTie) {
   // The tie comes at a later call, once the chosen password is given.
   EXPECT_EQ(CallBy(kKey, "john\rroe",
