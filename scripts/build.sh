@@ -12,7 +12,8 @@ sanitize=no
 tests=ON
 # What the programs need, and what only the tests need.
 packages="cmake make g++ libsodium-dev"
-test_packages="pkg-config libgtest-dev libvterm-dev nlohmann-json3-dev python3-html5lib telnet tmux putty-tools openssh-client openssh-server"
+test_packages="pkg-config libgtest-dev libvterm-dev nlohmann-json3-dev python3-html5lib telnet tmux putty-tools
+  openssh-server openssh-client"
 if [ "$1" = "--demo" ]; then
   tests=AUTO
   test_packages=""

@@ -15,7 +15,8 @@
 #                   install made, and the directory
 #   reinstall       an install after a purge that kept the game writes the
 #                   missing kolor.txt and hiscores.txt, not flan.cfg
-#   units           an enabled flanbash.socket loses its link at the purge
+#   units           an enabled flanbash.socket and flanbash-rlogin.socket
+#                   lose their links at the purge
 #   ssh             the port's user's login shell starts the door (made so,
 #                   an older nologin changed, a sysop's shell left), and is
 #                   nologin again at the removal; the SSH port stays off
@@ -58,6 +59,9 @@ Accept=yes
 WantedBy=sockets.target
 EOF
 : >"$root/lib/systemd/system/flanbash@.service"
+sed 's/^ListenStream=.*/ListenStream=127.0.0.1:513/' "$root/lib/systemd/system/flanbash.socket" \
+  >"$root/lib/systemd/system/flanbash-rlogin.socket"
+: >"$root/lib/systemd/system/flanbash-rlogin@.service"
 printf '[Timer]\nOnCalendar=*-*-* 04:00:00\n\n[Install]\nWantedBy=timers.target\n' >"$root/lib/systemd/system/flanbash-daily.timer"
 printf '[Service]\nExecStart=/bin/true\n\n[Install]\nWantedBy=multi-user.target\n' >"$root/lib/systemd/system/flanbash-ssh.service"
 
@@ -206,13 +210,22 @@ case "$case" in
     # The sysop's "systemctl enable flanbash.socket".
     mkdir -p "$root/etc/systemd/system/sockets.target.wants"
     ln -s /lib/systemd/system/flanbash.socket "$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
+    # ... and "systemctl enable flanbash-rlogin.socket", which an upgrade keeps.
+    ln -s /lib/systemd/system/flanbash-rlogin.socket \
+      "$root/etc/systemd/system/sockets.target.wants/flanbash-rlogin.socket"
+    run postinst configure 1.0 || fail "the upgrade failed"
+    [ -L "$root/etc/systemd/system/sockets.target.wants/flanbash-rlogin.socket" ] ||
+      fail "an upgrade turned the sysop's rlogin server off"
     run prerm remove
-    rm -f "$root/lib/systemd/system/flanbash.socket" "$root/lib/systemd/system/flanbash@.service"
+    rm -f "$root/lib/systemd/system/flanbash.socket" "$root/lib/systemd/system/flanbash@.service" \
+      "$root/lib/systemd/system/flanbash-rlogin.socket" "$root/lib/systemd/system/flanbash-rlogin@.service"
     run postrm remove
     run postrm purge >/dev/null
-    link="$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
-    if [ -L "$link" ]; then fail "the purge left the enabled socket's link $(readlink "$link")"; fi
-    if [ -L "$root/etc/systemd/system/flanbash.socket" ]; then fail "the purge left the socket masked"; fi
+    for socket in flanbash.socket flanbash-rlogin.socket; do
+      link="$root/etc/systemd/system/sockets.target.wants/$socket"
+      if [ -L "$link" ]; then fail "the purge left the enabled socket's link $(readlink "$link")"; fi
+      if [ -L "$root/etc/systemd/system/$socket" ]; then fail "the purge left $socket masked"; fi
+    done
     if [ -L "$timer" ]; then fail "the purge left the nightly care's link"; fi
     if [ -L "$root/etc/systemd/system/flanbash-daily.timer" ]; then fail "the purge left the timer masked"; fi
     ;;

@@ -317,6 +317,17 @@ struct WaitFor {
   bool output_taken = false;       // both screens have taken all their output
 };
 
+// Work a call readies early and hands over at its end, to be done apart
+// from the call (Env::PrepareAside).
+class AsideWork {
+ public:
+  virtual ~AsideWork() = default;
+  // Hands the work over: it starts now, apart, and the call goes on at
+  // once. At most once. Work never handed over is dropped, undone, when
+  // this is destroyed or the program ends.
+  virtual void Start() = 0;
+};
+
 // The bundle handed down from main.
 class Env {
  public:
@@ -359,6 +370,18 @@ class Env {
   // door runs under the game's sshd and the caller came by a key; nullopt
   // otherwise.
   virtual std::optional<std::string> CallerKey() { return std::nullopt; }
+  // Readies the work that `words` name (the program's entry runs it, see
+  // main.cpp) in a process of its own that waits for Start. Starting a
+  // process costs a moment, which the call pays here, in the middle, so
+  // that handing the work over at its end costs next to nothing. The
+  // process holds nothing of the call: no screen, no line, no lock or
+  // hold; it is in a session of its own, and nothing but its call's end
+  // without Start, or the end of its work, ends it. nullptr when no such
+  // process can be started: the caller then does the work itself.
+  virtual std::unique_ptr<AsideWork> PrepareAside(const std::vector<std::string>& words) {
+    (void)words;
+    return nullptr;
+  }
 };
 
 }  // namespace flan

@@ -354,6 +354,30 @@ Line& FakeEnv::OpenLine(const LineSettings& settings) {
 
 bool FakeEnv::HangupSignalled() { return signal_at && *signal_at <= now; }
 
+namespace {
+class FakeAside : public AsideWork {
+ public:
+  FakeAside(FakeEnv& env, std::vector<std::string> words) : env_(env), words_(std::move(words)) {}
+  void Start() override {
+    if (started_) ADD_FAILURE() << "work apart started twice";
+    started_ = true;
+    env_.aside_started.push_back(words_);
+    if (!env_.hold_aside) env_.aside_runner(env_, words_);
+  }
+
+ private:
+  FakeEnv& env_;
+  std::vector<std::string> words_;
+  bool started_ = false;
+};
+}  // namespace
+
+std::unique_ptr<AsideWork> FakeEnv::PrepareAside(const std::vector<std::string>& words) {
+  if (!aside_runner) return nullptr;
+  aside_prepared.push_back(words);
+  return std::make_unique<FakeAside>(*this, words);
+}
+
 bool FakeEnv::Ready(const WaitFor& what) {
   if (what.keys && Due(console_.keys, now)) return true;
   if (line_open_ && what.caller && Due(line_.events, now)) return true;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <optional>
 #include <set>
@@ -255,6 +256,16 @@ class FakeEnv : public Env {
   }
   std::optional<std::string> CallerAddress() override { return caller_address; }
   std::optional<std::string> CallerKey() override { return caller_key; }
+  // Work readied apart: none while `aside_runner` is unset, as on a system
+  // that cannot start the process (the door then does the work itself).
+  // With it, each Start runs the work at once through the runner in this
+  // env, as the process would on the same disk, unless `hold_aside`: then
+  // the work waits in `aside_started` for the test to run it.
+  std::unique_ptr<AsideWork> PrepareAside(const std::vector<std::string>& words) override;
+  std::function<int(Env&, const std::vector<std::string>&)> aside_runner;
+  bool hold_aside = false;
+  std::vector<std::vector<std::string>> aside_prepared;  // the words of each PrepareAside
+  std::vector<std::vector<std::string>> aside_started;   // of each Start, in order
 
   FakeConsole& keyboard() { return console_; }
   FakeLine& caller() { return line_; }
