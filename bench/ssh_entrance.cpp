@@ -4,11 +4,9 @@
 // at that prompt: the proportional set size (Pss) of every process of the
 // call, sshd's per-connection processes and the door over SSH, the door
 // alone on the telnet port. OpenSSH's own server runs from the package's
-// configuration (its paths and port put in a scratch directory), as root
-// in a mount namespace of its own with the port's user in scratch copies
-// of /etc/passwd and /etc/shadow, as the end-to-end tests run it; the
-// telnet port is a listener that starts the door on each connection, as
-// the socket unit does. Neither terminal answers the door's charset
+// configuration as the end-to-end tests run it (support/ssh_instance.h);
+// the telnet port is a listener that starts the door on each connection,
+// as the socket unit does. Neither terminal answers the door's charset
 // question, so both prompts come after its 0.3 s wait. Needs root, sshd,
 // ssh, telnet and unshare.
 #include <arpa/inet.h>
@@ -29,9 +27,11 @@
 #include <vector>
 
 #include "support/pty_process.h"
+#include "support/ssh_instance.h"
 #include "support/temp_dir.h"
 
 using flan::testing::PtyProcess;
+using flan::testing::SshInstance;
 using flan::testing::TempDir;
 
 namespace {
@@ -54,18 +54,6 @@ std::pair<int, int> Listen() {
 }
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Swapped(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
-  return text;
-}
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
@@ -128,56 +116,25 @@ void Print(const char* what, const Figures& f) {
 }  // namespace
 
 int main() {
-  if (geteuid() != 0) {
-    std::puts("ssh_entrance: needs root (sshd logs a caller in as the port's user only as root)");
+  if (const std::string why = SshInstance::WhyNot(); !why.empty()) {
+    std::printf("ssh_entrance: cannot run here: %s\n", why.c_str());
     return 0;
   }
-  for (const char* tool : {"/usr/sbin/sshd", "/usr/bin/ssh", "/usr/bin/telnet", "/usr/bin/unshare"})
-    if (access(tool, X_OK) != 0) {
-      std::printf("ssh_entrance: %s is missing\n", tool);
-      return 1;
-    }
+  if (access("/usr/bin/telnet", X_OK) != 0) {
+    std::puts("ssh_entrance: /usr/bin/telnet is missing");
+    return 1;
+  }
   TempDir scratch;
   const std::string w = scratch.path();
   const std::string game = w + "/game";
-  const std::string packaging = PACKAGING_DIR;
-  chmod(w.c_str(), 0755);
-  if (!Shell("mkdir " + game + " && cp " FLANBASH_BIN " " + w + "/flanbash && cp " + packaging + "/port/DORINFO1.DEF " + w +
-             " && cd " + game + " && " FLANINST_BIN " --yes >/dev/null && chmod 0755 " + game + " && chown -R 64711:64710 " +
-             game + " && sh " + packaging + "/ssh/ssh-host-keys " + w + "/keys >/dev/null && mkdir " + w +
-             "/pam.d && cp " + packaging + "/ssh/pam " + w + "/pam.d/flanbash-sshd && ln -s /usr/sbin/sshd " + w + "/flanbash-sshd"))
-    return 1;
-  std::string door = ReadFile(packaging + "/ssh/ssh-door");
-  door = Swapped(door, "game_dir=/var/games/flanbash", "game_dir=" + game);
-  door = Swapped(door, "door=/usr/games/flanbash", "door=" + w + "/flanbash");
-  door = Swapped(door, "drop_file=/etc/flanbash/port/DORINFO1.DEF", "drop_file=" + w + "/DORINFO1.DEF");
-  std::ofstream(w + "/ssh-door") << door;
-  chmod((w + "/ssh-door").c_str(), 0755);
-  const auto [probe, port] = Listen();
-  close(probe);
-  std::string config = ReadFile(packaging + "/ssh/sshd_config");
-  config = Swapped(config, "Port 2222", "Port " + std::to_string(port) + "\nListenAddress 127.0.0.1");
-  config = Swapped(config, "/var/lib/flanbash/ssh", w + "/keys");
-  config = Swapped(config, "/usr/lib/flanbash/ssh-door", w + "/ssh-door");
-  std::ofstream(w + "/sshd_config") << config;
-  std::string passwd, shadow, line;
-  for (std::istringstream in(ReadFile("/etc/passwd")); std::getline(in, line);)
-    if (line.rfind("flanbash:", 0) != 0) passwd += line + "\n";
-  for (std::istringstream in(ReadFile("/etc/shadow")); std::getline(in, line);)
-    if (line.rfind("flanbash:", 0) != 0) shadow += line + "\n";
-  std::ofstream(w + "/passwd") << passwd << "flanbash:x:64711:64710::" << game << ":" << w << "/ssh-door\n";
-  std::ofstream(w + "/shadow") << shadow << "flanbash:!:20000:0:99999:7:::\n";
-  std::ofstream(w + "/group") << ReadFile("/etc/group");
-  const std::string script = "set -e; mount --make-rprivate /; mount -t tmpfs tmpfs /run; mkdir -m 0755 /run/sshd;"
-                             "mount -t tmpfs tmpfs /var/log;"
-                             "for f in passwd shadow group pam.d; do mount --bind " + w + "/$f /etc/$f; done;"
-                             "exec " + w + "/flanbash-sshd -D -e -f " + w + "/sshd_config";
-  PtyProcess sshd("/usr/bin/unshare", {"-m", "sh", "-c", script}, w);
-  if (!sshd.WaitFor("Server listening", 10)) {
-    std::printf("ssh_entrance: sshd did not start:\n%s\n", sshd.Output().c_str());
+  if (!Shell("mkdir " + game + " && cd " + game + " && " FLANINST_BIN " --yes >/dev/null")) return 1;
+  SshInstance sshd;
+  std::string error;
+  if (!sshd.Start(w, FLANBASH_BIN, game, error)) {
+    std::printf("ssh_entrance: %s\n", error.c_str());
     return 1;
   }
-  // unshare and the shell exec sshd in turn: the same process listens.
+  const int port = sshd.port();
   const pid_t listener = sshd.pid();
   std::printf("ssh_entrance: %d calls of each entrance, the first prompt being \"%s\"\n", kCalls, kPrompt.c_str());
 

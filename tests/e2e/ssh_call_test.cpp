@@ -1,18 +1,16 @@
 // The game's SSH port end to end: OpenSSH's own server started from the
-// package's configuration, PAM service and login shell (test copies with
-// only their paths put in a scratch directory, and a free port), and
-// OpenSSH's client. sshd runs as root in a mount namespace of its own,
-// where the port's user, its locked password and the login shell come from
-// scratch copies of /etc/passwd and /etc/shadow, /etc/pam.d holds only the
-// instance's own service, and /run and /var/log are empty: nothing of the
-// machine's accounts, PAM or login records changes. Without root (or
-// without sshd and unshare) the tests skip.
+// package's configuration, PAM service and login shell (support/
+// ssh_instance.h), and OpenSSH's client, with a throwaway key and without
+// one. Without root (or without sshd and unshare) the tests skip.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -21,13 +19,11 @@
 
 #include "support/loopback.h"
 #include "support/pty_process.h"
+#include "support/ssh_instance.h"
 #include "two_players.h"
 
 namespace flan::testing {
 namespace {
-
-constexpr unsigned kPortUser = 64711;
-constexpr unsigned kNodesGroup = 64710;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -36,82 +32,21 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-void WriteFile(const std::string& path, const std::string& text, mode_t mode = 0644) {
-  std::ofstream(path) << text;
-  chmod(path.c_str(), mode);
-}
-
-// `text` with every `from` put as `to`.
-std::string Swapped(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
-  return text;
-}
-
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
-// The instance: the scratch directory (root's, 0755, so that the port's
-// user may run what is in it) and sshd in its namespace.
+// A game directory of two players served by the instance.
 class SshPort : public TwoPlayerGame {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "sshd logs callers in as another user only when root";
-    for (const char* tool : {"/usr/sbin/sshd", "/usr/bin/ssh", "/usr/bin/ssh-keygen", "/usr/bin/unshare"})
-      if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is missing (scripts/build.sh installs openssh-server)";
-    // A container may give root no mount namespace of its own.
-    if (Shell("unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs tmpfs /run' 2>/dev/null") != 0)
-      GTEST_SKIP() << "no mount namespace of the test's own here (unshare -m)";
-    const std::string w = scratch_.path();
-    chmod(w.c_str(), 0755);
+    if (const std::string why = SshInstance::WhyNot(); !why.empty()) GTEST_SKIP() << why;
     game_ = dir_.path();
-    const std::string packaging = PACKAGING_DIR;
-    // The door and the port's drop file, where the port's user can reach them.
-    ASSERT_EQ(Shell("cp " FLANBASH_BIN " " + w + "/flanbash && cp " + packaging + "/port/DORINFO1.DEF " + w), 0);
+    std::string error;
+    ASSERT_TRUE(instance_.Start(scratch_.path(), FLANBASH_BIN, game_, error)) << error;
+    port_ = instance_.port();
+    const std::string w = scratch_.path();
     ASSERT_EQ(Shell("ssh-keygen -q -t ed25519 -N '' -C '' -f " + w + "/caller && ssh-keygen -q -t ed25519 -N '' -C '' -f " + w +
                     "/stranger"),
               0);
-    ASSERT_EQ(Shell("sh " + packaging + "/ssh/ssh-host-keys " + w + "/keys >/dev/null"), 0);
-    // The login shell: the shipped one, with its paths here, and a note of
-    // what sshd gave it.
-    std::string door = ReadFile(packaging + "/ssh/ssh-door");
-    door = Swapped(door, "game_dir=/var/games/flanbash", "game_dir=" + game_);
-    door = Swapped(door, "door=/usr/games/flanbash", "door=" + w + "/flanbash");
-    door = Swapped(door, "drop_file=/etc/flanbash/port/DORINFO1.DEF", "drop_file=" + w + "/DORINFO1.DEF");
-    door = Swapped(door, "cd \"$game_dir\"", "env >" + w + "/session/env\ncd \"$game_dir\"");
-    ASSERT_EQ(Shell("mkdir " + w + "/session && chown " + std::to_string(kPortUser) + " " + w + "/session"), 0);
-    WriteFile(w + "/ssh-door", door, 0755);
-    // sshd's configuration as shipped, but for its port, host keys and the
-    // login shell's place.
-    port_ = LoopbackListener().port();
-    std::string config = ReadFile(packaging + "/ssh/sshd_config");
-    config = Swapped(config, "Port 2222", "Port " + std::to_string(port_) + "\nListenAddress 127.0.0.1");
-    config = Swapped(config, "/var/lib/flanbash/ssh", w + "/keys");
-    config = Swapped(config, "/usr/lib/flanbash/ssh-door", w + "/ssh-door");
-    WriteFile(w + "/sshd_config", config);
-    // The accounts: the machine's, with the port's user as the package
-    // makes it (locked, home the game, the door's shell).
-    std::string passwd, shadow;
-    for (std::istringstream in(ReadFile("/etc/passwd")); std::getline(in, line_);)
-      if (line_.rfind("flanbash:", 0) != 0) passwd += line_ + "\n";
-    for (std::istringstream in(ReadFile("/etc/shadow")); std::getline(in, line_);)
-      if (line_.rfind("flanbash:", 0) != 0) shadow += line_ + "\n";
-    passwd += "flanbash:x:" + std::to_string(kPortUser) + ":" + std::to_string(kNodesGroup) + ":Flanbash telnet port:" + game_ +
-              ":" + w + "/ssh-door\n";
-    shadow += "flanbash:!:20000:0:99999:7:::\n";
-    WriteFile(w + "/passwd", passwd);
-    WriteFile(w + "/shadow", shadow, 0640);
-    WriteFile(w + "/group", ReadFile("/etc/group") + "flanbash-test:x:" + std::to_string(kNodesGroup) + ":\n");
-    ASSERT_EQ(Shell("mkdir " + w + "/pam.d && cp " + packaging + "/ssh/pam " + w + "/pam.d/flanbash-sshd && ln -s /usr/sbin/sshd " +
-                    w + "/flanbash-sshd"),
-              0);
-    ASSERT_EQ(Shell("chmod 0755 " + game_ + " && chown -R " + std::to_string(kPortUser) + ":" + std::to_string(kNodesGroup) +
-                    " " + game_),
-              0);
-    const std::string script = "set -e; mount --make-rprivate /; mount -t tmpfs tmpfs /run; mkdir -m 0755 /run/sshd;"
-                               "mount -t tmpfs tmpfs /var/log;"
-                               "for f in passwd shadow group pam.d; do mount --bind " + w + "/$f /etc/$f; done;"
-                               "exec " + w + "/flanbash-sshd -D -e -f " + w + "/sshd_config";
-    sshd_ = std::make_unique<PtyProcess>("/usr/bin/unshare", std::vector<std::string>{"-m", "sh", "-c", script}, w);
-    ASSERT_TRUE(sshd_->WaitFor("Server listening on 127.0.0.1 port " + std::to_string(port_), 10)) << sshd_->Output();
   }
 
   // A call: `ssh` with the options every call has, then `args`.
@@ -147,9 +82,9 @@ class SshPort : public TwoPlayerGame {
   }
 
   TempDir scratch_;
-  std::string game_, line_;
+  SshInstance instance_;
+  std::string game_;
   int port_ = 0;
-  std::unique_ptr<PtyProcess> sshd_;
 };
 
 TEST_F(SshPort, CallerWithoutAKeyReachesTheLoginAsTheLockedPortUser) {
@@ -163,7 +98,7 @@ TEST_F(SshPort, CallerWithoutAKeyReachesTheLoginAsTheLockedPortUser) {
   EXPECT_NE(ReadFile(game_ + "/passwords.txt").find("\"Ann Able\",\"$argon2id$"), std::string::npos);
   struct stat st {};
   ASSERT_EQ(stat((game_ + "/passwords.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, kPortUser);
+  EXPECT_EQ(st.st_uid, kSshPortUser);
   // What sshd told the door: where the caller is, how it came in; no agent,
   // no display, no variable of the caller's.
   const std::string env = ReadFile(scratch_.path() + "/session/env");
