@@ -25,13 +25,6 @@
 namespace flan::testing {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
 // A game directory of two players served by the instance.
@@ -95,13 +88,13 @@ TEST_F(SshPort, CallerWithoutAKeyReachesTheLoginAsTheLockedPortUser) {
   ASSERT_TRUE(call->WaitFor("Do you want color", 20)) << call->Output();
   call->HangUp();
   call->WaitExit(10);
-  EXPECT_NE(ReadFile(game_ + "/passwords.txt").find("\"Ann Able\",\"$argon2id$"), std::string::npos);
+  EXPECT_NE(dir_.Read("passwords.txt").find("\"Ann Able\",\"$argon2id$"), std::string::npos);
   struct stat st {};
   ASSERT_EQ(stat((game_ + "/passwords.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, kSshPortUser);
   // What sshd told the door: where the caller is, how it came in; no agent,
   // no display, no variable of the caller's.
-  const std::string env = ReadFile(scratch_.path() + "/session/env");
+  const std::string env = scratch_.Read("session/env");
   EXPECT_NE(env.find("SSH_CONNECTION=127.0.0.1 "), std::string::npos) << env;
   EXPECT_NE(env.find("SSH_USER_AUTH=/tmp/"), std::string::npos) << env;
   EXPECT_EQ(env.find("SSH_ORIGINAL_COMMAND"), std::string::npos) << env;
@@ -127,7 +120,7 @@ TEST_F(SshPort, KeyTiedAtTheSecondCallLetsTheThirdInWithoutThePassword) {
     second->HangUp();
     second->WaitExit(10);
   }
-  const std::string keys = ReadFile(game_ + "/ssh_keys.txt");
+  const std::string keys = dir_.Read("ssh_keys.txt");
   std::string print;
   {
     FILE* p = popen(("ssh-keygen -lf " + scratch_.path() + "/caller.pub | cut -d' ' -f2").c_str(), "r");
@@ -199,7 +192,7 @@ TEST_F(SshPort, ForwardsAgentDisplayAndASecondSessionGetNothing) {
                                    std::to_string(spare.port() + 1) + ":127.0.0.1:" + std::to_string(port_), "flanbash@127.0.0.1"}),
                   {"SSH_AUTH_SOCK=" + agent_socket, "DISPLAY=127.0.0.1:99"});
   ASSERT_TRUE(call->WaitFor("Please type your First name", 20)) << call->Output();
-  const std::string env = ReadFile(scratch_.path() + "/session/env");
+  const std::string env = scratch_.Read("session/env");
   EXPECT_EQ(env.find("SSH_AUTH_SOCK"), std::string::npos) << env;
   EXPECT_EQ(env.find("DISPLAY"), std::string::npos) << env;
   // The second session over the first one's connection.
