@@ -194,6 +194,7 @@ TEST_F(SshPort, ForwardsAgentDisplayAndASecondSessionGetNothing) {
   ASSERT_TRUE(call->WaitFor("Please type your First name", 20)) << call->Output();
   const std::string env = scratch_.Read("session/env");
   EXPECT_EQ(env.find("SSH_AUTH_SOCK"), std::string::npos) << env;
+  // (sshd forwards a display only where xauth is: scripts/build.sh installs it.)
   EXPECT_EQ(env.find("DISPLAY"), std::string::npos) << env;
   // The second session over the first one's connection.
   // (The client then calls anew, a call of its own.)
