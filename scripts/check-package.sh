@@ -143,7 +143,11 @@ ssh_port() {
     "ExecStartPre=/usr/lib/flanbash/ssh-host-keys" StateDirectory=flanbash/ssh KillMode=process; do
     grep -qxF "$line" "$unit" || { echo "flanbash-ssh.service lacks $line"; return 1; }
   done
+  # /run/sshd is the system sshd's: this instance has a /run of its own.
   if grep -q '^RuntimeDirectory=sshd' "$unit"; then echo "the unit would remove the system sshd's /run/sshd"; return 1; fi
+  for line in "TemporaryFileSystem=/run:mode=0755,nosuid,nodev" "BindReadOnlyPaths=-/var/lib/flanbash/ssh/empty:/run/sshd"; do
+    grep -qxF "$line" "$unit" || { echo "flanbash-ssh.service lacks $line"; return 1; }
+  done
   grep -q '^auth *required *pam_permit.so' "$tree/etc/pam.d/flanbash-sshd" &&
     grep -q '^password *required *pam_deny.so' "$tree/etc/pam.d/flanbash-sshd" || { echo "the PAM service is not the port's"; return 1; }
   command -v /usr/sbin/sshd >/dev/null || { echo "skipped the configuration's check: no /usr/sbin/sshd here"; return 0; }

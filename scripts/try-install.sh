@@ -205,16 +205,16 @@ case "$(getent shadow flanbash | cut -d: -f2)" in
   '!'* | '*'*) ok "the port's user's password stays locked" ;;
   *) bad "the port's user has a password" ;;
 esac
-# The unit's private /run/sshd (TemporaryFileSystem) and its commands.
-made_run_sshd=""
-[ -d /run/sshd ] || { mkdir -m 0755 /run/sshd && made_run_sshd=yes; }
+# The unit's commands, sshd in a /run of its own as the unit gives it
+# (TemporaryFileSystem=, BindReadOnlyPaths=).
 sed -n 's/^ExecStartPre=//p' "$ssh_unit" >"$work/ssh.pre"
 while read -r command; do
   $command 2>&1 | sed 's/^/    | /'
 done <"$work/ssh.pre"
 exec_start=$(key "$ssh_unit" ExecStart)
 say "    $exec_start"
-unshare -m sh -c "mount -t tmpfs -o mode=0755 tmpfs /run/sshd && exec $exec_start" >"$work/sshd.log" 2>&1 &
+unshare -m sh -c "mount --make-rprivate / && mount -t tmpfs -o mode=0755 tmpfs /run && mkdir /run/sshd &&
+  mount --bind -o ro /var/lib/flanbash/ssh/empty /run/sshd && exec $exec_start" >"$work/sshd.log" 2>&1 &
 listener=$!
 sleep 1
 for type in ed25519 rsa; do
@@ -247,7 +247,6 @@ out=$(ssh -F /dev/null -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/nu
   ok "a command on the ssh line was refused: $(echo "$out" | tr -d '\r' | head -1)"
 kill "$listener"
 listener=""
-[ -z "$made_run_sshd" ] || rmdir /run/sshd
 systemctl disable flanbash-ssh.service 2>&1 | sed 's/^/    | /'
 # --- 3b. the boards' rlogin server -------------------------------------------
 # A board added as the sysop adds one, its secret read from flaninst's

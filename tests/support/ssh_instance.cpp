@@ -102,8 +102,10 @@ bool SshInstance::Start(const std::string& w, const std::string& door, const std
                                                            ":" + w + "/ssh-door"));
   WriteFile(w + "/shadow", WithPortUser("/etc/shadow", "flanbash:!:20000:0:99999:7:::"), 0640);
   WriteFile(w + "/group", ReadFile("/etc/group") + "flanbash-test:x:" + group + ":\n");
-  const std::string script = "set -e; mount --make-rprivate /; mount -t tmpfs tmpfs /run; mkdir -m 0755 /run/sshd;"
-                             "mount -t tmpfs tmpfs /var/log;"
+  // /run as the unit gives it: of the instance's own, the empty directory
+  // of the host keys' as /run/sshd.
+  const std::string script = "set -e; mount --make-rprivate /; mount -t tmpfs -o mode=0755 tmpfs /run; mkdir /run/sshd;"
+                             "mount --bind -o ro " + w + "/keys/empty /run/sshd; mount -t tmpfs tmpfs /var/log;"
                              "for f in passwd shadow group pam.d; do mount --bind " + w + "/$f /etc/$f; done;"
                              "exec " + w + "/flanbash-sshd -D -e -f " + w + "/sshd_config";
   // unshare and the shell exec sshd in turn: the process started is sshd.

@@ -5,8 +5,9 @@
 // mount namespace of its own, where the port's user (locked, its home the
 // game directory, the door's login shell) comes from scratch copies of
 // /etc/passwd and /etc/shadow, /etc/pam.d holds only the instance's own
-// service, and /run and /var/log are empty: nothing of the machine's
-// accounts, PAM or login records changes.
+// service, /run is the instance's own as its unit gives it and /var/log
+// is empty: nothing of the machine's accounts, PAM or login records
+// changes.
 #pragma once
 
 #include <sys/types.h>
