@@ -151,7 +151,7 @@ void OfferKeyTie(Door& door, const std::string& name, const std::string& fingerp
     if (answer == "N") return;
     if (answer != "Y") continue;
     TieKey(door.files(), name, fingerprint);
-    Tell(door, 10, "Calls with this key come in as " + name + " without the password.", kReadingPause);
+    Tell(door, 10, "This key stands for your password from now on.", kReadingPause);
     return;
   }
 }

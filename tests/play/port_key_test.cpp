@@ -53,6 +53,7 @@ TEST_F(KeyCall, KeyIsTiedAfterTheRightPasswordWhenTheCallerSaysYes) {
   EXPECT_EQ(CallBy(kKey, "jane\rdoe", {{kPrompt, "custard1\r"}, {kTie, "x\r"}, {kTie, "y\r" + kShortCall}}),
             ExitReason::kReturned);
   EXPECT_TRUE(Sent("Your key is " + kKeyPrint + "."));
+  EXPECT_TRUE(Sent("This key stands for your password from now on."));
   EXPECT_EQ(CountSent(kTie), 2);
   EXPECT_EQ(Stored()[2].PlayerName, "Jane Doe");
   EXPECT_EQ(env.disk().Get("ssh_keys.txt"), "\"Jane Doe\",\"" + kKeyPrint + "\"\r\n");
