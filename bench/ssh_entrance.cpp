@@ -76,17 +76,27 @@ long PssKib(pid_t pid) {
   return 0;
 }
 
-// The Pss of every process below `root` (not `root` itself), and how many.
-std::pair<long, int> MemoryBelow(pid_t root) {
+std::string CommandOf(pid_t pid) {
+  std::string name;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+  return name;
+}
+
+// The Pss of every process below `root` (not `root` itself), and how many;
+// `door_kib` the door's share.
+std::pair<long, int> MemoryBelow(pid_t root, long& door_kib) {
   long kib = 0;
   int count = 0;
+  door_kib = 0;
   DIR* proc = opendir("/proc");
   while (dirent* e = readdir(proc)) {
     const pid_t pid = std::atoi(e->d_name);
     if (pid <= 0) continue;
     for (pid_t p = ParentOf(pid); p > 1; p = ParentOf(p))
       if (p == root) {
-        kib += PssKib(pid);
+        const long own = PssKib(pid);
+        kib += own;
+        if (CommandOf(pid) == "flanbash") door_kib += own;
         ++count;
         break;
       }
@@ -103,14 +113,16 @@ double Median(std::vector<double> v) {
 struct Figures {
   std::vector<double> seconds;
   std::vector<double> kib;
+  std::vector<double> door_kib;
   int processes = 0;
 };
 
 void Print(const char* what, const Figures& f) {
   std::printf("%-12s connect to first prompt: median %.3f s (min %.3f, max %.3f) over %zu calls; memory per call at the prompt: "
-              "median %.1f MiB Pss in %d processes\n",
+              "median %.1f MiB Pss in %d processes, the door's %.1f MiB of it\n",
               what, Median(f.seconds), *std::min_element(f.seconds.begin(), f.seconds.end()),
-              *std::max_element(f.seconds.begin(), f.seconds.end()), f.seconds.size(), Median(f.kib) / 1024, f.processes);
+              *std::max_element(f.seconds.begin(), f.seconds.end()), f.seconds.size(), Median(f.kib) / 1024, f.processes,
+              Median(f.door_kib) / 1024);
 }
 
 }  // namespace
@@ -150,8 +162,10 @@ int main() {
       return 1;
     }
     ssh_figures.seconds.push_back(Now() - start);
-    const auto [kib, count] = MemoryBelow(listener);
+    long door_kib = 0;
+    const auto [kib, count] = MemoryBelow(listener, door_kib);
     ssh_figures.kib.push_back(kib);
+    ssh_figures.door_kib.push_back(door_kib);
     ssh_figures.processes = count;
     call.HangUp();
     call.WaitExit(10);
@@ -171,6 +185,7 @@ int main() {
     }
     telnet_figures.seconds.push_back(Now() - start);
     telnet_figures.kib.push_back(PssKib(door_call.pid()));
+    telnet_figures.door_kib.push_back(telnet_figures.kib.back());
     telnet_figures.processes = 1;
     client.HangUp();
     door_call.WaitExit(10);
