@@ -13,7 +13,7 @@ tests=ON
 # What the programs need, and what only the tests need.
 packages="cmake make g++ libsodium-dev"
 test_packages="pkg-config libgtest-dev libvterm-dev nlohmann-json3-dev python3-html5lib telnet tmux putty-tools
-  rsh-redone-client openssh-server openssh-client"
+  rsh-redone-client openssh-server openssh-client xauth"
 if [ "$1" = "--demo" ]; then
   tests=AUTO
   test_packages=""

@@ -39,7 +39,7 @@ if dpkg -s flanbash >/dev/null 2>&1 && [ "$(dpkg-query -W -f='${db:Status-Status
   echo "try-install.sh: flanbash is installed here already; it is for a machine without it" >&2
   exit 2
 fi
-install_missing systemd telnet tmux adduser >/dev/null
+install_missing systemd telnet tmux adduser openssh-server openssh-client >/dev/null
 deb=${1:-$(scripts/package.sh amd64)}
 
 game=/var/games/flanbash
@@ -192,6 +192,62 @@ grep -q 'custard\|meringue' "$work/port.log" && bad "a password in the doors' st
 kill "$listener"
 listener=""
 
+# --- the SSH port, as its unit runs it ---------------------------------------
+ssh_unit=/lib/systemd/system/flanbash-ssh.service
+say "   the SSH port: systemctl enable flanbash-ssh.service, then the unit's own commands"
+systemctl enable flanbash-ssh.service 2>&1 | sed 's/^/    | /'
+[ -L /etc/systemd/system/multi-user.target.wants/flanbash-ssh.service ] && ok "flanbash-ssh.service is enabled" ||
+  bad "systemctl enable made no link"
+account=$(getent passwd flanbash)
+[ "${account##*:}" = /usr/lib/flanbash/ssh-door ] && ok "the port's user's login shell is the door's: ${account##*:}" ||
+  bad "the port's user's shell is ${account##*:}"
+case "$(getent shadow flanbash | cut -d: -f2)" in
+  '!'* | '*'*) ok "the port's user's password stays locked" ;;
+  *) bad "the port's user has a password" ;;
+esac
+# The unit's commands, sshd in a /run of its own as the unit gives it
+# (TemporaryFileSystem=, BindReadOnlyPaths=).
+sed -n 's/^ExecStartPre=//p' "$ssh_unit" >"$work/ssh.pre"
+while read -r command; do
+  $command 2>&1 | sed 's/^/    | /'
+done <"$work/ssh.pre"
+exec_start=$(key "$ssh_unit" ExecStart)
+say "    $exec_start"
+unshare -m sh -c "mount --make-rprivate / && mount -t tmpfs -o mode=0755 tmpfs /run && mkdir /run/sshd &&
+  mount --bind -o ro /var/lib/flanbash/ssh/empty /run/sshd && exec $exec_start" >"$work/sshd.log" 2>&1 &
+listener=$!
+sleep 1
+for type in ed25519 rsa; do
+  say "    host key: $(ssh-keygen -lf /var/lib/flanbash/ssh/ssh_host_${type}_key.pub)"
+done
+[ "$(mode /var/lib/flanbash/ssh/ssh_host_ed25519_key)" = "600 root:root" ] && ok "the host keys are root's alone" ||
+  bad "the host key is $(mode /var/lib/flanbash/ssh/ssh_host_ed25519_key)"
+ssh-keygen -q -t ed25519 -N '' -C '' -f "$work/caller"
+ssh_call="ssh -tt -F /dev/null -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o IdentitiesOnly=yes -i $work/caller -p 2222 flanbash@127.0.0.1"
+open sshann "$ssh_call"
+if names sshann ann able && at sshann "Password for Ann Able" "custard-1" Enter &&
+  at sshann "use this key instead of the password next time?" y Enter && sees sshann "Do you want color"; then
+  ok "ssh -tt reached the login: Ann Able gave her password and tied her key"
+else
+  bad "the ssh call to the login"
+fi
+tmux_ kill-window -t try:sshann
+sleep 1
+[ "$(mode "$game/ssh_keys.txt")" = "600 flanbash:flanbash" ] && ok "ssh_keys.txt is $(mode "$game/ssh_keys.txt")" ||
+  bad "ssh_keys.txt is $(mode "$game/ssh_keys.txt")"
+open sshkey "$ssh_call"
+if names sshkey ann able && sees sshkey "Do you want color" && ! screen sshkey | grep -q "Password for"; then
+  ok "the next ssh call by that key came in as Ann Able without the password"
+else
+  bad "the call by the tied key"; show sshkey
+fi
+tmux_ kill-window -t try:sshkey
+out=$(ssh -F /dev/null -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o IdentitiesOnly=yes -i "$work/caller" \
+  -o LogLevel=ERROR -p 2222 flanbash@127.0.0.1 id 2>&1) && bad "a command on the ssh line ran: $out" ||
+  ok "a command on the ssh line was refused: $(echo "$out" | tr -d '\r' | head -1)"
+kill "$listener"
+listener=""
+systemctl disable flanbash-ssh.service 2>&1 | sed 's/^/    | /'
 # --- 3b. the boards' rlogin server -------------------------------------------
 # A board added as the sysop adds one, its secret read from flaninst's
 # words; the socket turned on, one board's caller from each loopback
@@ -335,12 +391,13 @@ sed -n 12p /etc/flanbash/port/DORINFO1.DEF | grep -q '^45' && ok "the sysop's po
 
 # --- 4. the units ------------------------------------------------------------
 said=$(systemd-analyze verify /lib/systemd/system/flanbash.socket /lib/systemd/system/flanbash@.service \
-  /lib/systemd/system/flanbash-rlogin.socket /lib/systemd/system/flanbash-rlogin@.service 2>&1) &&
+  /lib/systemd/system/flanbash-rlogin.socket /lib/systemd/system/flanbash-rlogin@.service \
+  /lib/systemd/system/flanbash-ssh.service 2>&1) &&
   [ -z "$said" ] && ok "systemd-analyze verify: nothing to say" || { bad "systemd-analyze verify"; echo "$said"; }
-exposure=$(systemd-analyze security --offline=yes flanbash@.service 2>/dev/null | tail -1)
-say "    systemd-analyze security: ${exposure#→ }"
-exposure=$(systemd-analyze security --offline=yes flanbash-rlogin@.service 2>/dev/null | tail -1)
-say "    systemd-analyze security of flanbash-rlogin@.service: ${exposure#→ }"
+for unit in flanbash@.service flanbash-rlogin@.service flanbash-ssh.service; do
+  exposure=$(systemd-analyze security --offline=yes $unit 2>/dev/null | tail -1)
+  say "    systemd-analyze security of $unit: ${exposure#→ }"
+done
 
 # --- 5. remove, then purge -------------------------------------------------
 say "5. dpkg -r flanbash"
@@ -348,6 +405,8 @@ dpkg -r flanbash 2>&1 | sed 's/^/    | /'
 [ ! -e /usr/games/flanbash ] && [ ! -e /lib/systemd/system/flanbash.socket ] &&
   [ ! -e /lib/systemd/system/flanbash-rlogin.socket ] && ok "programs and units gone" ||
   bad "programs or units left"
+account=$(getent passwd flanbash)
+[ "${account##*:}" = /usr/sbin/nologin ] && ok "the port's user's shell is nologin again" || bad "the port's user's shell is ${account##*:}"
 [ -f "$game/players.txt" ] && [ -f "$game/flan.cfg" ] && ok "the game directory kept whole: $(ls -A "$game" | wc -l) files" ||
   bad "the game directory was not kept"
 say "   dpkg --purge flanbash"
@@ -357,6 +416,7 @@ for f in flan.cfg kolor.txt hiscores.txt players.txt passwords.txt; do
   [ -f "$game/$f" ] && ok "the played game's $f kept" || bad "the played game's $f went"
 done
 say "    the game's files left: $(ls -A "$game" | tr '\n' ' ')"
+[ ! -e /var/lib/flanbash/ssh ] && ok "the SSH port's host keys went with the purge" || bad "the host keys were left"
 
 # --- the machine as it was ---------------------------------------------------
 userdel flantest

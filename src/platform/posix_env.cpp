@@ -23,6 +23,7 @@
 #include "platform/poll_set.h"
 #include "platform/posix_signals.h"
 #include "platform/posix_socket.h"
+#include "platform/posix_ssh.h"
 #include "platform/posix_termios.h"
 
 namespace flan {
@@ -333,7 +334,8 @@ std::optional<std::string> PosixEnv::CallerAddress() {
     if (!digits.empty()) text += " port " + digits;
     return text;
   }
-  return std::nullopt;
+  // The game's sshd: the door's line is the session's terminal.
+  return SshCallerAddress();
 }
 
 bool PosixEnv::HangupSignalled() {

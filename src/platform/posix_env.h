@@ -92,6 +92,8 @@ class PosixEnv : public Env {
   // socket unit's, inetd's or socat's connection), else what the service
   // manager or socat names it in the environment.
   std::optional<std::string> CallerAddress() override;
+  // The key sshd's ExposeAuthInfo file names (posix_ssh.cpp).
+  std::optional<std::string> CallerKey() override;
   // The work's process (posix_aside.h), its standard error the log when
   // LogToSystem would write there, else /dev/null.
   std::unique_ptr<AsideWork> PrepareAside(const std::vector<std::string>& words) override;
