@@ -295,9 +295,14 @@ void PosixEnv::LogToSystem(std::string_view line, LogPriority priority) {
       if (n == static_cast<ssize_t>(text.size())) return;
     }
   }
-  if (note) return;
+  if (note && !streams_.log_calls) return;
+  const int level = note ? LOG_INFO : priority == LogPriority::kRefusal ? LOG_WARNING : LOG_ERR;
+  if (streams_.system_log) {
+    streams_.system_log(level, line);
+    return;
+  }
   openlog("flanbash", LOG_PID, LOG_USER);
-  syslog(priority == LogPriority::kRefusal ? LOG_WARNING : LOG_ERR, "%.*s", static_cast<int>(line.size()), line.data());
+  syslog(level, "%.*s", static_cast<int>(line.size()), line.data());
   closelog();
 }
 
