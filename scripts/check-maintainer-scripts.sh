@@ -15,7 +15,9 @@
 #                   install made, and the directory
 #   reinstall       an install after a purge that kept the game writes the
 #                   missing kolor.txt and hiscores.txt, not flan.cfg
-#   units           an enabled flanbash.socket loses its link at the purge
+#   units           an enabled flanbash.socket and flanbash-web.service lose
+#                   their links at the purge; an upgrade keeps the web
+#                   unit off, or on, as the sysop left it
 # Prints what is wrong and exits 1 when the case fails; cases that need
 # root say so and pass when not run as root.
 set -e
@@ -54,6 +56,7 @@ Accept=yes
 WantedBy=sockets.target
 EOF
 : >"$root/lib/systemd/system/flanbash@.service"
+printf '[Service]\nExecStart=/bin/true\n\n[Install]\nWantedBy=multi-user.target\n' >"$root/lib/systemd/system/flanbash-web.service"
 printf '[Timer]\nOnCalendar=*-*-* 04:00:00\n\n[Install]\nWantedBy=timers.target\n' >"$root/lib/systemd/system/flanbash-daily.timer"
 
 # Stand-ins: the group and the user exist; the directory's override is
@@ -175,16 +178,26 @@ case "$case" in
     if [ -L "$timer" ]; then fail "an upgrade turned the sysop's disabled nightly care on again"; fi
     # ... and so does the sysop's "systemctl enable" again.
     ln -s /lib/systemd/system/flanbash-daily.timer "$timer"
+    web="$root/etc/systemd/system/multi-user.target.wants/flanbash-web.service"
+    if [ -L "$web" ]; then fail "the install turned the browser's unit on"; fi
+    # The sysop's "systemctl enable flanbash-web.service", which an upgrade keeps.
+    mkdir -p "$root/etc/systemd/system/multi-user.target.wants"
+    ln -s /lib/systemd/system/flanbash-web.service "$web"
+    run postinst configure 1.0 || fail "the upgrade failed"
+    [ -L "$web" ] || fail "an upgrade turned the sysop's browser unit off"
     # The sysop's "systemctl enable flanbash.socket".
     mkdir -p "$root/etc/systemd/system/sockets.target.wants"
     ln -s /lib/systemd/system/flanbash.socket "$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
     run prerm remove
-    rm -f "$root/lib/systemd/system/flanbash.socket" "$root/lib/systemd/system/flanbash@.service"
+    rm -f "$root/lib/systemd/system/flanbash.socket" "$root/lib/systemd/system/flanbash@.service" \
+      "$root/lib/systemd/system/flanbash-web.service"
     run postrm remove
     run postrm purge >/dev/null
     link="$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
     if [ -L "$link" ]; then fail "the purge left the enabled socket's link $(readlink "$link")"; fi
     if [ -L "$root/etc/systemd/system/flanbash.socket" ]; then fail "the purge left the socket masked"; fi
+    if [ -L "$web" ]; then fail "the purge left the browser unit's link $(readlink "$web")"; fi
+    if [ -L "$root/etc/systemd/system/flanbash-web.service" ]; then fail "the purge left the browser unit masked"; fi
     if [ -L "$timer" ]; then fail "the purge left the nightly care's link"; fi
     if [ -L "$root/etc/systemd/system/flanbash-daily.timer" ]; then fail "the purge left the timer masked"; fi
     ;;

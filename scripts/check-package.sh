@@ -17,8 +17,8 @@
 #     of the directory PROGRAMS (scripts/boards.sh hands over scripts that
 #     start them under qemu-user).
 # Prints one line per check and "N passed, N failed" at the end; exits 1
-# when a check failed. Installs lintian, binutils, systemd and
-# init-system-helpers when missing.
+# when a check failed. Installs lintian, binutils, systemd,
+# init-system-helpers and websocketd when missing.
 set -e
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -29,7 +29,7 @@ if [ ! -f "$deb" ]; then
   echo "usage: scripts/check-package.sh DEB [PROGRAMS]" >&2
   exit 2
 fi
-install_missing lintian binutils systemd init-system-helpers >/dev/null
+install_missing lintian binutils systemd init-system-helpers websocketd >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,10 +51,11 @@ check "fields of $(basename "$deb")" fields
 places() {
   dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./||; s|/$||' | grep -v '^$' | while read -r path; do
     case "$path" in
-      etc | etc/flanbash | etc/flanbash/port | etc/flanbash/port/DORINFO1.DEF) ;;
+      etc | etc/flanbash | etc/flanbash/port | etc/flanbash/port/DORINFO1.DEF | etc/flanbash/web.conf) ;;
       lib | lib/systemd | lib/systemd/system | lib/systemd/system/flanbash.socket) ;;
       lib/systemd/system/flanbash@.service | lib/systemd/system/flanbash-daily.timer) ;;
-      lib/systemd/system/flanbash-daily.service) ;;
+      lib/systemd/system/flanbash-daily.service | lib/systemd/system/flanbash-web.service) ;;
+      usr/share/games | usr/share/games/flanbash | usr/share/games/flanbash/web | usr/share/games/flanbash/web/*) ;;
       usr | usr/games | usr/games/flanbash | usr/games/flaninst) ;;
       usr/share | usr/share/doc | usr/share/doc/flanbash | usr/share/doc/flanbash/*) ;;
       usr/share/man | usr/share/man/man6 | usr/share/man/man6/flanbash.6.gz | usr/share/man/man6/flaninst.6.gz) ;;
@@ -67,7 +68,8 @@ places() {
     lib/systemd/system/flanbash@.service lib/systemd/system/flanbash-daily.timer \
     lib/systemd/system/flanbash-daily.service etc/flanbash/port/DORINFO1.DEF usr/share/doc/flanbash/copyright \
     usr/share/doc/flanbash/changelog.gz usr/share/doc/flanbash/sysop-setup.md usr/share/doc/flanbash/README.md \
-    usr/share/doc/flanbash/examples/demo/flan.cfg; do
+    usr/share/doc/flanbash/examples/demo/flan.cfg lib/systemd/system/flanbash-web.service etc/flanbash/web.conf \
+    usr/share/games/flanbash/web/index.html usr/share/games/flanbash/web/xterm/xterm.js; do
     [ -e "$tree/$path" ] || { echo "missing: $path"; return 1; }
   done
   [ -z "$(ls -A "$tree/var/games/flanbash")" ] || { echo "the game directory is not empty in the package"; return 1; }
@@ -104,6 +106,8 @@ units() {
   mkdir -p "$root/lib/systemd/system"
   cp -r "$tree/." "$root/"
   cp -rn /lib/systemd/system/. "$root/lib/systemd/system/"
+  # The browser's unit starts the websocketd the package recommends.
+  install -D -m 0755 /usr/bin/websocketd "$root/usr/bin/websocketd"
   for line in Persistent=yes RandomizedDelaySec=1h; do
     grep -qx "$line" "$tree/lib/systemd/system/flanbash-daily.timer" || { echo "the timer lacks $line"; return 1; }
   done
@@ -112,10 +116,33 @@ units() {
   done
   said=$(systemd-analyze verify --man=no --root="$root" /lib/systemd/system/flanbash.socket \
     /lib/systemd/system/flanbash@.service /lib/systemd/system/flanbash-daily.timer \
-    /lib/systemd/system/flanbash-daily.service 2>&1) || { echo "$said"; return 1; }
+    /lib/systemd/system/flanbash-daily.service /lib/systemd/system/flanbash-web.service 2>&1) || { echo "$said"; return 1; }
   [ -z "$said" ] || { echo "$said"; return 1; }
 }
 check "units: port 2323, Accept=yes, the port's user, umask, directory; the nightly care; systemd-analyze verify" units
+
+# The game in the browser: its unit runs the port's door as the telnet
+# port's calls run, on the package's page, off until the sysop turns it on
+# (no [Install] link in the package); the page is the tree's.
+web_unit() {
+  unit="$tree/lib/systemd/system/flanbash-web.service"
+  for line in User=flanbash Group=flanbash UMask=0002 WorkingDirectory=/var/games/flanbash LimitCORE=0 \
+    NoNewPrivileges=yes ProtectSystem=strict ReadWritePaths=/var/games/flanbash EnvironmentFile=-/etc/flanbash/web.conf; do
+    grep -qx "$line" "$unit" || { echo "flanbash-web.service lacks $line"; return 1; }
+  done
+  start=$(sed -n 's/^ExecStart=//p' "$unit")
+  for word in /usr/bin/websocketd --port=8023 --binary --staticdir=/usr/share/games/flanbash/web \
+    '$FLANBASH_WEB_TLS' "/usr/games/flanbash -D /etc/flanbash/port/DORINFO1.DEF --charset=utf-8"; do
+    case "$start" in *"$word"*) ;; *) echo "its ExecStart lacks $word"; return 1 ;; esac
+  done
+  for file in index.html flanbash.js flanbash.css xterm/xterm.js xterm/xterm.css xterm/LICENSE xterm/VERSION; do
+    cmp "$tree/usr/share/games/flanbash/web/$file" "web/$file" || return 1
+  done
+  if find "$tree/etc/systemd" -name 'flanbash-web*' 2>/dev/null | grep -q .; then echo "the package turns it on"; return 1; fi
+  grep -q 'xterm.js authors' "$tree/usr/share/doc/flanbash/copyright" || { echo "copyright lacks xterm.js"; return 1; }
+  dpkg-deb -f "$deb" Recommends | grep -q websocketd || { echo "the package does not recommend websocketd"; return 1; }
+}
+check "the browser's unit, page and licence" web_unit
 
 # The nightly care's service run as the unit runs it: its ExecStart lines in
 # turn, by a shell as systemd splits them, in a game directory of its own
@@ -167,6 +194,7 @@ check "the nightly care's service, run as the unit runs it" daily
 
 scripts_and_conffile() {
   grep -qx /etc/flanbash/port/DORINFO1.DEF "$work/DEBIAN/conffiles" || { echo "the port's drop file is no conffile"; return 1; }
+  grep -qx /etc/flanbash/web.conf "$work/DEBIAN/conffiles" || { echo "the browser's settings are no conffile"; return 1; }
   cmp "$tree/etc/flanbash/port/DORINFO1.DEF" packaging/port/DORINFO1.DEF
   for script in postinst prerm postrm; do
     [ -x "$work/DEBIAN/$script" ] || { echo "$script is missing"; return 1; }

@@ -91,6 +91,13 @@ install -D -m 0644 packaging/flanbash@.service "$stage/lib/systemd/system/flanba
 install -D -m 0644 packaging/flanbash-daily.timer "$stage/lib/systemd/system/flanbash-daily.timer"
 install -D -m 0644 packaging/flanbash-daily.service "$stage/lib/systemd/system/flanbash-daily.service"
 install -D -m 0644 packaging/port/DORINFO1.DEF "$stage/etc/flanbash/port/DORINFO1.DEF"
+# The game in the browser: its unit, its settings and the page.
+install -D -m 0644 packaging/flanbash-web.service "$stage/lib/systemd/system/flanbash-web.service"
+install -D -m 0644 packaging/web.conf "$stage/etc/flanbash/web.conf"
+web="$stage/usr/share/games/flanbash/web"
+for file in index.html flanbash.js flanbash.css xterm/xterm.js xterm/xterm.css xterm/LICENSE xterm/VERSION; do
+  install -D -m 0644 "web/$file" "$web/$file"
+done
 install -D -m 0644 packaging/lintian-overrides "$stage/usr/share/lintian/overrides/flanbash"
 # The game directory; its group and mode come from dpkg-statoverride.
 install -d -m 0755 "$stage/var/games/flanbash"
@@ -103,7 +110,7 @@ mkdir -p "$stage/DEBIAN"
 for script in postinst prerm postrm; do
   install -m 0755 "packaging/$script" "$stage/DEBIAN/$script"
 done
-echo /etc/flanbash/port/DORINFO1.DEF >"$stage/DEBIAN/conffiles"
+printf '%s\n' /etc/flanbash/port/DORINFO1.DEF /etc/flanbash/web.conf >"$stage/DEBIAN/conffiles"
 size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" -e "s/@BUILT_USING@/$built_using/" \
   packaging/control.in >"$stage/DEBIAN/control"

@@ -11,13 +11,18 @@
 #      connection, as Accept=yes): two real telnet clients at once choose
 #      their passwords and play as two players, a wrong password three times
 #      ends a call, the LOCAL player's name is refused on the port;
+#      Then the browser's unit: systemctl enable makes its link, its
+#      ExecStart (websocketd) runs as the unit's user in the game directory,
+#      the page comes over HTTP on port 8023 and a WebSocket reaches the
+#      door's login; systemctl disable removes the link;
 #   then the same package again over itself, as an upgrade: the game and
 #   the sysop's port drop file stay as they were;
 #   4. systemd-analyze verify of the installed units;
 #   5. dpkg -r, then dpkg --purge, and what each left.
 # At the end it removes the test user, the package's user and group and what
 # the purge left, so that the machine is as it was. It stops at once if
-# flanbash is installed already. Installs systemd, telnet and tmux.
+# flanbash is installed already. Installs systemd, telnet, tmux, websocketd,
+# curl and python3.
 set -e
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -30,7 +35,7 @@ if dpkg -s flanbash >/dev/null 2>&1 && [ "$(dpkg-query -W -f='${db:Status-Status
   echo "try-install.sh: flanbash is installed here already; it is for a machine without it" >&2
   exit 2
 fi
-install_missing systemd telnet tmux adduser >/dev/null
+install_missing systemd telnet tmux adduser websocketd curl python3 >/dev/null
 deb=${1:-$(scripts/package.sh amd64)}
 
 game=/var/games/flanbash
@@ -183,6 +188,50 @@ grep -q 'custard\|meringue' "$work/port.log" && bad "a password in the doors' st
 kill "$listener"
 listener=""
 
+# --- the browser's unit ------------------------------------------------------
+web_unit=/lib/systemd/system/flanbash-web.service
+web_link=/etc/systemd/system/multi-user.target.wants/flanbash-web.service
+[ ! -e "$web_link" ] && ok "the browser's unit is off after the install" || bad "the install turned the browser's unit on"
+systemctl enable flanbash-web.service >/dev/null 2>&1 || true
+[ -L "$web_link" ] && ok "systemctl enable flanbash-web.service made its link" || bad "systemctl enable made no link"
+web_start=$(key "$web_unit" ExecStart)
+web_port=$(echo "$web_start" | sed -n 's/.*--port=\([0-9]*\).*/\1/p')
+say "    the browser's unit: $(echo "$web_start" | cut -c1-100)..."
+(cd "$(key "$web_unit" WorkingDirectory)" && exec setpriv --reuid="$(key "$web_unit" User)" --regid="$(key "$web_unit" Group)" \
+  --init-groups sh -c "umask $(key "$web_unit" UMask) && exec $web_start") >"$work/web.log" 2>&1 &
+listener=$!
+n=0
+until curl -s -o "$work/page.html" "http://127.0.0.1:$web_port/" || [ "$n" -gt 50 ]; do n=$((n + 1)); sleep 0.1; done
+cmp -s "$work/page.html" /usr/share/games/flanbash/web/index.html && ok "the page came over HTTP on port $web_port" ||
+  bad "the page on port $web_port"
+curl -s "http://127.0.0.1:$web_port/xterm/xterm.js" | cmp -s - /usr/share/games/flanbash/web/xterm/xterm.js &&
+  ok "and xterm.js ($(head -1 /usr/share/games/flanbash/web/xterm/VERSION))" || bad "xterm.js over HTTP"
+# A WebSocket as the page opens it: the door asks the caller's name.
+if /usr/bin/python3 - "$web_port" <<'PY'
+import base64, os, socket, sys
+port = int(sys.argv[1])
+s = socket.create_connection(("127.0.0.1", port), timeout=10)
+s.sendall(("GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\nOrigin: http://127.0.0.1:%d\r\n\r\n"
+           % (port, base64.b64encode(os.urandom(16)).decode(), port)).encode())
+seen = b""
+while b"First name" not in seen:
+    chunk = s.recv(65536)
+    if not chunk:
+        sys.exit(1)
+    seen += chunk
+PY
+then
+  ok "a WebSocket on port $web_port reached the door's login"
+else
+  bad "no door's login over the WebSocket"
+  sed 's/^/    | /' "$work/web.log"
+fi
+kill "$listener"
+listener=""
+systemctl disable flanbash-web.service >/dev/null 2>&1 || true
+[ ! -e "$web_link" ] && ok "systemctl disable flanbash-web.service removed its link" || bad "the link stayed"
+
 # --- an upgrade (the same package again: dpkg runs it as one) ----------------
 say "   the package installed again over itself, as an upgrade, with a port drop file the sysop changed"
 sed -i '12s/^60/45/' /etc/flanbash/port/DORINFO1.DEF
@@ -194,15 +243,19 @@ sed -n 12p /etc/flanbash/port/DORINFO1.DEF | grep -q '^45' && ok "the sysop's po
   bad "the port drop file was replaced"
 
 # --- 4. the units ------------------------------------------------------------
-said=$(systemd-analyze verify /lib/systemd/system/flanbash.socket /lib/systemd/system/flanbash@.service 2>&1) &&
+said=$(systemd-analyze verify /lib/systemd/system/flanbash.socket /lib/systemd/system/flanbash@.service \
+  /lib/systemd/system/flanbash-web.service 2>&1) &&
   [ -z "$said" ] && ok "systemd-analyze verify: nothing to say" || { bad "systemd-analyze verify"; echo "$said"; }
 exposure=$(systemd-analyze security --offline=yes flanbash@.service 2>/dev/null | tail -1)
 say "    systemd-analyze security: ${exposure#→ }"
+exposure=$(systemd-analyze security --offline=yes flanbash-web.service 2>/dev/null | tail -1)
+say "    systemd-analyze security of the browser's unit: ${exposure#→ }"
 
 # --- 5. remove, then purge -------------------------------------------------
 say "5. dpkg -r flanbash"
 dpkg -r flanbash 2>&1 | sed 's/^/    | /'
-[ ! -e /usr/games/flanbash ] && [ ! -e /lib/systemd/system/flanbash.socket ] && ok "programs and units gone" ||
+[ ! -e /usr/games/flanbash ] && [ ! -e /lib/systemd/system/flanbash.socket ] && [ ! -e "$web_unit" ] &&
+  [ ! -e /usr/share/games/flanbash ] && ok "programs, units and the page gone" ||
   bad "programs or units left"
 [ -f "$game/players.txt" ] && [ -f "$game/flan.cfg" ] && ok "the game directory kept whole: $(ls -A "$game" | wc -l) files" ||
   bad "the game directory was not kept"
