@@ -27,6 +27,7 @@ Prints "ok: ..." or "FAILED: ..." per check and "N passed, N failed"; exits
 
 import argparse
 import base64
+import fcntl
 import json
 import os
 import re
@@ -202,10 +203,17 @@ class Browser:
                    "--no-first-run", "--no-default-browser-check", "--disable-extensions",
                    "--ignore-certificate-errors", "--user-data-dir=" + self.profile, "--window-size=880,780",
                    "about:blank"]
-        # The pipe's ends become descriptors 3 (commands) and 4 (answers).
-        shell = 'exec "$@" 3<&%d 4>&%d %d<&- %d>&-' % (to_chrome_r, from_chrome_w, to_chrome_r, from_chrome_w)
-        self.proc = subprocess.Popen(["sh", "-c", shell, "sh"] + command, pass_fds=(to_chrome_r, from_chrome_w),
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The pipe's ends become descriptors 3 (commands) and 4 (answers),
+        # each first moved above them so that neither lands on the other.
+        def pipe_ends():
+            high = [fcntl.fcntl(fd, fcntl.F_DUPFD, 10) for fd in (to_chrome_r, from_chrome_w)]
+            os.dup2(high[0], 3)
+            os.dup2(high[1], 4)
+
+        self.log_path = os.path.join(self.profile, "chromium.log")
+        with open(self.log_path, "wb") as log:
+            self.proc = subprocess.Popen(command, pass_fds=(3, 4), preexec_fn=pipe_ends, stdin=subprocess.DEVNULL,
+                                         stdout=log, stderr=log)
         os.close(to_chrome_r)
         os.close(from_chrome_w)
         self.pending = b""
