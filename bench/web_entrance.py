@@ -172,7 +172,7 @@ def main():
     if not web.chromium_path():
         print("needs chromium")
         return 2
-    args = argparse.Namespace(flanbash=os.path.join(opts.build, "flanbash"), flaninst=os.path.join(opts.build, "flaninst"),
+    args = argparse.Namespace(flanbash=os.path.join(opts.build, "flanbash"), flaninst=os.path.join(top, "build", "flaninst"),
                               top=top)
     with tempfile.TemporaryDirectory(prefix="flan-web-bench-") as work:
         os.chmod(work, 0o755)
