@@ -53,14 +53,6 @@ def pss_kib(pid):
     return 0
 
 
-def descendants(pid):
-    out = []
-    for child in web.children(pid):
-        out.append(child)
-        out += descendants(child)
-    return out
-
-
 def comm(pid):
     try:
         with open("/proc/%d/comm" % pid) as f:
@@ -245,7 +237,7 @@ def main():
             time.sleep(0.5)
             doors, helpers = [], []
             for pid in bridge.doors():
-                for p in [pid] + descendants(pid):
+                for p in [pid] + web.descendants(pid):
                     (doors if comm(p) == "flanbash" else helpers).append(pss_kib(p))
             grown = web.rss_kib(bridge.proc.pid) - base
             for s in socks:
@@ -256,7 +248,7 @@ def main():
                 s.read_until(FIRST)
                 tsocks.append(s)
             time.sleep(0.5)
-            tdoors = [pss_kib(p) for p in descendants(port.proc.pid) if comm(p) == "flanbash"]
+            tdoors = [pss_kib(p) for p in web.descendants(port.proc.pid) if comm(p) == "flanbash"]
             for s in tsocks:
                 s.close()
             k = opts.calls

@@ -30,6 +30,10 @@
   });
   terminal.open(document.getElementById("terminal"));
 
+  // Where the caller is: the board's own address, as the browser has it.
+  document.getElementById("where").textContent =
+    "You are calling Flanbash, the pie-throwing door game, at " + location.host + ", from your browser.";
+
   const status = document.getElementById("status");
   const again = document.getElementById("again");
   const encoder = new TextEncoder();
@@ -49,7 +53,9 @@
     const ws = new WebSocket(scheme + "//" + location.host + "/");
     ws.binaryType = "arraybuffer";
     socket = ws;
+    let opened = false;
     ws.onopen = function () {
+      opened = true;
       say("Connected. The game's screen takes your keys.", false);
       terminal.focus();
     };
@@ -60,7 +66,9 @@
       if (socket !== ws) return;
       socket = null;
       terminal.options.disableStdin = true;
-      say("The call has ended. Press the button to call again.", true);
+      // A board with every line busy (or gone) refuses the socket itself.
+      say(opened ? "The call has ended. Press the button to call again."
+                 : "The board did not take the call: every line may be busy. Try again in a while.", true);
       again.hidden = false;
     };
   }

@@ -16,6 +16,8 @@ Cases:
              the call told, and a new call only when asked
   hangup     a page closed mid-call ends the call as a hang-up does, and
              the door knew the caller's address
+  full       a page that finds every line busy says so; its button calls
+             again
   tls        the page and a call over https and wss with a self-signed pair
   bad-input  a message of hundreds of megabytes, a flood of frames,
              handshakes that never finish, connections held open without a
@@ -93,6 +95,13 @@ def unit_settings(path):
             name, value = line.split("=", 1)
             keys[name] = value
     return keys
+
+
+def descendants(pid):
+    out = []
+    for child in children(pid):
+        out += [child] + descendants(child)
+    return out
 
 
 def rss_kib(pid):
@@ -470,18 +479,21 @@ def case_call(args, work):
             return
         ok("page load to the first question: %.2f s" % (time.monotonic() - start))
         check(browser.status().startswith("Connected"), "the page says it is connected", browser.status())
+        where = browser.evaluate("document.getElementById('where').textContent")
+        check("127.0.0.1:%d" % bridge.port in where, "the page says where the caller is", where)
         screen = browser.screen()
         check(screen["cols"] == 80 and screen["lines"] == 25, "the terminal is 80 x 25")
 
         # Each key goes out as the bytes the door's decoder takes for it.
         sent_before = len(browser.frames("Sent"))
-        for key in ("Up", "Down", "Right", "Left", "Home", "End", "F1", "F2", "F4", "F5", "F12", "Escape"):
+        # F10, the sysop's key at the console, is only a key from a caller.
+        names = ("Up", "Down", "Right", "Left", "Home", "End", "F1", "F2", "F4", "F5", "F10", "F12", "Escape")
+        for key in names:
             browser.press(key)
-        until(lambda: len(browser.frames("Sent")) >= sent_before + 12, 5)
+        until(lambda: len(browser.frames("Sent")) >= sent_before + len(names), 5)
         sent = browser.frames("Sent")[sent_before:]
-        names = ("Up", "Down", "Right", "Left", "Home", "End", "F1", "F2", "F4", "F5", "F12", "Escape")
         wrong = [(k, s) for k, s in zip(names, sent) if s not in KEY_BYTES[k]]
-        check(len(sent) == 12 and not wrong, "arrows, Home, End, F-keys and Esc go out as a terminal sends them",
+        check(len(sent) == len(names) and not wrong, "arrows, Home, End, F-keys and Esc go out as a terminal sends them",
               "sent %r; wrong %r" % (sent, wrong))
         # Backspace and Enter, in the name itself, once the door has taken
         # the Esc alone (a letter right after it would make one key of the two).
@@ -491,7 +503,7 @@ def case_call(args, work):
         sent_mark = len(browser.frames("Sent"))
         browser.press("Enter")
         until(lambda: len(browser.frames("Sent")) > sent_mark, 5)
-        tail = b"".join(browser.frames("Sent")[sent_before + 12:])
+        tail = b"".join(browser.frames("Sent")[sent_before + len(names):])
         check(tail == b"annx\x7f\r", "letters, Backspace and Enter go out as DEL and CR", repr(tail))
         missing = answer_all(browser, [("Now type your last name", "able"), ("Do I have it right", "y"),
                                        ("Password (6 characters or more)", "custard-1"),
@@ -526,6 +538,10 @@ def case_call(args, work):
               "\n".join(differ[:12]) + ("\n... %d cells differ" % len(differ) if len(differ) > 12 else ""))
         check(art_cells > 200, "the title's art is drawn in the PC's block characters (%d cells)" % art_cells)
         check(received_mark > 0 and b"\xe2\x96" in received, "the door sent its art as UTF-8")
+        outside = browser.evaluate("[document.title, document.querySelector('header').innerText,"
+                                   " document.getElementById('status').innerText].join('|')")
+        check("Instructions" not in outside and "Ann Able" not in outside and outside.startswith("Flanbash: a call"),
+              "nothing of the game's text outside the terminal", outside)
         shot = os.path.join(args.out, "web-title.png")
         browser.screenshot(shot)
         ok("screenshot of the title: " + shot)
@@ -573,6 +589,31 @@ def case_hangup(args, work):
         check(re.search(r"call of .* from 127\.0\.0\.1 port \d+: ", bridge.calls()),
               "the door knew the caller's address", bridge.calls())
     finally:
+        browser.quit()
+        bridge.stop()
+
+
+def case_full(args, work):
+    bridge = Bridge(args, work)
+    browser = Browser(work)
+    held = []
+    try:
+        most = int(re.search(r"--maxforks=(\d+)", " ".join(bridge.command)).group(1))
+        for _ in range(most):
+            held.append(upgrade(bridge.port))
+        check(until(lambda: len(bridge.doors()) == most, 10), "%d calls at once fill the board" % most)
+        browser.open_page(bridge.url())
+        told = until(lambda: "did not take the call" in (browser.status() or ""), 15, 0.1)
+        check(told, "the page tells the caller the board did not take the call", browser.status())
+        check(len(bridge.doors()) == most, "and no door more was started")
+        held.pop().close()
+        until(lambda: len(bridge.doors()) < most, 10)
+        browser.evaluate("document.getElementById('again').click()")
+        check(browser.sees("Please type your First name"), "once a line is free the button's call gets through",
+              browser.screen_text())
+    finally:
+        for s in held:
+            s.close()
         browser.quit()
         bridge.stop()
 
@@ -654,25 +695,34 @@ def case_bad_input(args, work):
         # A flood of small frames: websocketd writes each to the door's
         # standard input and reads no more while the door has not taken it.
         flood = upgrade(bridge.port)
+        check(wait_door_asks(bridge, flood), "a flooder's door asks the name")
         flood.setblocking(False)
         burst = frame(b"a" * 100) * 2000
-        sent, start, peak = 0, time.monotonic(), 0
+        pending, sent, start, peak, closed = b"", 0, time.monotonic(), 0, False
         while time.monotonic() - start < 5:
+            if not pending:
+                pending = burst
             try:
-                sent += flood.send(burst)
+                n = flood.send(pending)
+                sent += n
+                pending = pending[n:]
             except BlockingIOError:
-                time.sleep(0.005)
+                time.sleep(0.002)
             except OSError:
+                closed = True
                 break
             try:
                 while flood.recv(65536):
                     pass
             except (BlockingIOError, OSError):
                 pass
-            peak = max(peak, rss_kib(bridge.proc.pid), *[rss_kib(p) for p in bridge.doors()] or [0])
-        flood.close()
+            peak = max(peak, rss_kib(bridge.proc.pid), *[rss_kib(p) for p in descendants(bridge.proc.pid)] or [0])
         check(peak < 64 * 1024, "a flood of %.0f MB of frames: websocketd and the doors stay under 64 MiB (peak %d KiB)"
               % (sent / 1e6, peak))
+        check(not closed and len(bridge.doors()) == 2, "the flooder's call and the other caller's go on",
+              bridge.calls())
+        flood.close()
+        check(until(lambda: len(bridge.doors()) == 1, 10), "the flooder's door ends with its page")
 
         # Handshakes that never finish and connections held open without a
         # call: websocketd sets them no time limit, so the unit's bound on
@@ -741,7 +791,8 @@ def try_get(bridge):
         return None
 
 
-CASES = {"page": case_page, "call": case_call, "hangup": case_hangup, "tls": case_tls, "bad-input": case_bad_input}
+CASES = {"page": case_page, "call": case_call, "hangup": case_hangup, "full": case_full, "tls": case_tls,
+         "bad-input": case_bad_input}
 
 
 def main():
@@ -753,6 +804,7 @@ def main():
     parser.add_argument("--top", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
+    args.top = os.path.abspath(args.top)
     programs = os.environ.get("FLAN_TEST_PROGRAMS")
     if programs:
         args.flanbash, args.flaninst = os.path.join(programs, "flanbash"), os.path.join(programs, "flaninst")
