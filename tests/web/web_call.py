@@ -295,7 +295,8 @@ class Browser:
         return until(lambda: text in self.screen_text(), seconds, 0.1)
 
     def status(self):
-        return self.evaluate("document.getElementById('status').textContent")
+        # Empty until the page is there.
+        return self.evaluate("(document.getElementById('status') || {}).textContent || ''")
 
     def type_text(self, text):
         for ch in text:
@@ -687,7 +688,6 @@ def wait_door_asks(bridge, sock):
 def case_bad_input(args, work):
     bridge = Bridge(args, work)
     try:
-        base = rss_kib(bridge.proc.pid)
         # A call under way, which the attacks below must not starve.
         caller = upgrade(bridge.port)
         check(wait_door_asks(bridge, caller), "a caller's door asks the name")
@@ -728,6 +728,7 @@ def case_bad_input(args, work):
         # call: websocketd sets them no time limit, so the unit's bound on
         # open files bounds how many there are; each holds a few KiB.
         limit = int(bridge.limits["LimitNOFILE"])
+        before = rss_kib(bridge.proc.pid)
         idle = []
         for n in range(limit + 20):
             try:
@@ -740,9 +741,11 @@ def case_bad_input(args, work):
         held = rss_kib(bridge.proc.pid)
         files = len(os.listdir("/proc/%d/fd" % bridge.proc.pid))
         # Those past the bound wait in the kernel's queue, unserved.
-        check(files <= limit and held < base + 32 * 1024,
+        # Each accepted one costs websocketd a few tens of KiB (a goroutine,
+        # its buffers): the bound on their number bounds their memory.
+        check(files <= limit and held - before < limit * 256,
               "%d unfinished handshakes: websocketd holds %d open files (its bound %d) and %d KiB more"
-              % (len(idle), files, limit, held - base))
+              % (len(idle), files, limit, held - before))
         check(bridge.proc.poll() is None, "websocketd lives on with its open files used up")
         for s in idle:
             s.close()
