@@ -15,9 +15,10 @@
 #                   install made, and the directory
 #   reinstall       an install after a purge that kept the game writes the
 #                   missing kolor.txt and hiscores.txt, not flan.cfg
-#   units           an enabled flanbash.socket and flanbash-web.service lose
-#                   their links at the purge; an upgrade keeps the web
-#                   unit off, or on, as the sysop left it
+#   units           an enabled flanbash.socket, flanbash-rlogin.socket and
+#                   flanbash-web.service lose their links at the purge; an
+#                   upgrade keeps the rlogin server and the web unit off, or
+#                   on, as the sysop left them
 # Prints what is wrong and exits 1 when the case fails; cases that need
 # root say so and pass when not run as root.
 set -e
@@ -56,6 +57,9 @@ Accept=yes
 WantedBy=sockets.target
 EOF
 : >"$root/lib/systemd/system/flanbash@.service"
+sed 's/^ListenStream=.*/ListenStream=127.0.0.1:513/' "$root/lib/systemd/system/flanbash.socket" \
+  >"$root/lib/systemd/system/flanbash-rlogin.socket"
+: >"$root/lib/systemd/system/flanbash-rlogin@.service"
 printf '[Service]\nExecStart=/bin/true\n\n[Install]\nWantedBy=multi-user.target\n' >"$root/lib/systemd/system/flanbash-web.service"
 printf '[Timer]\nOnCalendar=*-*-* 04:00:00\n\n[Install]\nWantedBy=timers.target\n' >"$root/lib/systemd/system/flanbash-daily.timer"
 
@@ -188,14 +192,23 @@ case "$case" in
     # The sysop's "systemctl enable flanbash.socket".
     mkdir -p "$root/etc/systemd/system/sockets.target.wants"
     ln -s /lib/systemd/system/flanbash.socket "$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
+    # ... and "systemctl enable flanbash-rlogin.socket", which an upgrade keeps.
+    ln -s /lib/systemd/system/flanbash-rlogin.socket \
+      "$root/etc/systemd/system/sockets.target.wants/flanbash-rlogin.socket"
+    run postinst configure 1.0 || fail "the upgrade failed"
+    [ -L "$root/etc/systemd/system/sockets.target.wants/flanbash-rlogin.socket" ] ||
+      fail "an upgrade turned the sysop's rlogin server off"
     run prerm remove
     rm -f "$root/lib/systemd/system/flanbash.socket" "$root/lib/systemd/system/flanbash@.service" \
+      "$root/lib/systemd/system/flanbash-rlogin.socket" "$root/lib/systemd/system/flanbash-rlogin@.service" \
       "$root/lib/systemd/system/flanbash-web.service"
     run postrm remove
     run postrm purge >/dev/null
-    link="$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
-    if [ -L "$link" ]; then fail "the purge left the enabled socket's link $(readlink "$link")"; fi
-    if [ -L "$root/etc/systemd/system/flanbash.socket" ]; then fail "the purge left the socket masked"; fi
+    for socket in flanbash.socket flanbash-rlogin.socket; do
+      link="$root/etc/systemd/system/sockets.target.wants/$socket"
+      if [ -L "$link" ]; then fail "the purge left the enabled socket's link $(readlink "$link")"; fi
+      if [ -L "$root/etc/systemd/system/$socket" ]; then fail "the purge left $socket masked"; fi
+    done
     if [ -L "$web" ]; then fail "the purge left the browser unit's link $(readlink "$web")"; fi
     if [ -L "$root/etc/systemd/system/flanbash-web.service" ]; then fail "the purge left the browser unit masked"; fi
     if [ -L "$timer" ]; then fail "the purge left the nightly care's link"; fi

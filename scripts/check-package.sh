@@ -5,14 +5,16 @@
 #   - its fields, and every file in Debian's places for a game;
 #   - its two programs: of the package's architecture, linked whole (no
 #     loader, no shared library), stripped;
-#   - its units (systemd-analyze verify, which must say nothing), conffile
+#   - its units (systemd-analyze verify, which must say nothing), the
+#     boards' rlogin server's beside the port's, with its examples, conffile
 #     and maintainer scripts, the manual pages naming the package's places;
 #   - its maintainer scripts played against a scratch game directory
 #     (scripts/check-maintainer-scripts.sh): a member's planted links at
 #     the first install, a purge of a played and of an unplayed game, a
 #     reinstall after a purge, the units' links at the purge;
 #   - lintian: no error or warning that the package does not override;
-#   - a LOCAL call, a telnet call and the port's callers (build/'s e2e_tests
+#   - a LOCAL call, a telnet call, the port's callers and a board's caller
+#     through an SSH tunnel (build/'s e2e_tests
 #     with FLAN_TEST_PROGRAMS), with the extracted programs, or with those
 #     of the directory PROGRAMS (scripts/boards.sh hands over scripts that
 #     start them under qemu-user).
@@ -55,6 +57,7 @@ places() {
       lib | lib/systemd | lib/systemd/system | lib/systemd/system/flanbash.socket) ;;
       lib/systemd/system/flanbash@.service | lib/systemd/system/flanbash-daily.timer) ;;
       lib/systemd/system/flanbash-daily.service | lib/systemd/system/flanbash-web.service) ;;
+      lib/systemd/system/flanbash-rlogin.socket | lib/systemd/system/flanbash-rlogin@.service) ;;
       usr/share/games | usr/share/games/flanbash | usr/share/games/flanbash/web | usr/share/games/flanbash/web/*) ;;
       usr | usr/games | usr/games/flanbash | usr/games/flaninst) ;;
       usr/share | usr/share/doc | usr/share/doc/flanbash | usr/share/doc/flanbash/*) ;;
@@ -68,8 +71,11 @@ places() {
     lib/systemd/system/flanbash@.service lib/systemd/system/flanbash-daily.timer \
     lib/systemd/system/flanbash-daily.service etc/flanbash/port/DORINFO1.DEF usr/share/doc/flanbash/copyright \
     usr/share/doc/flanbash/changelog.gz usr/share/doc/flanbash/sysop-setup.md usr/share/doc/flanbash/README.md \
-    usr/share/doc/flanbash/examples/demo/flan.cfg lib/systemd/system/flanbash-web.service etc/flanbash/web.conf \
-    usr/share/games/flanbash/web/index.html usr/share/games/flanbash/web/xterm/xterm.js; do
+    usr/share/doc/flanbash/examples/demo/flan.cfg lib/systemd/system/flanbash-rlogin.socket \
+    lib/systemd/system/flanbash-rlogin@.service usr/share/doc/flanbash/examples/flanbash-rlogin-lan.conf \
+    usr/share/doc/flanbash/examples/sshd-flanbash-boards.conf usr/share/doc/flanbash/examples/flanbash-tunnel.service \
+    lib/systemd/system/flanbash-web.service etc/flanbash/web.conf usr/share/games/flanbash/web/index.html \
+    usr/share/games/flanbash/web/xterm/xterm.js; do
     [ -e "$tree/$path" ] || { echo "missing: $path"; return 1; }
   done
   [ -z "$(ls -A "$tree/var/games/flanbash")" ] || { echo "the game directory is not empty in the package"; return 1; }
@@ -120,6 +126,52 @@ units() {
   [ -z "$said" ] || { echo "$said"; return 1; }
 }
 check "units: port 2323, Accept=yes, the port's user, umask, directory; the nightly care; systemd-analyze verify" units
+
+# The boards' rlogin server: loopback's port 513 only (a board from afar
+# comes through a tunnel), one door per connection with no limit per
+# address (every tunnel comes from 127.0.0.1), the service as hardened as
+# the port's; the example drop-in widens the socket and no more, and the
+# board's tunnel unit is one systemd takes.
+rlogin_units() {
+  socket="$tree/lib/systemd/system/flanbash-rlogin.socket"
+  service="$tree/lib/systemd/system/flanbash-rlogin@.service"
+  [ "$(sed -n 's/^ListenStream=//p' "$socket" | LC_ALL=C sort | tr '\n' ' ')" = "127.0.0.1:513 [::1]:513 " ] ||
+    { echo "flanbash-rlogin.socket listens on $(sed -n 's/^ListenStream=//p' "$socket" | tr '\n' ' ')"; return 1; }
+  grep -qx 'Accept=yes' "$socket" || { echo "flanbash-rlogin.socket: no Accept=yes"; return 1; }
+  if grep -q '^MaxConnectionsPerSource=' "$socket"; then echo "flanbash-rlogin.socket limits each address"; return 1; fi
+  grep -qx 'ExecStart=/usr/games/flanbash --rlogin' "$service" || { echo "flanbash-rlogin@.service runs no flanbash --rlogin"; return 1; }
+  # Every line of the port's service but its command and comments.
+  grep -v '^#\|^ExecStart=\|^Description=' "$tree/lib/systemd/system/flanbash@.service" | grep -v '^$' | while read -r line; do
+    grep -qxF -- "$line" "$service" || { echo "flanbash-rlogin@.service lacks $line"; exit 1; }
+  done || return 1
+  lan="$tree/usr/share/doc/flanbash/examples/flanbash-rlogin-lan.conf"
+  [ "$(grep -v '^#' "$lan" | grep -v '^$' | tr '\n' ' ')" = "[Socket] ListenStream=192.168.1.10:513 " ] ||
+    { echo "the LAN drop-in holds more than one address"; return 1; }
+  root="$work/rlogin-root"
+  mkdir -p "$root/lib/systemd/system" "$root/etc/systemd/system/flanbash-rlogin.socket.d"
+  cp -r "$tree/." "$root/"
+  cp -rn /lib/systemd/system/. "$root/lib/systemd/system/"
+  cp "$lan" "$root/etc/systemd/system/flanbash-rlogin.socket.d/lan.conf"
+  cp "$tree/usr/share/doc/flanbash/examples/flanbash-tunnel.service" "$root/etc/systemd/system/"
+  # The board's host has OpenSSH's client; this one need not.
+  mkdir -p "$root/usr/bin"
+  [ -e "$root/usr/bin/ssh" ] || { printf '#!/bin/sh\n' >"$root/usr/bin/ssh" && chmod 0755 "$root/usr/bin/ssh"; }
+  # A second game as the sysop's guide makes it: the two units copied with
+  # another port and another game directory.
+  sed 's/:513$/:1514/' "$socket" >"$root/etc/systemd/system/flanbash-second.socket"
+  sed 's|=/var/games/flanbash$|=/var/games/flanbash-second|' "$service" >"$root/etc/systemd/system/flanbash-second@.service"
+  [ "$(sed -n 's/^ListenStream=//p' "$root/etc/systemd/system/flanbash-second.socket" | tr '\n' ' ')" = "127.0.0.1:1514 [::1]:1514 " ] ||
+    { echo "the second game's socket is not on port 1514"; return 1; }
+  [ "$(grep -c '=/var/games/flanbash-second$' "$root/etc/systemd/system/flanbash-second@.service")" = 2 ] ||
+    { echo "the second game's service does not run in and write its own directory"; return 1; }
+  mkdir -p "$root/var/games/flanbash-second"
+  said=$(systemd-analyze verify --man=no --root="$root" /lib/systemd/system/flanbash-rlogin.socket \
+    /lib/systemd/system/flanbash-rlogin@.service /etc/systemd/system/flanbash-tunnel.service \
+    /etc/systemd/system/flanbash-second.socket /etc/systemd/system/flanbash-second@.service 2>&1) ||
+    { echo "$said"; return 1; }
+  [ -z "$said" ] || { echo "$said"; return 1; }
+}
+check "rlogin units: loopback port 513, Accept=yes, the port's hardening; the LAN drop-in, the tunnel unit, a second game's pair; systemd-analyze verify" rlogin_units
 
 # The game in the browser: its unit runs the port's door as the telnet
 # port's calls run, on the package's page, off until the sysop turns it on
@@ -210,7 +262,7 @@ done
 manuals() {
   page=$(zcat "$tree/usr/share/man/man6/flanbash.6.gz")
   for place in /usr/share/doc/flanbash/examples/demo /usr/share/doc/flanbash/steps.md /var/games/flanbash \
-    /etc/flanbash/port/DORINFO1.DEF flanbash.socket passwords.txt; do
+    /etc/flanbash/port/DORINFO1.DEF flanbash.socket passwords.txt rlogin.socket; do
     echo "$page" | grep -qF "$place" || { echo "flanbash(6) does not name $place"; return 1; }
   done
   if echo "$page" | grep -q /usr/local; then echo "flanbash(6) names /usr/local"; return 1; fi
@@ -233,7 +285,8 @@ SocketCall.RealTelnetClientOnTheStandardStreamsAnswersWithOneKey
 SocketCall.Door32SocketCallerPlaysThroughNegotiationAndTheBbsKeepsTheConnection
 DirectoryListing.CallFindsTheDropFileInAnyCaseAndItsSaveRemovesAKilledSavesLeftover
 PortCall.TwoCallersAtOnceAreTwoPlayersAndTheirPasswordsHoldAtTheNextCall
-PortCall.ThreeWrongPasswordsEndTheCallAndABbsCallersNameIsRefused"
+PortCall.ThreeWrongPasswordsEndTheCallAndABbsCallersNameIsRefused
+RloginTunnel.TheBoardsCallerPlaysThroughTheTunnel"
 if [ -x "$e2e" ]; then
   # Side by side: each mostly waits on the program's own pauses.
   n=0

@@ -90,6 +90,9 @@ install -D -m 0644 packaging/flanbash.socket "$stage/lib/systemd/system/flanbash
 install -D -m 0644 packaging/flanbash@.service "$stage/lib/systemd/system/flanbash@.service"
 install -D -m 0644 packaging/flanbash-daily.timer "$stage/lib/systemd/system/flanbash-daily.timer"
 install -D -m 0644 packaging/flanbash-daily.service "$stage/lib/systemd/system/flanbash-daily.service"
+# The door server for other boards, off until the sysop turns it on.
+install -D -m 0644 packaging/flanbash-rlogin.socket "$stage/lib/systemd/system/flanbash-rlogin.socket"
+install -D -m 0644 packaging/flanbash-rlogin@.service "$stage/lib/systemd/system/flanbash-rlogin@.service"
 install -D -m 0644 packaging/port/DORINFO1.DEF "$stage/etc/flanbash/port/DORINFO1.DEF"
 # The game in the browser: its unit, its settings and the page.
 install -D -m 0644 packaging/flanbash-web.service "$stage/lib/systemd/system/flanbash-web.service"

@@ -11,10 +11,20 @@
 #      connection, as Accept=yes): two real telnet clients at once choose
 #      their passwords and play as two players, a wrong password three times
 #      ends a call, the LOCAL player's name is refused on the port;
-#      Then the browser's unit: systemctl enable makes its link, its
-#      ExecStart (websocketd) runs as the unit's user in the game directory,
-#      the page comes over HTTP on port 8023 and a WebSocket reaches the
-#      door's login; systemctl disable removes the link;
+#   3b. the boards' rlogin server: a board added with flaninst, the socket
+#      enabled, a scripted handshake from 127.0.0.1 and from ::1 reaching the
+#      title, the socket disabled (under a running systemd the package's
+#      units themselves; else their lines through systemd-socket-activate,
+#      the door in a network namespace of its own); between, the SSH tunnel
+#      of the guide (its accounts, key file and the example sshd settings
+#      in a private sshd on port 2514, the board's side as its example unit
+#      runs ssh) carrying a board's caller to the title, and the account
+#      refusing a command;
+#   3c. the browser's unit: systemctl enable makes its link (under a running
+#      systemd, --now starts it; else its ExecStart, websocketd, runs as the
+#      unit's user in the game directory), the page comes over HTTP on port
+#      8023 and a WebSocket reaches the door's login; systemctl disable
+#      removes the link;
 #   then the same package again over itself, as an upgrade: the game and
 #   the sysop's port drop file stay as they were;
 #   4. systemd-analyze verify of the installed units;
@@ -188,18 +198,155 @@ grep -q 'custard\|meringue' "$work/port.log" && bad "a password in the doors' st
 kill "$listener"
 listener=""
 
-# --- the browser's unit ------------------------------------------------------
+# --- 3b. the boards' rlogin server -------------------------------------------
+# A board added as the sysop adds one, its secret read from flaninst's
+# words; the socket turned on, one board's caller from each loopback
+# address through the handshake to the title, and the socket off again.
+# Under a running systemd that is the package's units themselves; without
+# one the units' lines through systemd-socket-activate, which binds port
+# 513 as root, as systemd does, with the door in a network namespace of its
+# own (PrivateNetwork=) as the user of the service: the door still reads the
+# board's address off the connection it is handed.
+rlogin_socket=/lib/systemd/system/flanbash-rlogin.socket
+rlogin_unit=/lib/systemd/system/flanbash-rlogin@.service
+(cd "$game" && /usr/games/flaninst --add-board TRY --name "Try Castle" --from 127.0.0.1,::1) >"$work/board.out" 2>&1
+secret=$(sed -n '/^The secret of TRY/{n;p;}' "$work/board.out" | tr -d '\r')
+[ "${#secret}" -ge 20 ] && ok "flaninst --add-board TRY printed a secret of ${#secret} characters" ||
+  { bad "flaninst --add-board TRY"; sed 's/^/    | /' "$work/board.out"; }
+listens=$(sed -n 's/^ListenStream=//p' "$rlogin_socket" | tr '\n' ' ')
+if [ -d /run/systemd/system ]; then
+  say "3b. the boards' rlogin server: systemctl enable --now flanbash-rlogin.socket (on $listens)"
+  systemctl enable --now flanbash-rlogin.socket 2>&1 | sed 's/^/    | /'
+else
+  say "3b. the boards' rlogin server: systemctl enable flanbash-rlogin.socket (no systemd running: links only)"
+  systemctl enable flanbash-rlogin.socket 2>&1 | sed 's/^/    | /'
+  rlogin_exec=$(key "$rlogin_unit" ExecStart)
+  say "    systemd-socket-activate on $listens--accept --inetd, as $(key "$rlogin_unit" User) in $(key "$rlogin_unit" WorkingDirectory), unshare --net: $rlogin_exec"
+  set --
+  for address in $listens; do set -- "$@" -l "$address"; done
+  systemd-socket-activate "$@" --accept --inetd unshare --net setpriv --reuid="$(key "$rlogin_unit" User)" \
+    --regid="$(key "$rlogin_unit" Group)" --init-groups sh -c \
+    "umask $(key "$rlogin_unit" UMask) && cd $(key "$rlogin_unit" WorkingDirectory) && exec $rlogin_exec" \
+    >"$work/rlogin.log" 2>&1 &
+  listener=$!
+  sleep 1
+fi
+[ -L /etc/systemd/system/sockets.target.wants/flanbash-rlogin.socket ] && ok "flanbash-rlogin.socket is enabled" ||
+  bad "flanbash-rlogin.socket has no link in sockets.target.wants"
+# rlogin_call ADDRESS [PORT]: a board's handshake to ADDRESS's PORT (513),
+# and what the door sent back until the title's question (or 20 seconds).
+rlogin_call() {
+  out="$work/rlogin.$1.${2:-513}"
+  : >"$out"
+  bash -c 'exec 3<>"/dev/tcp/$1/$2" && printf "\0%s\0%s\0ansi-bbs/38400\0" "$3" "[TRY]Robin Remote" >&3 &&
+    exec cat <&3' sh "$1" "${2:-513}" "$secret" >"$out" 2>&1 &
+  reader=$!
+  n=0
+  until grep -aq "Do You Need Instructions" "$out" || [ "$n" -gt 200 ]; do
+    n=$((n + 1))
+    sleep 0.1
+  done
+  kill "$reader" 2>/dev/null || true
+  grep -aq "Do You Need Instructions" "$out" && [ "$(head -c 1 "$out" | od -An -tx1 | tr -d ' ')" = 00 ]
+}
+for address in 127.0.0.1 ::1; do
+  if rlogin_call "$address"; then
+    ok "a board's caller from $address: one NUL, then the title (the board's name with no password)"
+  else
+    bad "the board's caller from $address; the door sent:"
+    tr -c '[:print:]\n' '.' <"$work/rlogin.$address.513" | tail -5 | sed 's/^/    | /'
+    [ -f "$work/rlogin.log" ] && sed 's/^/    | /' "$work/rlogin.log"
+  fi
+done
+
+# The SSH tunnel as the sysop's guide sets it up, with this host as both the
+# game's and the board's: the guide's accounts, key file and the installed
+# sshd settings, read by a private sshd on a port of its own (this host's
+# own sshd is left alone), and the board's side as the example unit runs
+# ssh, as its user, to the real port 513 above.
+examples=/usr/share/doc/flanbash/examples
+sshd_port=2514
+if [ ! -x /usr/sbin/sshd ] || [ ! -x /usr/bin/ssh ]; then
+  say "    the SSH tunnel: skipped (no openssh-server and openssh-client here)"
+elif ss -ltn | grep -q ':2513 \|:2514 '; then
+  bad "the SSH tunnel: port 2513 or 2514 is taken here"
+else
+  say "    the SSH tunnel: the accounts board-try and flanbash-tunnel, sshd on 127.0.0.1:$sshd_port with $examples/sshd-flanbash-boards.conf"
+  addgroup --system --quiet flanbash-boards
+  install -d -m 0755 /etc/ssh/flanbash-boards
+  adduser --system --quiet --ingroup flanbash-boards --no-create-home --home /nonexistent --shell /usr/sbin/nologin board-try
+  adduser --system --quiet --group --home /var/lib/flanbash-tunnel flanbash-tunnel
+  runuser -u flanbash-tunnel -- ssh-keygen -q -t ed25519 -N '' -C board-try -f /var/lib/flanbash-tunnel/key
+  echo "restrict,port-forwarding,permitopen=\"127.0.0.1:513\",command=\"/usr/sbin/nologin\" $(cat /var/lib/flanbash-tunnel/key.pub)" \
+    >/etc/ssh/flanbash-boards/board-try
+  ssh-keygen -q -t ed25519 -N '' -f "$work/host_key"
+  printf 'Port %s\nListenAddress 127.0.0.1\nHostKey %s\nPidFile none\nUsePAM yes\nPasswordAuthentication no\nKbdInteractiveAuthentication no\nInclude %s\n' \
+    "$sshd_port" "$work/host_key" "$examples/sshd-flanbash-boards.conf" >"$work/sshd_config"
+  # Debian's ssh service makes this directory as it starts.
+  mkdir -p /run/sshd
+  /usr/sbin/sshd -D -e -f "$work/sshd_config" >"$work/sshd.log" 2>&1 &
+  sshd=$!
+  sleep 1
+  ssh-keyscan -p "$sshd_port" -t ed25519 127.0.0.1 2>/dev/null >/var/lib/flanbash-tunnel/known_hosts
+  tunnel=$(sed -n 's/^ExecStart=//p' "$examples/flanbash-tunnel.service" |
+    sed "s/-p 22 board-crumb@game.example.org/-p $sshd_port board-try@127.0.0.1/")
+  say "    | $tunnel"
+  runuser -u flanbash-tunnel -- $tunnel >"$work/tunnel.log" 2>&1 &
+  tunnel_pid=$!
+  n=0
+  until ss -ltn | grep -q '127.0.0.1:2513 ' || [ "$n" -gt 100 ]; do
+    n=$((n + 1))
+    sleep 0.1
+  done
+  if rlogin_call 127.0.0.1 2513; then
+    ok "a board's caller through the tunnel (127.0.0.1:2513 of the board's side): one NUL, then the title"
+  else
+    bad "the board's caller through the tunnel"
+    sed 's/^/    | /' "$work/tunnel.log" "$work/sshd.log"
+  fi
+  said=$(runuser -u flanbash-tunnel -- ssh -F none -i /var/lib/flanbash-tunnel/key -o BatchMode=yes \
+    -o UserKnownHostsFile=/var/lib/flanbash-tunnel/known_hosts -p "$sshd_port" board-try@127.0.0.1 id 2>&1 </dev/null) &&
+    status=0 || status=$?
+  [ "$status" -ne 0 ] && echo "$said" | grep -q 'currently not available' && ! echo "$said" | grep -q 'uid=' &&
+    ok "the board's account refused a command: $(echo "$said" | tail -1)" || bad "the board's account ran a command: $said"
+  kill "$tunnel_pid" "$sshd" 2>/dev/null || true
+  wait "$tunnel_pid" "$sshd" 2>/dev/null || true
+  deluser --quiet --system board-try >/dev/null 2>&1 || true
+  deluser --quiet --system --remove-home flanbash-tunnel >/dev/null 2>&1 || true
+  delgroup --quiet --system flanbash-tunnel >/dev/null 2>&1 || true
+  delgroup --quiet --system flanbash-boards >/dev/null 2>&1 || true
+  rm -rf /etc/ssh/flanbash-boards /var/lib/flanbash-tunnel
+fi
+if [ -d /run/systemd/system ]; then
+  systemctl disable --now flanbash-rlogin.socket 2>&1 | sed 's/^/    | /'
+else
+  kill "$listener"
+  listener=""
+  systemctl disable flanbash-rlogin.socket 2>&1 | sed 's/^/    | /'
+fi
+[ ! -e /etc/systemd/system/sockets.target.wants/flanbash-rlogin.socket ] && ok "flanbash-rlogin.socket disabled again" ||
+  bad "flanbash-rlogin.socket is still enabled"
+(cd "$game" && /usr/games/flaninst --remove-board TRY --yes) >/dev/null 2>&1 && ok "flaninst --remove-board TRY" ||
+  bad "flaninst --remove-board TRY"
+
+# --- 3c. the browser's unit ---------------------------------------------------
 web_unit=/lib/systemd/system/flanbash-web.service
 web_link=/etc/systemd/system/multi-user.target.wants/flanbash-web.service
 [ ! -e "$web_link" ] && ok "the browser's unit is off after the install" || bad "the install turned the browser's unit on"
-systemctl enable flanbash-web.service >/dev/null 2>&1 || true
-[ -L "$web_link" ] && ok "systemctl enable flanbash-web.service made its link" || bad "systemctl enable made no link"
 web_start=$(key "$web_unit" ExecStart)
 web_port=$(echo "$web_start" | sed -n 's/.*--port=\([0-9]*\).*/\1/p')
-say "    the browser's unit: $(echo "$web_start" | cut -c1-100)..."
-(cd "$(key "$web_unit" WorkingDirectory)" && exec setpriv --reuid="$(key "$web_unit" User)" --regid="$(key "$web_unit" Group)" \
-  --init-groups sh -c "umask $(key "$web_unit" UMask) && exec $web_start") >"$work/web.log" 2>&1 &
-listener=$!
+if [ -d /run/systemd/system ]; then
+  say "    systemctl enable --now flanbash-web.service"
+  systemctl enable --now flanbash-web.service 2>&1 | sed 's/^/    | /'
+else
+  systemctl enable flanbash-web.service >/dev/null 2>&1 || true
+  say "    no systemd running: the unit's line as its user: $(echo "$web_start" | cut -c1-80)..."
+  (cd "$(key "$web_unit" WorkingDirectory)" && exec setpriv --reuid="$(key "$web_unit" User)" \
+    --regid="$(key "$web_unit" Group)" --init-groups sh -c "umask $(key "$web_unit" UMask) && exec $web_start") \
+    >"$work/web.log" 2>&1 &
+  listener=$!
+fi
+[ -L "$web_link" ] && ok "systemctl enable flanbash-web.service made its link" || bad "systemctl enable made no link"
 n=0
 until curl -s -o "$work/page.html" "http://127.0.0.1:$web_port/" || [ "$n" -gt 50 ]; do n=$((n + 1)); sleep 0.1; done
 cmp -s "$work/page.html" /usr/share/games/flanbash/web/index.html && ok "the page came over HTTP on port $web_port" ||
@@ -225,11 +372,15 @@ then
   ok "a WebSocket on port $web_port reached the door's login"
 else
   bad "no door's login over the WebSocket"
-  sed 's/^/    | /' "$work/web.log"
+  sed 's/^/    | /' "$work/web.log" 2>/dev/null || journalctl -u flanbash-web.service -n 20 --no-pager
 fi
-kill "$listener"
-listener=""
-systemctl disable flanbash-web.service >/dev/null 2>&1 || true
+if [ -n "$listener" ]; then
+  kill "$listener"
+  listener=""
+  systemctl disable flanbash-web.service >/dev/null 2>&1 || true
+else
+  systemctl disable --now flanbash-web.service 2>&1 | sed 's/^/    | /'
+fi
 [ ! -e "$web_link" ] && ok "systemctl disable flanbash-web.service removed its link" || bad "the link stayed"
 
 # --- an upgrade (the same package again: dpkg runs it as one) ----------------
@@ -244,17 +395,21 @@ sed -n 12p /etc/flanbash/port/DORINFO1.DEF | grep -q '^45' && ok "the sysop's po
 
 # --- 4. the units ------------------------------------------------------------
 said=$(systemd-analyze verify /lib/systemd/system/flanbash.socket /lib/systemd/system/flanbash@.service \
+  /lib/systemd/system/flanbash-rlogin.socket /lib/systemd/system/flanbash-rlogin@.service \
   /lib/systemd/system/flanbash-web.service 2>&1) &&
   [ -z "$said" ] && ok "systemd-analyze verify: nothing to say" || { bad "systemd-analyze verify"; echo "$said"; }
 exposure=$(systemd-analyze security --offline=yes flanbash@.service 2>/dev/null | tail -1)
 say "    systemd-analyze security: ${exposure#→ }"
+exposure=$(systemd-analyze security --offline=yes flanbash-rlogin@.service 2>/dev/null | tail -1)
+say "    systemd-analyze security of flanbash-rlogin@.service: ${exposure#→ }"
 exposure=$(systemd-analyze security --offline=yes flanbash-web.service 2>/dev/null | tail -1)
-say "    systemd-analyze security of the browser's unit: ${exposure#→ }"
+say "    systemd-analyze security of flanbash-web.service: ${exposure#→ }"
 
 # --- 5. remove, then purge -------------------------------------------------
 say "5. dpkg -r flanbash"
 dpkg -r flanbash 2>&1 | sed 's/^/    | /'
-[ ! -e /usr/games/flanbash ] && [ ! -e /lib/systemd/system/flanbash.socket ] && [ ! -e "$web_unit" ] &&
+[ ! -e /usr/games/flanbash ] && [ ! -e /lib/systemd/system/flanbash.socket ] &&
+  [ ! -e /lib/systemd/system/flanbash-rlogin.socket ] && [ ! -e "$web_unit" ] &&
   [ ! -e /usr/share/games/flanbash ] && ok "programs, units and the page gone" ||
   bad "programs or units left"
 [ -f "$game/players.txt" ] && [ -f "$game/flan.cfg" ] && ok "the game directory kept whole: $(ls -A "$game" | wc -l) files" ||
