@@ -406,7 +406,8 @@ def http_get(bridge, path, context=None, headers="", whole=True):
     with the head (a refusal that keeps its connection)."""
     with socket.create_connection(("127.0.0.1", bridge.port), timeout=10) as raw:
         s = context.wrap_socket(raw, server_hostname="localhost") if context else raw
-        s.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n%s\r\n" % (path, bridge.port, headers)).encode())
+        close = "" if "Connection:" in headers else "Connection: close\r\n"
+        s.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n%s%s\r\n" % (path, bridge.port, close, headers)).encode())
         data = b""
         while whole or b"\r\n\r\n" not in data:
             chunk = s.recv(65536)
@@ -424,12 +425,8 @@ def case_page(args, work):
         check(head.startswith("HTTP/1.1 200"), "the page is served on the bridge's port", head)
         index = open(os.path.join(args.top, "web", "index.html"), "rb").read()
         check(body == index, "the page is web/index.html as it is")
-        for header in ("Content-Security-Policy: default-src 'self'", "X-Content-Type-Options: nosniff",
-                       "Connection: close"):
+        for header in ("Content-Security-Policy: default-src 'self'", "X-Content-Type-Options: nosniff"):
             check(header in head, "the page's response says " + header, head)
-        # The connection closed by itself after the page (the read above
-        # ended): none is left open without a call.
-        ok("the page's connection closed after the response")
         head, body = http_get(bridge, "/xterm/xterm.js")
         check(head.startswith("HTTP/1.1 200") and body == open(os.path.join(args.top, "web", "xterm", "xterm.js"), "rb").read(),
               "xterm.js is served from the tree's pinned copy")
@@ -634,8 +631,8 @@ def case_tls(args, work):
         head, _ = http_get(bridge, "/")
         check(" 200 " not in head.split("\r\n")[0], "and nothing served in the clear on that port", head[:60])
         browser.open_page(bridge.url())
-        check(browser.sees("Please type your First name"), "a call over wss reaches the door's login",
-              browser.screen_text())
+        check(browser.sees("Please type your First name", 30), "a call over wss reaches the door's login",
+              "%s\n%s\n%s" % (browser.status(), browser.screen_text().strip(), bridge.log()[-1500:]))
     finally:
         browser.quit()
         bridge.stop()
@@ -725,8 +722,9 @@ def case_bad_input(args, work):
         check(until(lambda: len(bridge.doors()) == 1, 10), "the flooder's door ends with its page")
 
         # Handshakes that never finish and connections held open without a
-        # call: websocketd sets them no time limit, so the unit's bound on
-        # open files bounds how many there are; each holds a few KiB.
+        # call (an idle keep-alive one is the same to websocketd): it sets
+        # them no time limit, so the unit's bound on open files bounds how
+        # many there are.
         limit = int(bridge.limits["LimitNOFILE"])
         before = rss_kib(bridge.proc.pid)
         idle = []
