@@ -172,6 +172,40 @@ def main():
         port = TelnetPort(args.flanbash, bridge.game)
         browser = web.Browser(work)
         try:
+            # Memory first, on a websocketd that has served nothing yet: K
+            # calls at once on each entrance, at the first question.
+            base = web.rss_kib(bridge.proc.pid)
+            socks = []
+            for _ in range(opts.calls):
+                s = web.upgrade(bridge.port)
+                web.wait_door_asks(bridge, s)
+                socks.append(s)
+            time.sleep(0.5)
+            doors, helpers = [], []
+            for pid in bridge.doors():
+                for p in [pid] + web.descendants(pid):
+                    (doors if comm(p) == "flanbash" else helpers).append(pss_kib(p))
+            grown = web.rss_kib(bridge.proc.pid) - base
+            for s in socks:
+                s.close()
+            tsocks = []
+            for _ in range(opts.calls):
+                s = Caller(port)
+                s.read_until(FIRST)
+                tsocks.append(s)
+            time.sleep(0.5)
+            tdoors = [pss_kib(p) for p in web.descendants(port.proc.pid) if comm(p) == "flanbash"]
+            for s in tsocks:
+                s.close()
+            k = opts.calls
+            print("Memory of a call (%d calls at once, each at the first question)" % k)
+            print("  telnet port: the door                      %6d KiB" % (sum(tdoors) // max(1, len(tdoors))))
+            print("  browser: the door                          %6d KiB" % (sum(doors) // max(1, len(doors))))
+            print("           its shell and logger              %6d KiB" % (sum(helpers) // k))
+            print("           websocketd's growth               %6d KiB" % (grown // k))
+            print("           in all                            %6d KiB" % ((sum(doors) + sum(helpers) + grown) // k))
+            print("  websocketd itself, with no call            %6d KiB" % base)
+
             # Ann Able's password, chosen at a first call on the telnet port.
             name = ((FIRST, "ann"), (b"Now type your last name", "able"), (b"Do I have it right", "y"))
             caller = Caller(port)
@@ -227,38 +261,6 @@ def main():
             print("  telnet port:                               " + figures(telnet_title))
             print("  browser:                                   " + figures(page_title))
 
-            # Memory: K calls at once on each entrance, at the first question.
-            base = web.rss_kib(bridge.proc.pid)
-            socks = []
-            for _ in range(opts.calls):
-                s = web.upgrade(bridge.port)
-                web.wait_door_asks(bridge, s)
-                socks.append(s)
-            time.sleep(0.5)
-            doors, helpers = [], []
-            for pid in bridge.doors():
-                for p in [pid] + web.descendants(pid):
-                    (doors if comm(p) == "flanbash" else helpers).append(pss_kib(p))
-            grown = web.rss_kib(bridge.proc.pid) - base
-            for s in socks:
-                s.close()
-            tsocks = []
-            for _ in range(opts.calls):
-                s = Caller(port)
-                s.read_until(FIRST)
-                tsocks.append(s)
-            time.sleep(0.5)
-            tdoors = [pss_kib(p) for p in web.descendants(port.proc.pid) if comm(p) == "flanbash"]
-            for s in tsocks:
-                s.close()
-            k = opts.calls
-            print("Memory of a call (%d calls at once, each at the first question)" % k)
-            print("  telnet port: the door                      %6d KiB" % (sum(tdoors) // max(1, len(tdoors))))
-            print("  browser: the door                          %6d KiB" % (sum(doors) // max(1, len(doors))))
-            print("           its shell and logger              %6d KiB" % (sum(helpers) // k))
-            print("           websocketd's growth               %6d KiB" % (grown // k))
-            print("           in all                            %6d KiB" % ((sum(doors) + sum(helpers) + grown) // k))
-            print("  websocketd itself, with no call            %6d KiB" % base)
         finally:
             browser.quit()
             port.stop()
