@@ -19,18 +19,19 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "figures.h"
 #include "support/config_text.h"
 #include "support/pty_process.h"
 #include "support/sample_files.h"
 
 namespace {
 
+using flan::bench::PeakKiB;
 using flan::testing::PtyProcess;
 using flan::testing::TempDir;
 
@@ -44,14 +45,6 @@ constexpr size_t kWrittenTail = 3 << 20;
 const std::string kConfig = flan::testing::ConfigText({.bbs_name = "Bench BBS"});
 const std::string kTitle = "Do You Need Instructions (Y/N)?";
 const std::string kJoin = "Do you want to register to Play : ";
-
-// The program's high-water mark so far in KiB, or nullopt once it is gone.
-std::optional<long> PeakKiB(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return std::nullopt;
-}
 
 std::string Join(const std::vector<std::string>& lines) {
   std::string text;

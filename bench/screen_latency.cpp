@@ -20,12 +20,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,20 +32,19 @@
 #include <string>
 #include <vector>
 
+#include "figures.h"
 #include "support/config_text.h"
 #include "support/pty_process.h"
 #include "support/sample_files.h"
 
 namespace {
 
+using flan::bench::Median;
+using flan::bench::Now;
 using flan::testing::PtyProcess;
 using flan::testing::TempDir;
 
 constexpr double kGoalSeconds = 0.010;
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 const std::string kConfig = flan::testing::ConfigText({.bbs_name = "Bench BBS"});
 
@@ -97,13 +94,11 @@ class Caller {
       }
       const double left = until - Now();
       if (left <= 0) return false;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fd_, buffer, sizeof buffer);
-      if (n <= 0) return false;
+      const std::optional<std::string> bytes = flan::bench::ReadWithin(fd_, left);
+      if (!bytes) return false;
+      if (bytes->empty()) continue;
       Acknowledge();
-      Take(std::string(buffer, static_cast<size_t>(n)));
+      Take(*bytes);
     }
   }
   // The kernel drops back to delayed acknowledgements on its own: the
@@ -179,11 +174,6 @@ std::optional<std::vector<double>> Measure(const std::string& program, bool quic
     times.push_back(Now() - typed);
   }
   return times;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace

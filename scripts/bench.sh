@@ -5,15 +5,15 @@
 # that acknowledges at once; peak_memory
 # runs the Release build of build-bench/). Benchmarks
 # are not tests: run them on a quiet machine and compare medians. Installs
-# strace when missing.
+# strace, and systemd for board_calls' systemd-socket-activate, when missing.
 set -e
 cd "$(dirname "$0")/.."
-FLAN_PACKAGES=strace ./scripts/build.sh idle_cpu hangup_latency line_syscalls save_latency standings_cost peak_memory screen_latency >/dev/null
+FLAN_PACKAGES="strace systemd" ./scripts/build.sh idle_cpu hangup_latency line_syscalls save_latency standings_cost peak_memory screen_latency board_calls >/dev/null
 # The program as a sysop builds it, for the figures of the Release build.
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j"$(nproc)" --target flanbash >/dev/null
 status=0
-for bench in "idle_cpu" "hangup_latency" "line_syscalls" "save_latency" "standings_cost" "screen_latency"; do
+for bench in "idle_cpu" "hangup_latency" "line_syscalls" "save_latency" "standings_cost" "screen_latency" "board_calls"; do
   echo "== $bench"
   build/bench/$bench || status=1
 done

@@ -260,6 +260,15 @@ class Files {
   // nullopt when nobody does (or the file is missing). Reads only: nothing
   // is created, taken or changed.
   virtual std::optional<std::string> HeldNote(const std::string& path) = 0;
+  // One of the `count` places of `path` from byte `first` on (a place is
+  // one byte, past the file's end as well): the first that nobody holds,
+  // held as TryHold holds a whole file, for as long as the returned object
+  // lives, and let go by the kernel however the holder ends. nullptr, at
+  // once, when every one is held. Nothing is written in the file.
+  virtual std::unique_ptr<FileLock> TryHoldPlace(const std::string& path, long long first, int count) = 0;
+  // How many of those places are held now, this process's own holds too;
+  // 0 when the file is missing. Reads only, as HeldNote.
+  virtual int HeldPlaces(const std::string& path, long long first, int count) = 0;
   // The path as it exists on a case-sensitive file system: the name as
   // written, else each component matched without regard to case. Returns
   // the path unchanged when nothing matches.
@@ -317,6 +326,17 @@ struct WaitFor {
   bool output_taken = false;       // both screens have taken all their output
 };
 
+// Work a call readies early and hands over at its end, to be done apart
+// from the call (Env::PrepareAside).
+class AsideWork {
+ public:
+  virtual ~AsideWork() = default;
+  // Hands the work over: it starts now, apart, and the call goes on at
+  // once. At most once. Work never handed over is dropped, undone, when
+  // this is destroyed or the program ends.
+  virtual void Start() = 0;
+};
+
 // The bundle handed down from main.
 class Env {
  public:
@@ -354,6 +374,18 @@ class Env {
   // for the log of failed logins; nullopt when the line is no network
   // connection, or its far end cannot be told.
   virtual std::optional<std::string> CallerAddress() { return std::nullopt; }
+  // Readies the work that `words` name (the program's entry runs it, see
+  // main.cpp) in a process of its own that waits for Start. Starting a
+  // process costs a moment, which the call pays here, in the middle, so
+  // that handing the work over at its end costs next to nothing. The
+  // process holds nothing of the call: no screen, no line, no lock or
+  // hold; it is in a session of its own, and nothing but its call's end
+  // without Start, or the end of its work, ends it. nullptr when no such
+  // process can be started: the caller then does the work itself.
+  virtual std::unique_ptr<AsideWork> PrepareAside(const std::vector<std::string>& words) {
+    (void)words;
+    return nullptr;
+  }
 };
 
 }  // namespace flan

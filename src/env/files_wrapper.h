@@ -71,6 +71,12 @@ class FilesWrapper : public Files {
     return target_.TryHold(path, note);
   }
   std::optional<std::string> HeldNote(const std::string& path) override { return target_.HeldNote(path); }
+  std::unique_ptr<FileLock> TryHoldPlace(const std::string& path, long long first, int count) override {
+    return target_.TryHoldPlace(path, first, count);
+  }
+  int HeldPlaces(const std::string& path, long long first, int count) override {
+    return target_.HeldPlaces(path, first, count);
+  }
   std::string Resolve(const std::string& path) override { return target_.Resolve(path); }
 
  private:

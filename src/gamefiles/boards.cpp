@@ -126,7 +126,9 @@ std::vector<Board> ParseBoards(std::string_view text, int step) {
     board.Name = reader.ReadText();
     board.From = SplitCommas(reader.ReadText());
     board.Minutes = static_cast<int>(reader.ReadWhole());
-    board.LastCall = static_cast<long long>(reader.ReadWhole());
+    board.Calls = static_cast<int>(reader.ReadWhole());
+    if (board.Calls <= 0) board.Calls = kBoardCalls;
+    if (board.Calls > kMostBoardCalls) board.Calls = kMostBoardCalls;
     boards.push_back(std::move(board));
   }
   return boards;
@@ -136,7 +138,7 @@ std::string FormatBoards(const std::vector<Board>& boards) {
   std::string text;
   for (const Board& b : boards)
     text += "\"" + b.Tag + "\",\"" + b.Name + "\",\"" + Joined(b.From) + "\"," + std::to_string(b.Minutes) + "," +
-            std::to_string(b.LastCall) + "\r\n";
+            std::to_string(b.Calls) + "\r\n";
   return text;
 }
 

@@ -1,7 +1,8 @@
 // The boards a game serves: other BBSes whose callers come in over rlogin
 // (flanbash --rlogin), each known by its tag. "boards.txt" holds what the
 // nodes' group may read: each board's tag, name, the addresses it calls
-// from, the minutes of each of its calls and when it last called.
+// from, the minutes of each of its calls and how many it may have at once
+// (when each last called, the calls keep themselves: board_calls.h).
 // "board_keys.txt" holds each board's secret as a hash alone, and is the
 // port's user's only (0600, Files::ReadPrivate), like the port's passwords.
 // A secret is random, so that a fast keyed hash (BLAKE2b) serves where a
@@ -13,6 +14,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "gamefiles/board_calls.h"
 
 namespace flan {
 
@@ -35,11 +38,13 @@ struct Board {
   std::string Name;   // shown to its callers as they leave
   std::vector<std::string> From;  // addresses or networks ("192.0.2.7", "2001:db8::/32")
   int Minutes = kBoardMinutes;
-  long long LastCall = 0;  // seconds since 1970 of its last call; 0: never
+  int Calls = kBoardCalls;  // at once, 1 to kMostBoardCalls
 };
 
 // Each row: quoted tag, quoted name, quoted addresses joined by commas,
-// minutes, last call; CR LF ended. Throws DoorError 62 (13) at `step`.
+// minutes, calls at once; CR LF ended. Rows written before the limit came
+// hold a 0 in its place (a last call that was never kept), read as
+// kBoardCalls. Throws DoorError 62 (13) at `step`.
 std::vector<Board> ParseBoards(std::string_view text, int step);
 std::string FormatBoards(const std::vector<Board>& boards);
 

@@ -19,6 +19,9 @@
 
 namespace flan {
 
+// A call's moment as holds and notes give it: mm-dd-yyyy hh:mm:ss.
+std::string CallMomentText(const LocalTime& t);
+
 // Takes the hold of `slot` (1..20) for this call, noting `since` (the call's
 // start, as mm-dd-yyyy hh:mm:ss) in it; nullptr when another call of the
 // slot's player holds it. A hold file that cannot be opened goes to the

@@ -25,6 +25,8 @@ inline constexpr char kRosterLockFile[] = "players.lck";
 inline constexpr char kBulletinLockFile[] = "bulletin.lck";
 inline constexpr char kVoucherLockFile[] = "vouchers.lck";
 inline constexpr char kPasswordLockFile[] = "passwords.lck";
+inline constexpr char kBoardLastLockFile[] = "board_last.lck";
+inline constexpr char kBoardCallsHoldFile[] = "board_calls.lck";
 
 enum class LockKind {
   kLock,  // Files::Lock or TryLock: held for the moment of one change
@@ -73,8 +75,19 @@ inline constexpr LockFile kHoldOfCall{
     "the slot's player, to one call at a time (call_hold.h)",
     "the call of the slot's player, for the whole call; flaninst --show and --check read its note"};
 
-inline constexpr std::array<const LockFile*, 6> kLockFiles = {
-    &kLockOfRoster, &kLockOfBulletin, &kLockOfHistory, &kLockOfVouchers, &kLockOfPasswords, &kHoldOfCall};
+// The boards' calls (board_calls.h) run as the port's user alone.
+inline constexpr LockFile kLockOfBoardLast{
+    kBoardLastLockFile, false, LockKind::kLock, false, kStepBoardLastLock, kStepBoardLastLockWait,
+    "board_last.txt, each board's last call (board_calls.h)",
+    "each admitted call of a board, and root's flaninst removing a board"};
+inline constexpr LockFile kHoldOfBoardCalls{
+    kBoardCallsHoldFile, false, LockKind::kHold, false, kStepBoardCallsHold, 0,
+    "each board to its own number of calls at once: a place (a byte) of the file per call (board_calls.h)",
+    "each admitted call of a board, for the whole call; flaninst --show counts the places held"};
+
+inline constexpr std::array<const LockFile*, 8> kLockFiles = {
+    &kLockOfRoster,    &kLockOfBulletin,  &kLockOfHistory,   &kLockOfVouchers,
+    &kLockOfPasswords, &kHoldOfCall,      &kLockOfBoardLast, &kHoldOfBoardCalls};
 
 // The name of `lock`'s file; of one per slot, the file of `slot` (1..20).
 std::string LockFileName(const LockFile& lock, int slot = 0);

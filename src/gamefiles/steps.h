@@ -81,6 +81,13 @@ enum GameFileStep : int {
   kStepBoardSecretRead = 287,   // reading board_keys.txt
   kStepBoardSecretParse = 288,  // board_keys.txt is damaged
   kStepBoardSecretWrite = 289,  // writing board_keys.txt
+  // The boards' calls (board_calls.h).
+  kStepBoardLastRead = 290,      // reading board_last.txt
+  kStepBoardLastParse = 291,     // board_last.txt is damaged
+  kStepBoardLastLock = 292,      // taking board_last.lck
+  kStepBoardLastLockWait = 293,  // board_last.lck held too long
+  kStepBoardLastWrite = 294,     // writing board_last.txt
+  kStepBoardCallsHold = 295,     // taking a place in board_calls.lck
 };
 
 // Where the door finds a file the sysop provides (kolor.txt, hiscores.txt):

@@ -242,17 +242,28 @@ bool IsJournalStream(int fd) {
   return std::sscanf(named, "%llu:%llu%c", &device, &inode, &rest) == 2 && device == st.st_dev && inode == st.st_ino;
 }
 
-void PosixEnv::LogToSystem(std::string_view line, LogPriority priority) {
+int PosixEnv::LogStream() {
   // What a service manager or a BBS keeps of the door's standard error is
   // the journal, a pipe or a file; a terminal or another socket there is
   // somebody's screen or the caller, and so is any descriptor the screens
   // are written to.
   const int err = streams_.err;
   struct stat st {};
-  const bool journal = IsJournalStream(err);
-  bool to_err = journal || (err >= 0 && fstat(err, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode)));
+  bool to_err =
+      IsJournalStream(err) || (err >= 0 && fstat(err, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode)));
   for (int screen : {streams_.in, streams_.out, line_in_, line_out_})
     if (to_err && screen >= 0 && SameOpenFile(err, screen)) to_err = false;
+  return to_err ? err : -1;
+}
+
+std::unique_ptr<AsideWork> PosixEnv::PrepareAside(const std::vector<std::string>& words) {
+  return SpawnAside(aside_program_, words, LogStream());
+}
+
+void PosixEnv::LogToSystem(std::string_view line, LogPriority priority) {
+  const int err = streams_.err;
+  const bool journal = IsJournalStream(err);
+  const bool to_err = LogStream() >= 0;
   // A call's note is for the journal, or for a sysop who asked for it.
   const bool note = priority == LogPriority::kNote;
   if (note && !journal && !streams_.log_calls) return;

@@ -10,8 +10,12 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "env/env.h"
+#include "platform/posix_aside.h"
 
 namespace flan {
 
@@ -88,6 +92,11 @@ class PosixEnv : public Env {
   // socket unit's, inetd's or socat's connection), else what the service
   // manager or socat names it in the environment.
   std::optional<std::string> CallerAddress() override;
+  // The work's process (posix_aside.h), its standard error the log when
+  // LogToSystem would write there, else /dev/null.
+  std::unique_ptr<AsideWork> PrepareAside(const std::vector<std::string>& words) override;
+  // The program PrepareAside starts (the door's own by default).
+  void UseAsideProgram(AsideProgram program) { aside_program_ = std::move(program); }
 
  private:
   // What the one wait of the program waits for: what the door asked, one
@@ -108,6 +117,8 @@ class PosixEnv : public Env {
   // A lock wait's pause: until `release_fd` is readable or `seconds`
   // passed; false when a termination signal came.
   bool WaitForRelease(int release_fd, double seconds);
+  // Standard error when LogToSystem writes its lines there, else -1.
+  int LogStream();
   std::unique_ptr<Files> owned_files_;
   Files* files_;
   PosixFiles* waiting_files_ = nullptr;  // files whose lock waits are this env's
@@ -119,6 +130,7 @@ class PosixEnv : public Env {
   std::unique_ptr<PosixLine> line_;
   // The descriptors the open line reads and writes, or -1.
   int line_in_ = -1, line_out_ = -1;
+  AsideProgram aside_program_;
 };
 
 }  // namespace flan

@@ -1,8 +1,9 @@
 // The small steps of the file layer that both of its sources take: a
 // failure thrown with its errno, a descriptor closed on every way out, the
 // whole write, the flush, a new file shared with a set-group-ID
-// directory's group, and a temporary file's random name. Only
-// posix_files.cpp and posix_files_at.cpp include it.
+// directory's group, a temporary file's random name, the opening of a game
+// file, and a lock tied to its descriptor. Only the file layer's sources
+// (posix_files.cpp, posix_files_at.cpp, posix_holds.cpp) include it.
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "env/env.h"
+#include "env/paths.h"
 
 namespace flan::file_steps {
 
@@ -109,5 +111,71 @@ inline std::string RandomSuffix() {
   for (unsigned char b : bytes) out += kDigits[b % (sizeof kDigits - 1)];
   return out;
 }
+
+// Opens a file the game reads or writes. O_NONBLOCK keeps a FIFO from
+// holding the open until someone opens its other end (one without a reader
+// fails with ENXIO at once); what was opened must be a regular file.
+// Returns the descriptor with its size, or -1 with errno set (ENOENT: the
+// file is missing); throws FileError for something that is no regular file.
+inline int OpenGameFile(const std::string& path, int flags, Links links, off_t* size = nullptr) {
+  flags |= O_NONBLOCK;
+  if (links == Links::kRefuse) flags |= O_NOFOLLOW;
+  int fd = OpenRetrying(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO) ThrowFileError(path, kNotARegularFile);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    ThrowFileError(path, e);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ThrowFileError(path, S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile);
+  }
+  if (size != nullptr) *size = st.st_size;
+  return fd;
+}
+
+inline void ShareWithDirectoryGroup(int fd, const std::string& path) {
+  struct stat dir;
+  if (::stat(DirectoryOf(path).c_str(), &dir) == 0) ShareWithGroupOf(fd, dir);
+}
+
+// OpenGameFile with `flags` and O_CREAT, telling a file this call created
+// (and so shares with the directory's group) from one that was there: the
+// name is opened as it is first, and created exclusively only when missing.
+inline int OpenOrCreateGameFile(const std::string& path, int flags, Links links) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = OpenGameFile(path, flags, links);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    const int created = OpenGameFile(path, flags | O_CREAT | O_EXCL, links);
+    if (created >= 0) {
+      ShareWithDirectoryGroup(created, path);
+      return created;
+    }
+    // Another line created it in between: open that one.
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// A lock that lasts as long as the open file description of `fd`, its only
+// descriptor: closing it lets go of the lock, and no other descriptor's
+// close can. Both kinds of lock the layer takes are of this sort.
+class DescriptorLock : public FileLock {
+ public:
+  explicit DescriptorLock(int fd) : fd_(fd) {}
+  ~DescriptorLock() override { ::close(fd_); }
+
+ protected:
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 }  // namespace flan::file_steps

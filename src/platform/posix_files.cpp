@@ -27,60 +27,9 @@ using namespace file_steps;
 
 namespace {
 
-// Opens a file the game reads or writes. O_NONBLOCK keeps a FIFO from
-// holding the open until someone opens its other end (one without a reader
-// fails with ENXIO at once); what was opened must be a regular file.
-// Returns the descriptor with its size, or -1 with errno set (ENOENT: the
-// file is missing); throws FileError for something that is no regular file.
-int OpenGameFile(const std::string& path, int flags, Links links, off_t* size = nullptr) {
-  flags |= O_NONBLOCK;
-  if (links == Links::kRefuse) flags |= O_NOFOLLOW;
-  int fd = OpenRetrying(path.c_str(), flags, 0666);
-  if (fd < 0) {
-    if (errno == ENXIO) ThrowFileError(path, kNotARegularFile);
-    return -1;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    ThrowFileError(path, e);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    ThrowFileError(path, S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile);
-  }
-  if (size != nullptr) *size = st.st_size;
-  return fd;
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-void ShareWithDirectoryGroup(int fd, const std::string& path) {
-  struct stat dir;
-  if (::stat(DirectoryOf(path).c_str(), &dir) == 0) ShareWithGroupOf(fd, dir);
-}
-
-// OpenGameFile with `flags` and O_CREAT, telling a file this call created
-// (and so shares with the directory's group) from one that was there: the
-// name is opened as it is first, and created exclusively only when missing.
-int OpenOrCreateGameFile(const std::string& path, int flags, Links links) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = OpenGameFile(path, flags, links);
-    if (fd >= 0 || errno != ENOENT) return fd;
-    const int created = OpenGameFile(path, flags | O_CREAT | O_EXCL, links);
-    if (created >= 0) {
-      ShareWithDirectoryGroup(created, path);
-      return created;
-    }
-    // Another line created it in between: open that one.
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
 }
 
 // The descriptors of the lock files this thread holds through Lock and
@@ -88,33 +37,11 @@ int OpenOrCreateGameFile(const std::string& path, int flags, Links links) {
 // open of the file, for another holder's: the thread would wait for itself.
 thread_local std::vector<int> t_locks_held;
 
-// A lock that lasts as long as the open file description of `fd`, its only
-// descriptor: closing it lets go of the lock, and no other descriptor's
-// close can. Both kinds of lock the layer takes are of this sort.
-class DescriptorLock : public FileLock {
- public:
-  explicit DescriptorLock(int fd) : fd_(fd) {}
-  ~DescriptorLock() override { ::close(fd_); }
-
- protected:
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The flock(2) of Lock and TryLock, in t_locks_held while it is held.
 class FlockLock : public DescriptorLock {
  public:
   explicit FlockLock(int fd) : DescriptorLock(fd) { t_locks_held.push_back(fd); }
   ~FlockLock() override { std::erase(t_locks_held, fd()); }
-};
-
-// The hold of TryHold: an open-file-description record lock (F_OFD_SETLK)
-// of the whole file, which F_OFD_GETLK sees from any process.
-class OfdRecordLock : public DescriptorLock {
- public:
-  using DescriptorLock::DescriptorLock;
 };
 
 // Refuses at once (EDEADLK) the lock of `path`, open as `fd`, that a try
@@ -372,56 +299,6 @@ std::unique_ptr<FileLock> PosixFiles::TryLock(const std::string& path) {
     if (errno != EINTR) ThrowFileError(path);
   }
   return std::make_unique<FlockLock>(fd.Release());
-}
-
-namespace {
-
-// The whole file, as an open-file-description lock: tied to the one open
-// of the file that holds it, so that no other descriptor's close drops it,
-// and seen by F_OFD_GETLK from any process.
-struct flock WholeFile(short type) {
-  struct flock range {};
-  range.l_type = type;
-  range.l_whence = SEEK_SET;
-  range.l_start = 0;
-  range.l_len = 0;
-  return range;
-}
-
-}  // namespace
-
-std::unique_ptr<FileLock> PosixFiles::TryHold(const std::string& path, std::string_view note) {
-  // Opened for writing, as a write lock needs; one this call creates is the
-  // shared group's, as every lock file is, so that the player's next call
-  // on another node (another user) can open it for writing too.
-  Fd fd(OpenOrCreateGameFile(path, O_RDWR, Links::kRefuse));
-  if (fd.get() < 0) ThrowFileError(path);
-  struct flock range = WholeFile(F_WRLCK);
-  while (::fcntl(fd.get(), F_OFD_SETLK, &range) != 0) {
-    if (errno == EAGAIN || errno == EACCES) return nullptr;
-    if (errno != EINTR) ThrowFileError(path);
-  }
-  // The note is for the sysop's eyes only: a hold whose note could not be
-  // written still holds.
-  if (::ftruncate(fd.get(), 0) == 0) (void)!::pwrite(fd.get(), note.data(), note.size(), 0);
-  return std::make_unique<OfdRecordLock>(fd.Release());
-}
-
-std::optional<std::string> PosixFiles::HeldNote(const std::string& path) {
-  Fd fd(OpenGameFile(path, O_RDONLY, Links::kRefuse));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    ThrowFileError(path);
-  }
-  struct flock range = WholeFile(F_WRLCK);
-  if (::fcntl(fd.get(), F_OFD_GETLK, &range) != 0) ThrowFileError(path);
-  if (range.l_type == F_UNLCK) return std::nullopt;
-  char buffer[256];
-  ssize_t n;
-  do {
-    n = ::pread(fd.get(), buffer, sizeof buffer, 0);
-  } while (n < 0 && errno == EINTR);
-  return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 std::string PosixFiles::Resolve(const std::string& path) {

@@ -89,6 +89,10 @@ class PosixFiles : public Files {
   // created with 0666 less the umask, opened for writing (the note).
   std::unique_ptr<FileLock> TryHold(const std::string& path, std::string_view note) override;
   std::optional<std::string> HeldNote(const std::string& path) override;
+  // Open-file-description locks of one byte each, tried in order through
+  // one descriptor, which the hold keeps; the file is created as TryHold's.
+  std::unique_ptr<FileLock> TryHoldPlace(const std::string& path, long long first, int count) override;
+  int HeldPlaces(const std::string& path, long long first, int count) override;
   // The path as written if it exists, else the first case-insensitive match
   // of each component; from the first component that matches nothing on,
   // the rest stays as written (a file about to be created keeps its name).

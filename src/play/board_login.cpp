@@ -2,6 +2,7 @@
 
 #include "door/base/error_log.h"
 #include "door/base/steps.h"
+#include "gamefiles/call_hold.h"
 #include "gamefiles/names.h"
 #include "gamefiles/vouchers.h"
 
@@ -50,6 +51,12 @@ Board AdmitBoard(Door& door) {
   const std::string address = PeerAddress(door);
   if (!AddressIsAmong(address, board->From))
     Refuse(door, "the board " + board->Tag + " does not call from " + (address.empty() ? "this address" : address));
+  std::unique_ptr<FileLock> place = TakeBoardPlace(door.files(), board->Tag, board->Calls);
+  if (!place)
+    Refuse(door, "the board " + board->Tag + " has " + std::to_string(board->Calls) +
+                     (board->Calls == 1 ? " call" : " calls") + " on now, the most it may have at once");
+  door.ServeBoard(board->Name, board->Minutes, std::move(place));
+  NoteBoardLastCall(door.files(), board->Tag, CallMomentText(door.env().clock().Now()));
   return *board;
 }
 

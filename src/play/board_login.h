@@ -14,7 +14,10 @@
 
 namespace flan {
 
-// The board of an admitted call; a refused one ends the call.
+// The board of an admitted call, which the door now serves (its minutes,
+// its name, a place among its calls at once held to the call's end), and
+// whose last call is now; a refused one ends the call, as does a board
+// with all its calls at once on.
 Board AdmitBoard(Door& door);
 
 // The name a board's caller plays under: the board's, tidied (names.h);

@@ -64,7 +64,6 @@ Caller PortCaller(Door& door) {
 // leads to at every later call.
 Caller BoardCaller(Door& door) {
   const Board board = AdmitBoard(door);
-  door.ServeBoard(board.Name, board.Minutes);
   const std::string given = BoardCallerName(door);
   door.SettleBoardCharset();
   const std::string voucher = BoardVoucher(board.Tag);

@@ -19,6 +19,9 @@ struct Game {
   // The hold of the caller's slot while the call runs (gamefiles/
   // call_hold.h); none for an onlooker, a newcomer or a won game's caller.
   std::unique_ptr<FileLock> CallHold;
+  // The score bulletins' write, readied to be handed over at the end of a
+  // completed call (screens/game_over.h); dropped undone by any other end.
+  std::unique_ptr<AsideWork> Standings;
 };
 
 }  // namespace flan

@@ -38,10 +38,7 @@ void RosterFullScreen(Game& game) {
 
 // Holds the caller's slot for the rest of the call, or turns the call away.
 void HoldCallersSlot(Game& game) {
-  const LocalTime t = game.door.env().clock().Now();
-  char since[32];
-  std::snprintf(since, sizeof since, "%02d-%02d-%04d %02d:%02d:%02d", t.month % 100, t.day % 100, t.year % 10000,
-                t.hour % 100, t.minute % 100, t.second % 100);
+  const std::string since = CallMomentText(game.door.env().clock().Now());
   game.CallHold = HoldSlotForCall(game.door.files(), game.call.CallerSlot, since);
   if (!game.CallHold) OnAnotherLine(game);
 }

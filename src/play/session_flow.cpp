@@ -14,6 +14,7 @@
 #include "play/steps.h"
 #include "play/throwing.h"
 #include "play/traps.h"
+#include "screens/game_over.h"
 #include "screens/title.h"
 #include "screens/winner_screen.h"
 
@@ -43,6 +44,9 @@ void TakeCaller(CallState& call, const Caller& caller) {
   GuardUnexpectedFailures(kStepNameEntry, [&] { TakeCaller(call, SettleCaller(door)); });
 
   GuardUnexpectedFailures(kStepTitle, [&] { ShowTitle(door, call); });
+  // Starting the bulletins' writer costs a moment: paid here, between two
+  // screens, the call's end only hands the write over.
+  game.Standings = PrepareStandings(door);
 
   GuardUnexpectedFailures(kStepRosterLoad, [&] { LoadCallRoster(door.files(), door.Today(), call, game.roster); });
   if (call.GameWon) GuardUnexpectedFailures(kStepWinnerScreen, [&] { WinnerScreen(door, call, call.WinnerSlot, game.roster); });

@@ -107,7 +107,7 @@ void EndTurn(Game& game) {
   for (const ThrowEntry& entry : call.ThrowLog)
     AppendForCall(game, entry.victim, ThrowLine(call.CallerFirstName, entry.outcome));
   SelectColourPair(door, call, 5);
-  GameOver(door, game.roster);
+  GameOver(door, game.roster, game.Standings.get());
 }
 
 }  // namespace flan

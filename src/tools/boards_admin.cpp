@@ -1,11 +1,12 @@
 #include "tools/boards_admin.h"
 
-#include <ctime>
+#include <map>
 #include <ostream>
 
 #include "codecs/rlogin.h"
 #include "env/env.h"
 #include "env/file_view.h"
+#include "gamefiles/board_calls.h"
 #include "gamefiles/boards.h"
 #include "gamefiles/passwords.h"
 #include "gamefiles/vouchers.h"
@@ -39,16 +40,6 @@ void GiveSecret(ToolStreams io, Files& files, FileView& view, const std::string&
   secret.assign(secret.size(), '\0');
 }
 
-std::string LastCallText(long long when) {
-  if (when <= 0) return "never";
-  const std::time_t t = static_cast<std::time_t>(when);
-  std::tm parts{};
-  if (gmtime_r(&t, &parts) == nullptr) return "?";
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &parts);
-  return text;
-}
-
 std::vector<std::string> Addresses(const std::string& list) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -72,7 +63,8 @@ bool TakeBoardOption(const std::vector<std::string>& args, size_t& i, BoardOptio
     return args[++i];
   };
   auto verb = [&](BoardOptions::Verb v) {
-    if (o.verb != BoardOptions::Verb::kNone) o.problem = "one of --add-board, --new-secret and --remove-board at a time";
+    if (o.verb != BoardOptions::Verb::kNone)
+      o.problem = "one of --add-board, --set-board, --new-secret and --remove-board at a time";
     o.verb = v;
     o.tag = value();
     if (!o.problem && !IsBoardTag(o.tag)) o.problem = a + " takes a tag of 2 to 8 letters or digits, not \"" + o.tag + "\"";
@@ -80,6 +72,8 @@ bool TakeBoardOption(const std::vector<std::string>& args, size_t& i, BoardOptio
   };
   if (a == "--add-board") {
     verb(BoardOptions::Verb::kAdd);
+  } else if (a == "--set-board") {
+    verb(BoardOptions::Verb::kSet);
   } else if (a == "--new-secret") {
     verb(BoardOptions::Verb::kNewSecret);
   } else if (a == "--remove-board") {
@@ -90,6 +84,8 @@ bool TakeBoardOption(const std::vector<std::string>& args, size_t& i, BoardOptio
     o.from = value();
   } else if (a == "--minutes") {
     o.minutes = value();
+  } else if (a == "--calls") {
+    o.calls = value();
   } else {
     return false;
   }
@@ -98,24 +94,53 @@ bool TakeBoardOption(const std::vector<std::string>& args, size_t& i, BoardOptio
 
 std::optional<std::string> BoardOptionsProblem(const BoardOptions& o) {
   if (o.problem) return o.problem;
-  const bool details = o.name || o.from || o.minutes;
-  if (o.verb != BoardOptions::Verb::kAdd) {
-    if (details) return "--name, --from and --minutes go with --add-board";
+  const bool details = o.name || o.from || o.minutes || o.calls;
+  if (o.verb != BoardOptions::Verb::kAdd && o.verb != BoardOptions::Verb::kSet) {
+    if (details) return "--name, --from, --minutes and --calls go with --add-board or --set-board";
     return std::nullopt;
   }
-  if (!o.name || !o.from) return "--add-board needs --name and --from";
-  if (o.name->empty() || o.name->size() > 40 || o.name->find_first_of("\"\r\n") != std::string::npos)
+  if (o.verb == BoardOptions::Verb::kAdd && (!o.name || !o.from)) return "--add-board needs --name and --from";
+  if (!details) return "--set-board needs one of --name, --from, --minutes and --calls";
+  if (o.name && (o.name->empty() || o.name->size() > 40 || o.name->find_first_of("\"\r\n") != std::string::npos))
     return "--name takes the board's name, 1 to 40 characters without a double quote";
-  for (const std::string& address : Addresses(*o.from))
-    if (!IsBoardAddress(address))
-      return "--from takes IPv4 or IPv6 addresses or networks joined by commas, not \"" + address + "\"";
-  if (o.minutes) {
-    const std::string& m = *o.minutes;
-    if (m.empty() || m.size() > 3 || m.find_first_not_of("0123456789") != std::string::npos || std::stoi(m) < 1)
-      return "--minutes takes the minutes of a call, 1 to 999, not \"" + m + "\"";
-  }
+  if (o.from)
+    for (const std::string& address : Addresses(*o.from))
+      if (!IsBoardAddress(address))
+        return "--from takes IPv4 or IPv6 addresses or networks joined by commas, not \"" + address + "\"";
+  const auto count = [](const std::optional<std::string>& n) {
+    return n && (n->empty() || n->size() > 3 || n->find_first_not_of("0123456789") != std::string::npos ||
+                 std::stoi(*n) < 1);
+  };
+  if (count(o.minutes)) return "--minutes takes the minutes of a call, 1 to 999, not \"" + *o.minutes + "\"";
+  if (count(o.calls))
+    return "--calls takes the board's most calls at once, 1 to " + std::to_string(kMostBoardCalls) + ", not \"" +
+           *o.calls + "\"";
   return std::nullopt;
 }
+
+namespace {
+
+// The board's facts as the sysop gave them.
+void TakeDetails(const BoardOptions& o, Board& board) {
+  if (o.name) board.Name = *o.name;
+  if (o.from) board.From = Addresses(*o.from);
+  if (o.minutes) board.Minutes = std::stoi(*o.minutes);
+  if (o.calls) board.Calls = std::stoi(*o.calls);
+}
+
+std::string Joined(const std::vector<std::string>& from) {
+  std::string out;
+  for (const std::string& a : from) out += (out.empty() ? "" : ",") + a;
+  return out;
+}
+
+// "Crumb Castle, from 127.0.0.1, 30 minutes a call, at most 20 calls at once".
+std::string Facts(const Board& b) {
+  return b.Name + ", from " + Joined(b.From) + ", " + std::to_string(b.Minutes) + " minutes a call, at most " +
+         std::to_string(b.Calls) + (b.Calls == 1 ? " call" : " calls") + " at once";
+}
+
+}  // namespace
 
 int RunBoardVerb(const BoardOptions& o, ToolStreams io, Files& files, FileView& view, const Confirmation& confirm) {
   if (view.UserId() != 0) {
@@ -135,20 +160,23 @@ int RunBoardVerb(const BoardOptions& o, ToolStreams io, Files& files, FileView& 
     }
     Board board;
     board.Tag = o.tag;
-    board.Name = *o.name;
-    board.From = Addresses(*o.from);
-    if (o.minutes) board.Minutes = std::stoi(*o.minutes);
+    TakeDetails(o, board);
     boards.push_back(board);
     // The secret first: a board listed without one lets nobody in.
     GiveSecret(io, files, view, o.tag);
     WriteBoards(files, boards);
-    io.out << "Added the board " << o.tag << " (" << board.Name << "), calling from " << *o.from << ", "
-           << board.Minutes << " minutes a call.\n";
+    io.out << "Added the board " << o.tag << ": " << Facts(board) << ".\n";
     return kDone;
   }
   if (found == boards.end()) {
     io.err << "flaninst: the game serves no board " << o.tag << " (flaninst --show lists them).\nNothing was changed.\n";
     return kNotDone;
+  }
+  if (o.verb == BoardOptions::Verb::kSet) {
+    TakeDetails(o, *found);
+    WriteBoards(files, boards);
+    io.out << "The board " << o.tag << " is now: " << Facts(*found) << " (calls on now keep their minutes).\n";
+    return kDone;
   }
   if (o.verb == BoardOptions::Verb::kNewSecret) {
     GiveSecret(io, files, view, o.tag);
@@ -163,16 +191,31 @@ int RunBoardVerb(const BoardOptions& o, ToolStreams io, Files& files, FileView& 
   WriteBoards(files, boards);
   StoreBoardSecret(files, o.tag, "");
   io.out << "Removed the board " << o.tag << ".\n";
+  // A board added later under the tag has not called yet.
+  try {
+    if (ReadBoardLastCalls(files).count(o.tag)) NoteBoardLastCall(files, o.tag, "");
+  } catch (const DoorError&) {
+    io.out << "Note: its last call stays in " << kBoardLastFile << ", which could not be rewritten (flaninst --check"
+           << " looks at it).\n";
+  }
   return kDone;
 }
 
 std::string BoardReport(Files& files) {
+  const std::vector<Board> boards = ReadBoards(files);
+  if (boards.empty()) return "";
+  std::optional<std::map<std::string, std::string>> last;
+  try {
+    last = ReadBoardLastCalls(files);
+  } catch (const DoorError&) {
+    // Said below each board.
+  }
   std::string out;
-  for (const Board& b : ReadBoards(files)) {
-    std::string from;
-    for (const std::string& a : b.From) from += (from.empty() ? "" : ",") + a;
-    out += "Board " + b.Tag + ": " + b.Name + ", from " + from + ", " + std::to_string(b.Minutes) +
-           " minutes a call, last call " + LastCallText(b.LastCall) + ".\n";
+  for (const Board& b : boards) {
+    const int now = BoardCallsNow(files, b.Tag);
+    std::string when = "unknown (" + std::string(kBoardLastFile) + " cannot be read)";
+    if (last) when = last->count(b.Tag) ? last->at(b.Tag) : "never";
+    out += "Board " + b.Tag + ": " + Facts(b) + " (" + std::to_string(now) + " on now), last call " + when + ".\n";
   }
   return out;
 }

@@ -1,7 +1,8 @@
 // The boards a game serves over rlogin, as root's flaninst keeps them
-// (gamefiles/boards.h): --add-board, --new-secret, --remove-board, and
-// what --show says of them. A new secret is printed once, alone on its
-// line, and only its hash is kept, in a file of the port's user alone.
+// (gamefiles/boards.h): --add-board, --set-board, --new-secret,
+// --remove-board, and what --show says of them. A new secret is printed
+// once, alone on its line, and only its hash is kept, in a file of the
+// port's user alone.
 #pragma once
 
 #include <optional>
@@ -19,9 +20,9 @@ class FileView;
 namespace flan::tools {
 
 struct BoardOptions {
-  enum class Verb { kNone, kAdd, kNewSecret, kRemove } verb = Verb::kNone;
+  enum class Verb { kNone, kAdd, kSet, kNewSecret, kRemove } verb = Verb::kNone;
   std::string tag;
-  std::optional<std::string> name, from, minutes;
+  std::optional<std::string> name, from, minutes, calls;
   // What a board option was given wrongly, for flaninst's usage error.
   std::optional<std::string> problem;
 };
@@ -35,8 +36,9 @@ std::optional<std::string> BoardOptionsProblem(const BoardOptions& o);
 // Runs the verb of `o`. Root only.
 int RunBoardVerb(const BoardOptions& o, ToolStreams io, Files& files, FileView& view, const Confirmation& confirm);
 
-// The lines --show adds: each board's tag, name, addresses, minutes and
-// last call. Empty when the game serves no board.
+// The lines --show adds: each board's tag, name, addresses, minutes, calls
+// at once (and how many are on now) and last call. Empty when the game
+// serves no board.
 std::string BoardReport(Files& files);
 // The board that vouched for the player `name`, as --show puts it beside
 // the name: "[TAG] its name" (the tag alone for a board no longer

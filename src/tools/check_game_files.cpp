@@ -12,6 +12,7 @@
 #include "env/env.h"
 #include "env/file_view.h"
 #include "env/paths.h"
+#include "gamefiles/board_calls.h"
 #include "gamefiles/boards.h"
 #include "gamefiles/colour_scheme.h"
 #include "gamefiles/hall_of_fame.h"
@@ -350,13 +351,14 @@ void CheckPortNames(NodeReport& report, Files& files, FileView& view) {
 }
 
 void CheckBoardFiles(NodeReport& report, Files& files, FileView& view) {
-  const std::string boards = kBoardFile, keys = kBoardSecretFile, aliases = kBoardAliasFile;
+  const std::string boards = kBoardFile, keys = kBoardSecretFile, aliases = kBoardAliasFile, last = kBoardLastFile;
   const auto plain = [&](const std::string& path) {
     const FileKind kind = view.Look(path).kind;
     if (kind == FileKind::kMissing) return false;
     if (kind != FileKind::kRegular) {
       report.Fix(report.Full(path), "no plain file: every board's call ends with a failure",
-                 "remove it; as root, flaninst --add-board writes the boards' files again");
+                 path == last ? "remove it (each board's next call writes it again)"
+                              : "remove it; as root, flaninst --add-board writes the boards' files again");
       return false;
     }
     return true;
@@ -394,6 +396,28 @@ void CheckBoardFiles(NodeReport& report, Files& files, FileView& view) {
     else
       report.Fix(report.Full(keys), "its group or others may read it: a member of the group can copy what it holds",
                  "as root: chmod 600 " + report.Full(keys));
+  }
+  // Each board's last call, which its calls write as the port's user and
+  // every node's flaninst --show reads.
+  if (plain(last)) {
+    const FileFacts facts = view.Look(last);
+    if (!view.MayUse(last, false)) {
+      report.Note(report.Full(last), "this user cannot read it: --show here cannot tell when each board last called");
+    } else if ((facts.mode & 040) == 0) {
+      report.Fix(report.Full(last),
+                 "its group cannot read it (mode " + Octal(facts.mode) +
+                     "): --show of the nodes' users cannot tell when each board last called",
+                 "chmod g+r " + report.Full(last) + " as its owner or root (the calls keep its mode)");
+    } else {
+      try {
+        const size_t n = ReadBoardLastCalls(files).size();
+        report.Ok(report.Full(last),
+                  "the last calls of " + std::to_string(n) + (n == 1 ? " board" : " boards") + ", read as the door reads them");
+      } catch (const DoorError& e) {
+        report.Fix(report.Full(last), "every board's call ends with " + FailureWords(e),
+                   "remove it (each board's next call writes its row again)");
+      }
+    }
   }
   if (plain(aliases)) {
     try {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_call.h"
 #include "dropped_typing.h"
 #include "support/config_text.h"
 #include "support/pty_process.h"
@@ -30,19 +31,6 @@ namespace {
 
 const std::string kConfig = ConfigText({.bulletin = "Y", .range = "1", .min_players = "2"});
 
-// Waits for each prompt in turn and answers it with its keys.
-struct Step {
-  std::string prompt;
-  const char* keys;
-};
-void Play(PtyProcess& door, const std::vector<Step>& script) {
-  for (const Step& step : script) {
-    SCOPED_TRACE(step.prompt);
-    // The cartoon takes ten seconds before the throws.
-    ASSERT_TRUE(door.WaitFor(step.prompt, 20)) << door.Output();
-    door.Type(step.keys);
-  }
-}
 
 int Today() {
   std::time_t now = std::time(nullptr);
@@ -98,22 +86,7 @@ TEST(PlayEndToEnd, DemoGameDirectoryLetsANewcomerPlayAtOnce) {
   TempDir dir;
   CopySamples(dir, {"flan.cfg", "kolor.txt", "hiscores.txt", "players.txt"});
   PtyProcess door(FLANBASH_BIN, {"LOCAL"}, dir.path());
-  ASSERT_NO_FATAL_FAILURE(Play(door, {
-      {"Please type your First name : ", "demo\r"},
-      {"Now type your last name please : ", "player\r"},
-      {"Do I have it right (y/n) ", "y\r"},
-      {"Do you want color : ", "y\r"},
-      {"Do You Need Instructions (Y/N)? :", "y"},
-      {"Flanbash's Help Screen #1", " "},
-      {"Flanbash's Help Screen #2", "q"},
-      {"Do you want to register to Play : ", "y"},
-      {"Hit any key", " "},
-      {"Steal any Pies:", "n"},
-      {kCartoonEnd, "a"},
-      {" 1   Lola Meringue", "0"},
-      {"to any of the players ? (Y/N) ", "n"},
-      {"Get the last laugh!", "a"},
-  }));
+  ASSERT_NO_FATAL_FAILURE(Play(door, kDemoNewcomersCall));
   ASSERT_EQ(door.WaitExit(20), 0) << door.Output();
   // "q" after the second help screen went straight on to the game.
   EXPECT_EQ(door.Output().find("Flanbash's Help Screen #3"), std::string::npos);

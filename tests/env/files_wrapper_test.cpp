@@ -77,6 +77,13 @@ class Recorder : public Files {
     return std::make_unique<NamedLock>(Note("TryHold " + path + " " + std::string(note)));
   }
   std::optional<std::string> HeldNote(const std::string& path) override { return Note("HeldNote " + path); }
+  std::unique_ptr<FileLock> TryHoldPlace(const std::string& path, long long first, int count) override {
+    return std::make_unique<NamedLock>(Note("TryHoldPlace " + path + " " + std::to_string(first) + " " + std::to_string(count)));
+  }
+  int HeldPlaces(const std::string& path, long long first, int count) override {
+    Note("HeldPlaces " + path + " " + std::to_string(first) + " " + std::to_string(count));
+    return 7;
+  }
   std::string Resolve(const std::string& path) override { return Note("Resolve " + path); }
 
  private:
@@ -115,6 +122,10 @@ TEST(FilesWrapper, PassesEveryVerbOnWithItsArgumentsAndItsAnswer) {
       {"TryLock o", [](Files& f) { return NameOfLock(f.TryLock("o")); }},
       {"TryHold p since", [](Files& f) { return NameOfLock(f.TryHold("p", "since")); }},
       {"HeldNote q", [](Files& f) { return f.HeldNote("q").value(); }},
+      {"TryHoldPlace s 40 3", [](Files& f) { return NameOfLock(f.TryHoldPlace("s", 40, 3)); }},
+      {"HeldPlaces t 40 3", [](Files& f) {
+         return f.HeldPlaces("t", 40, 3) == 7 ? std::string("HeldPlaces t 40 3") : std::string("<lost>");
+       }},
       {"Resolve r", [](Files& f) { return f.Resolve("r"); }},
   };
   for (const auto& c : cases) {

@@ -21,7 +21,8 @@ TEST(LockFiles, EachFileIsNamedByOneRowAndFoundByItsName) {
   } cases[] = {
       {&kLockOfRoster, 0, "players.lck"},   {&kLockOfBulletin, 0, "bulletin.lck"}, {&kLockOfHistory, 1, "FLAN1.LCK"},
       {&kLockOfHistory, 20, "FLAN20.LCK"},  {&kLockOfVouchers, 0, "vouchers.lck"}, {&kLockOfPasswords, 0, "passwords.lck"},
-      {&kHoldOfCall, 2, "CALL2.LCK"},       {&kHoldOfCall, 12, "CALL12.LCK"},
+      {&kHoldOfCall, 2, "CALL2.LCK"},       {&kHoldOfCall, 12, "CALL12.LCK"},     {&kLockOfBoardLast, 0, "board_last.lck"},
+      {&kHoldOfBoardCalls, 0, "board_calls.lck"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);
@@ -45,6 +46,7 @@ TEST(LockFiles, TheCheckLooksAtWhatEveryNodesCallsTake) {
   EXPECT_TRUE(distinct.count("vouchers.lck"));
   // Only the port's calls and root take the passwords' lock.
   EXPECT_FALSE(distinct.count("passwords.lck"));
+  EXPECT_FALSE(distinct.count("board_last.lck"));
   const std::vector<std::string> holds = NodeLockFileNames(LockKind::kHold);
   ASSERT_EQ(holds.size(), 20u);
   EXPECT_EQ(holds.front(), "CALL1.LCK");

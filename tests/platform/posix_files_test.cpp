@@ -196,6 +196,49 @@ TEST_F(PosixFilesTest, AHoldIsSeenWithoutBeingTakenAndEndsWithItsHolder) {
   EXPECT_NE(files.TryHold("CALL1.LCK", "mine"), nullptr) << "the killed holder kept the hold";
 }
 
+// Places of a hold file: each taker gets the first free one, a full range
+// gives nullptr, another range of the same file is apart, and a SIGKILLed
+// holder's place is free again at once: no count a crash can leave wrong.
+TEST_F(PosixFilesTest, PlacesAreHeldOneEachAndEndWithTheirHolders) {
+  constexpr long long kFar = 123456789012LL;  // far past the file's end
+  EXPECT_EQ(files.HeldPlaces("calls.lck", kFar, 3), 0);
+  EXPECT_FALSE(fs::exists("calls.lck")) << "looking created the hold file";
+  PosixFiles other;
+  auto first = files.TryHoldPlace("calls.lck", kFar, 3);
+  auto second = other.TryHoldPlace("calls.lck", kFar, 3);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(other.HeldPlaces("calls.lck", kFar, 3), 2);
+  EXPECT_EQ(other.HeldPlaces("calls.lck", kFar + 3, 3), 0) << "the next range is another's";
+  EXPECT_EQ(other.HeldPlaces("calls.lck", kFar + 1, 999), 1) << "a range that starts at the second place";
+  EXPECT_EQ(other.HeldPlaces("calls.lck", kFar - 5, 999), 2) << "a wide range";
+  EXPECT_EQ(fs::file_size("calls.lck"), 0u);
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    PosixFiles mine;
+    auto held = mine.TryHoldPlace("calls.lck", kFar, 3);
+    (void)!::write(ready[1], held ? "y" : "n", 1);
+    for (;;) pause();
+  }
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  EXPECT_EQ(answer, 'y');
+  EXPECT_EQ(files.TryHoldPlace("calls.lck", kFar, 3), nullptr) << "a fourth caller got one of three places";
+  EXPECT_EQ(files.HeldPlaces("calls.lck", kFar, 3), 3);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(files.HeldPlaces("calls.lck", kFar, 3), 2);
+  second.reset();
+  EXPECT_EQ(files.HeldPlaces("calls.lck", kFar, 3), 1);
+  EXPECT_NE(files.TryHoldPlace("calls.lck", kFar, 3), nullptr) << "a freed place stayed taken";
+}
+
 // What a call meets where a game file belongs: a FIFO used to block the
 // open until a writer came, deaf to every signal. Each case must fail at
 // once; the alarm ends the test binary if one blocks.

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "play_fixture.h"
+#include "screens/game_over.h"
 
 namespace flan::testing {
 namespace {
@@ -25,6 +26,10 @@ TEST_P(EarlyEnds, LeaveTheRosterByteIdenticalAndWriteNoThrowLines) {
   // Al's trap is set for Jane: the second throw falls into it.
   Roster({{1, "Al Pha", 100, 0, 15, 0, 2}, {2, "JANE DOE", 100, 0, 14}, {3, "Cy Gamma", 100, 0, 15, 0, 2}});
   const std::string before = env.disk().Get("players.txt");
+  // With the score bulletins on, the writer readied in the call is never
+  // handed the write.
+  env.disk().Put("flanbash.conf", "standings-dir = bulletins\n");
+  env.aside_runner = RunAsideWork;
   Draws({0.5, 0.0});
   env.caller().Type(kTitleNo + kAnyKey + kNoTheft + "ca");
   GetParam().arrange(env);
@@ -37,6 +42,9 @@ TEST_P(EarlyEnds, LeaveTheRosterByteIdenticalAndWriteNoThrowLines) {
                         " Well the dummy took the bait!  Got 'em for -20 points\r\n"
                         " Maybe they will think better next time. Very good! \r\n");
   EXPECT_EQ(env.disk().Get("C:/BULL/HERO.ANS"), "<missing>");
+  EXPECT_EQ(env.aside_prepared.size(), 1u);
+  EXPECT_TRUE(env.aside_started.empty());
+  EXPECT_EQ(env.disk().Get("bulletins/standings.json"), "<missing>");
   const std::string log = env.disk().Get("flan.err");
   if (GetParam().log == nullptr) {
     EXPECT_EQ(log, "<missing>");
@@ -106,6 +114,20 @@ TEST_F(PlayCall, TwoMinutesAndNothingTypedOnTheBoardEndAtTheDeadline) {
   EXPECT_FALSE(Sent("No input"));
   // The board was up, waiting for the throw.
   EXPECT_TRUE(Sent("Throwers & points"));
+}
+
+// A completed call readies the bulletins' writer once and hands it the
+// write at its end; the writer writes what the call saved.
+TEST_F(PlayCall, ACompletedCallHandsTheBulletinsOverOnceAtItsEnd) {
+  Roster({{1, "Al Pha", 100, 0, 15}, {2, "JANE DOE", 100, 0, 14}});
+  env.disk().Put("flanbash.conf", "standings-dir = bulletins\n");
+  env.aside_runner = RunAsideWork;
+  Keys(kTitleNo + kAnyKey + kNoTheft + "0" + kNoRemarks + "a");
+  EXPECT_EQ(Call(), ExitReason::kReturned);
+  const std::vector<std::string> words = {"standings", "bulletins", "Flanbash "};
+  EXPECT_EQ(env.aside_prepared, std::vector<std::vector<std::string>>{words});
+  EXPECT_EQ(env.aside_started, std::vector<std::vector<std::string>>{words});
+  EXPECT_NE(env.disk().Get("bulletins/standings.txt").find("JANE DOE"), std::string::npos);
 }
 
 TEST_F(PlayCall, LongCallLogsEveryThrowAndWarnsOfTheWinFromFiveHundredOn) {

@@ -5,6 +5,7 @@
 #include "door/session/door.h"
 #include "door/base/door_error.h"
 #include "gamefiles/hero_bulletin.h"
+#include "gamefiles/lock_files.h"
 #include "screens/game_over.h"
 #include "screens/standings_store.h"
 #include "support/door_fixture.h"
@@ -122,7 +123,10 @@ TEST(GameOver, TheBulletinGoesOnlyWhereNoOtherUserCouldHavePointedIt) {
 // The score bulletins at a completed call's end: the four files in the
 // standings directory of flanbash.conf, or one line in flan.err and one in
 // the system's log when they cannot be written; the call ends as completed
-// and the hero bulletin is written after them all the same.
+// and the hero bulletin is written all the same. The same whether the call
+// hands the write over to its writer or, with none readied, writes them
+// itself; the hand-over comes after the hero bulletin, whose lock a writer
+// already at work would make the call wait for.
 TEST(GameOver, TheScoreBulletinsGoIntoTheStandingsDirectoryOrLeaveOneLine) {
   const char* names[] = {"standings.ans", "standings.txt", "standings.html", "standings.json"};
   struct {
@@ -144,9 +148,17 @@ TEST(GameOver, TheScoreBulletinsGoIntoTheStandingsDirectoryOrLeaveOneLine) {
        " ERROR 70 at line 258 "},
       {"a link", "bulletins", "", 0, std::nullopt, true, " ERROR 54 at line 258 "},
   };
+  for (const bool apart : {false, true})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (apart ? ", handed over" : ", written by the call"));
     FakeEnv env;
+    bool hero_first = false;
+    if (apart) {
+      env.aside_runner = [&](Env& writer, const std::vector<std::string>& words) {
+        hero_first = env.disk().files.count("C:/BULL/HEROS.ANS") == 1;
+        return RunAsideWork(writer, words);
+      };
+    }
     env.disk().Put("players.txt", Roster({Row("Ann <b>", "120,3,0,0,0,0")}));
     env.disk().Put("hiscores.txt", EmptyHallOfFame());
     if (!c.fail_file.empty()) env.disk().fail_write[c.fail_file] = c.fail_errno;
@@ -162,7 +174,11 @@ TEST(GameOver, TheScoreBulletinsGoIntoTheStandingsDirectoryOrLeaveOneLine) {
     MoreSettings settings;
     settings.StandingsDir = c.dir;
     Door door(env, config, settings);
-    EXPECT_EQ(EndOf([&] { GameOver(door, RosterOf({{1, 120}})); }), ExitReason::kReturned);
+    const std::unique_ptr<AsideWork> writer = PrepareStandings(door);
+    EXPECT_EQ(writer != nullptr, apart && !c.dir.empty());
+    EXPECT_EQ(EndOf([&] { GameOver(door, RosterOf({{1, 120}}), writer.get()); }), ExitReason::kReturned);
+    EXPECT_EQ(env.aside_started.size(), writer ? 1u : 0u);
+    EXPECT_EQ(hero_first, writer != nullptr);
     EXPECT_EQ(env.disk().Get("C:/BULL/HEROS.ANS").size(), 1680u);
     const std::string err = env.disk().Get("flan.err");
     if (c.want_log.empty()) {
@@ -185,6 +201,60 @@ TEST(GameOver, TheScoreBulletinsGoIntoTheStandingsDirectoryOrLeaveOneLine) {
       EXPECT_EQ(env.disk().Get(c.dir + "/standings.txt"), "Ann's own");
     }
   }
+}
+
+// The call's end only hands the write over: the call is back at the BBS
+// before a byte of the bulletins is written. The writer reads the roster
+// under the bulletin lock, so that of two calls ending at once, whichever
+// writer runs last writes the standings of both saves, whole.
+TEST(GameOver, TheCallHandsTheWriteOverAndTheLastWriterWritesTheLatestStandings) {
+  FakeEnv env;
+  env.aside_runner = RunAsideWork;
+  env.hold_aside = true;
+  env.disk().Put("players.txt", Roster({Row("Ann", "120,3,0,0,0,0")}));
+  env.disk().Put("hiscores.txt", EmptyHallOfFame());
+  MoreSettings settings;
+  settings.StandingsDir = "bulletins";
+  std::vector<std::unique_ptr<AsideWork>> writers;
+  for (int call = 0; call < 2; ++call) {
+    Door door(env, DoorConfig{}, settings);
+    writers.push_back(PrepareStandings(door));
+    EXPECT_EQ(EndOf([&] { GameOver(door, RosterOf({{1, 120}}), writers.back().get()); }), ExitReason::kReturned);
+  }
+  const std::vector<std::string> words = {"standings", "bulletins", "Flanbash "};
+  EXPECT_EQ(env.aside_started, std::vector<std::vector<std::string>>(2, words));
+  for (const auto& [path, bytes] : env.disk().files) EXPECT_NE(path.rfind("bulletins/", 0), 0u) << path;
+  // The second call's save comes just before the first call's writer
+  // takes the lock; the second call's writer ran before it.
+  EXPECT_EQ(env.aside_runner(env, words), 0);
+  env.disk().before_lock[kBulletinLockFile] = [&] {
+    env.disk().Put("players.txt", Roster({Row("Ann", "120,3,0,0,0,0"), Row("Bo", "140,3,0,0,0,0")}));
+  };
+  EXPECT_EQ(env.aside_runner(env, words), 0);
+  const StandingsBulletin now = StandingsNow(env.disk(), env.clock().Now());
+  ASSERT_EQ(now.standings.players.size(), 2u);
+  EXPECT_EQ(env.disk().Get("bulletins/standings.json"), StandingsJson(now));
+  EXPECT_EQ(env.disk().Get("bulletins/standings.txt"), StandingsText(now));
+  EXPECT_EQ(env.disk().Get("flan.err"), "<missing>");
+}
+
+// A hall of fame that cannot be read fails the call at its end, after the
+// save, as it did before the bulletins were handed over; the standings are
+// handed over all the same.
+TEST(GameOver, AHallOfFameThatCannotBeReadStillHandsTheStandingsOver) {
+  FakeEnv env;
+  env.aside_runner = RunAsideWork;
+  env.hold_aside = true;
+  env.disk().Put("players.txt", Roster({Row("Ann", "120,3,0,0,0,0")}));
+  env.disk().fail_read["hiscores.txt"] = EIO;
+  DoorConfig config;
+  config.BulletinOption = "Y";
+  MoreSettings settings;
+  settings.StandingsDir = "bulletins";
+  Door door(env, config, settings);
+  const std::unique_ptr<AsideWork> writer = PrepareStandings(door);
+  EXPECT_THROW(GameOver(door, RosterOf({{1, 120}}), writer.get()), DoorError);
+  EXPECT_EQ(env.aside_started.size(), 1u);
 }
 
 }  // namespace

@@ -322,6 +322,36 @@ std::unique_ptr<FileLock> FakeFiles::TryHold(const std::string& path, std::strin
   return std::make_unique<FakeHold>(*this, path);
 }
 
+namespace {
+struct FakePlaceHold : FileLock {
+  FakePlaceHold(FakeFiles& files, std::pair<std::string, long long> place) : files_(files), place_(std::move(place)) {}
+  ~FakePlaceHold() override {
+    files_.place_holds.erase(place_);
+    files_.events.push_back("unhold " + place_.first + " " + std::to_string(place_.second));
+  }
+  FakeFiles& files_;
+  std::pair<std::string, long long> place_;
+};
+}  // namespace
+
+std::unique_ptr<FileLock> FakeFiles::TryHoldPlace(const std::string& path, long long first, int count) {
+  RunBeforeLock(path);
+  MaybeFail(fail_lock, path);
+  for (long long at = first; at < first + count; ++at) {
+    if (place_holds.count({path, at})) continue;
+    place_holds.insert({path, at});
+    events.push_back("hold " + path + " " + std::to_string(at));
+    return std::make_unique<FakePlaceHold>(*this, std::make_pair(path, at));
+  }
+  return nullptr;
+}
+
+int FakeFiles::HeldPlaces(const std::string& path, long long first, int count) {
+  int held = 0;
+  for (long long at = first; at < first + count; ++at) held += static_cast<int>(place_holds.count({path, at}));
+  return held;
+}
+
 std::optional<std::string> FakeFiles::HeldNote(const std::string& path) {
   if (auto it = busy_holds.find(path); it != busy_holds.end()) return it->second;
   if (auto it = holds.find(path); it != holds.end()) return it->second;
@@ -353,6 +383,30 @@ Line& FakeEnv::OpenLine(const LineSettings& settings) {
 }
 
 bool FakeEnv::HangupSignalled() { return signal_at && *signal_at <= now; }
+
+namespace {
+class FakeAside : public AsideWork {
+ public:
+  FakeAside(FakeEnv& env, std::vector<std::string> words) : env_(env), words_(std::move(words)) {}
+  void Start() override {
+    if (started_) ADD_FAILURE() << "work apart started twice";
+    started_ = true;
+    env_.aside_started.push_back(words_);
+    if (!env_.hold_aside) env_.aside_runner(env_, words_);
+  }
+
+ private:
+  FakeEnv& env_;
+  std::vector<std::string> words_;
+  bool started_ = false;
+};
+}  // namespace
+
+std::unique_ptr<AsideWork> FakeEnv::PrepareAside(const std::vector<std::string>& words) {
+  if (!aside_runner) return nullptr;
+  aside_prepared.push_back(words);
+  return std::make_unique<FakeAside>(*this, words);
+}
 
 bool FakeEnv::Ready(const WaitFor& what) {
   if (what.keys && Due(console_.keys, now)) return true;

@@ -10,10 +10,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "env/env.h"
@@ -80,6 +82,10 @@ class FakeLine : public Line {
   void AskCursorPosition(std::string_view question) override;
   bool Carrier() override;
   void RaiseDtr() override { ++dtr_raised; }
+  // A board's handshake: `raw` comes whole at the first ReadRaw; the keys
+  // after it are typed as Type types them.
+  std::string ReadRaw() override { return std::exchange(raw, ""); }
+  void StartKeys(std::string_view first_keys) override { Type(first_keys); }
 
   // Keys the caller types now or `after` seconds from now, one for each
   // character.
@@ -97,6 +103,7 @@ class FakeLine : public Line {
   void HangUp(double after = 0);
 
   std::string output;  // every byte sent to the caller
+  std::string raw;     // what a board's client sends before its keys
   // When the bytes went out: for each moment of the fake clock at which
   // something was sent, the moment and the output's length before it.
   std::vector<std::pair<double, size_t>> moments;
@@ -177,6 +184,10 @@ class FakeFiles : public Files {
   std::unique_ptr<FileLock> TryLock(const std::string& path) override;
   std::unique_ptr<FileLock> TryHold(const std::string& path, std::string_view note) override;
   std::optional<std::string> HeldNote(const std::string& path) override;
+  // Places held in `place_holds`, by path and byte; another line's are
+  // put there by the test, this process's last while their holds do.
+  std::unique_ptr<FileLock> TryHoldPlace(const std::string& path, long long first, int count) override;
+  int HeldPlaces(const std::string& path, long long first, int count) override;
   std::string Resolve(const std::string& path) override;
 
   // The content of a file, or "<missing>".
@@ -205,6 +216,7 @@ class FakeFiles : public Files {
   // last, and those another line's call has now.
   std::map<std::string, std::string> holds;
   std::map<std::string, std::string> busy_holds;
+  std::set<std::pair<std::string, long long>> place_holds;
   // Paths that are symbolic links: a read that refuses links fails there,
   // and so does an append.
   std::set<std::string> symlinks;
@@ -254,6 +266,16 @@ class FakeEnv : public Env {
     }
   }
   std::optional<std::string> CallerAddress() override { return caller_address; }
+  // Work readied apart: none while `aside_runner` is unset, as on a system
+  // that cannot start the process (the door then does the work itself).
+  // With it, each Start runs the work at once through the runner in this
+  // env, as the process would on the same disk, unless `hold_aside`: then
+  // the work waits in `aside_started` for the test to run it.
+  std::unique_ptr<AsideWork> PrepareAside(const std::vector<std::string>& words) override;
+  std::function<int(Env&, const std::vector<std::string>&)> aside_runner;
+  bool hold_aside = false;
+  std::vector<std::vector<std::string>> aside_prepared;  // the words of each PrepareAside
+  std::vector<std::vector<std::string>> aside_started;   // of each Start, in order
 
   FakeConsole& keyboard() { return console_; }
   FakeLine& caller() { return line_; }

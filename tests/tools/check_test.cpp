@@ -1014,6 +1014,17 @@ TEST_F(Check, TheBoardsFilesAreReadableByTheGroupAndTheirHashesPrivate) {
       {"the chosen names",
        [](FakeFiles& disk, FakeFileView&) { disk.Put("board_names.txt", "\"[CRUMB]Ann Able\",\"Ann B\"\r\n"); },
        "ok    /srv/flanbash/board_names.txt: 1 name boards' callers chose", ""},
+      {"the last calls",
+       [](FakeFiles& disk, FakeFileView&) { disk.Put("board_last.txt", "\"CRUMB\",\"01-04-2027 13:05:00\"\r\n"); },
+       "ok    /srv/flanbash/board_last.txt: the last calls of 1 board, read as the door reads them", ""},
+      {"last calls the group cannot read",
+       [](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("board_last.txt", "");
+         view.facts["board_last.txt"] = {FileKind::kRegular, 0, 0600, 1000, 100};
+       },
+       "FIX   /srv/flanbash/board_last.txt: its group cannot read it (mode 0600)", "chmod g+r /srv/flanbash/board_last.txt"},
+      {"a last call cut short", [](FakeFiles& disk, FakeFileView&) { disk.Put("board_last.txt", "\"CRUMB\"\r\n"); },
+       "FIX   /srv/flanbash/board_last.txt: every board's call ends with error 62", "remove it"},
       {"a chosen name cut short",
        [](FakeFiles& disk, FakeFileView&) { disk.Put("board_names.txt", "\"[CRUMB]Ann Able\"\r\n"); },
        "FIX   /srv/flanbash/board_names.txt: a board's call ends with error 62", ""},

@@ -321,6 +321,11 @@ TEST_F(Flaninst, BoardsAreAddedWithASecretShownOnceAndRemovedAfterAsking) {
            {"--add-board", "CRUMB!", "--name", "C", "--from", "127.0.0.1"},
            {"--add-board", "CRUMB", "--name", "C", "--from", "127.0.0.1/40"},
            {"--add-board", "CRUMB", "--name", "C", "--from", "127.0.0.1", "--minutes", "0"},
+           {"--add-board", "CRUMB", "--name", "C", "--from", "127.0.0.1", "--calls", "1000"},
+           {"--add-board", "CRUMB", "--name", "C", "--from", "127.0.0.1", "--calls", "0"},
+           {"--set-board", "CRUMB"},
+           {"--set-board", "CRUMB", "--calls", "x"},
+           {"--new-secret", "CRUMB", "--calls", "5"},
            {"--add-board", "CRUMB", "--from", "127.0.0.1"},
            {"--add-board", "CRUMB", "--name", "Say \"hi\"", "--from", "127.0.0.1"},
            {"--new-secret", "CRUMB", "--name", "C"},
@@ -331,7 +336,7 @@ TEST_F(Flaninst, BoardsAreAddedWithASecretShownOnceAndRemovedAfterAsking) {
   EXPECT_EQ(env.disk().Get("boards.txt"), "<missing>");
 
   ASSERT_EQ(Run(add), 0) << err.str();
-  EXPECT_EQ(env.disk().Get("boards.txt"), "\"CRUMB\",\"Crumb Castle\",\"127.0.0.1,2001:db8::/32\",30,0\r\n");
+  EXPECT_EQ(env.disk().Get("boards.txt"), "\"CRUMB\",\"Crumb Castle\",\"127.0.0.1,2001:db8::/32\",30,20\r\n");
   const auto SecretShown = [&] {
     const std::string text = out.str();
     const size_t at = text.find("The secret of CRUMB");
@@ -354,7 +359,21 @@ TEST_F(Flaninst, BoardsAreAddedWithASecretShownOnceAndRemovedAfterAsking) {
   EXPECT_TRUE(BoardSecretMatches(env.disk(), "CRUMB", next));
 
   ASSERT_EQ(Run({"--show"}), 0);
-  EXPECT_NE(out.str().find("Board CRUMB: Crumb Castle, from 127.0.0.1,2001:db8::/32, 30 minutes a call, last call never."),
+  EXPECT_NE(out.str().find("Board CRUMB: Crumb Castle, from 127.0.0.1,2001:db8::/32, 30 minutes a call, at most 20 calls "
+                           "at once (0 on now), last call never."),
+            std::string::npos)
+      << out.str();
+  // Only what is given changes; the secret stays.
+  ASSERT_EQ(Run({"--set-board", "crumb", "--calls", "2", "--from", "127.0.0.1"}), 0) << err.str();
+  EXPECT_EQ(env.disk().Get("boards.txt"), "\"CRUMB\",\"Crumb Castle\",\"127.0.0.1\",30,2\r\n");
+  EXPECT_TRUE(BoardSecretMatches(env.disk(), "CRUMB", next));
+  EXPECT_EQ(Run({"--set-board", "DUX", "--calls", "2"}), 1);  // no such board
+  // The calls keep the last call and hold their places: --show reads both.
+  NoteBoardLastCall(env.disk(), "CRUMB", "01-04-2027 13:05:00");
+  const auto place = TakeBoardPlace(env.disk(), "CRUMB", 2);
+  ASSERT_EQ(Run({"--show"}), 0);
+  EXPECT_NE(out.str().find("Board CRUMB: Crumb Castle, from 127.0.0.1, 30 minutes a call, at most 2 calls at once (1 on "
+                           "now), last call 01-04-2027 13:05:00."),
             std::string::npos)
       << out.str();
   EXPECT_EQ(Run({"--remove-board", "CRUMB"}, "n\n"), 1);
@@ -362,6 +381,7 @@ TEST_F(Flaninst, BoardsAreAddedWithASecretShownOnceAndRemovedAfterAsking) {
   EXPECT_EQ(Run({"--remove-board", "CRUMB", "--yes"}), 0);
   EXPECT_EQ(env.disk().Get("boards.txt"), "");
   EXPECT_FALSE(BoardSecretMatches(env.disk(), "CRUMB", next));
+  EXPECT_EQ(env.disk().Get("board_last.txt"), "") << "a board added again under the tag would show this call";
   EXPECT_EQ(Run({"--new-secret", "CRUMB"}), 1);  // no such board
 }
 

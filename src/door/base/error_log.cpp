@@ -14,6 +14,17 @@ std::string ErrorLogLine(std::string_view program_name, const DoorError& error, 
          moment;
 }
 
+void AppendFailureLine(Env& env, std::string_view program_name, const DoorError& error) {
+  const std::string record = ErrorLogLine(program_name, error, env.clock().Now());
+  try {
+    env.files().Append(kErrorLogFile, record + "\r\n");
+  } catch (...) {
+    // The failure is kept where the system keeps a program's complaints,
+    // and whatever comes next still runs.
+    env.LogToSystem(record);
+  }
+}
+
 std::optional<ErrorLogEntry> ParseErrorLogLine(std::string_view line) {
   const size_t at = line.find("ERROR");
   if (at == std::string_view::npos) return std::nullopt;

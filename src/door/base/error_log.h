@@ -23,6 +23,12 @@ inline constexpr char kErrorLogFile[] = "flan.err";
 // "Flanbash  ERROR 53 at line 205 on 06-15-2026 at 12:00:00".
 std::string ErrorLogLine(std::string_view program_name, const DoorError& error, const LocalTime& when);
 
+// Appends the failure's line (ErrorLogLine, at the clock's time now) to
+// flan.err of `env`'s game directory. A full disk, a log nobody may write
+// or one that is no plain file: the line goes where the system keeps a
+// program's complaints instead (Env::LogToSystem). Never fails.
+void AppendFailureLine(Env& env, std::string_view program_name, const DoorError& error);
+
 // What a line of the log tells.
 struct ErrorLogEntry {
   DoorError error;

@@ -241,8 +241,9 @@ class Door {
   // Start-up: the command line, flan.cfg, the drop file, the line, the clock.
   void StartUp(const CommandLine& command);
   // A board's call: the caller's minutes are the board's, and the leaving
-  // texts name the board rather than flan.cfg's BBS.
-  void ServeBoard(const std::string& board_name, int minutes);
+  // texts name the board rather than flan.cfg's BBS. `place`, the call's
+  // place among the board's calls at once, is held to the call's end.
+  void ServeBoard(const std::string& board_name, int minutes, std::unique_ptr<FileLock> place);
   // A board's caller once admitted: the line's charset as the command line
   // forces it or the caller's terminal shows it (a refused board is never
   // asked).
@@ -348,6 +349,7 @@ class Door {
   bool starting_ = false;
   std::optional<std::string> drop_file_dir_;  // flan.cfg line 2, once read
   std::optional<Charset> forced_charset_;
+  std::unique_ptr<FileLock> board_place_;  // ServeBoard's
   std::optional<std::string> command_drop_file_;
   bool clock_started_ = false;
   // An exit has begun: F10, the time checks and a signalled hang-up no

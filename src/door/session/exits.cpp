@@ -136,17 +136,7 @@ void Door::CloseDoor(ExitReason reason) {
   LeaveDoor(reason);
 }
 
-void Door::LogFailure(const DoorError& error) {
-  const std::string record = ErrorLogLine(session_.ProgramName, error, env_.clock().Now());
-  try {
-    env_.files().Append(kErrorLogFile, record + "\r\n");
-  } catch (...) {
-    // A full disk, a log nobody may write or one that is no plain file:
-    // the failure is kept where the system keeps a program's complaints,
-    // and whatever comes next still runs.
-    env_.LogToSystem(record);
-  }
-}
+void Door::LogFailure(const DoorError& error) { AppendFailureLine(env_, session_.ProgramName, error); }
 
 void Door::CarrierLost() {
   leaving_ = true;

@@ -170,7 +170,8 @@ void Door::SendToLineOnly(std::string_view bytes) {
   line_->Flush();
 }
 
-void Door::ServeBoard(const std::string& board_name, int minutes) {
+void Door::ServeBoard(const std::string& board_name, int minutes, std::unique_ptr<FileLock> place) {
+  board_place_ = std::move(place);
   config_.BbsName = board_name;
   session_.MinutesText = std::to_string(minutes);
   session_.SessionDeadline = session_.SessionStart + SecondsAllowed(session_.MinutesText);
