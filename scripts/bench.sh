@@ -19,4 +19,8 @@ for bench in "idle_cpu" "hangup_latency" "line_syscalls" "save_latency" "standin
 done
 echo "== peak_memory"
 build/bench/peak_memory --program build-bench/flanbash || status=1
+# The browser's entrance beside the telnet port's (needs websocketd and
+# chromium, which scripts/build.sh installs with the tests' packages).
+echo "== web_entrance"
+/usr/bin/python3 bench/web_entrance.py --build build-bench --calls 10 || status=1
 exit $status

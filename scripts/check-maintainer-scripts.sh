@@ -15,8 +15,10 @@
 #                   install made, and the directory
 #   reinstall       an install after a purge that kept the game writes the
 #                   missing kolor.txt and hiscores.txt, not flan.cfg
-#   units           an enabled flanbash.socket and flanbash-rlogin.socket
-#                   lose their links at the purge
+#   units           an enabled flanbash.socket, flanbash-rlogin.socket and
+#                   flanbash-web.service lose their links at the purge; an
+#                   upgrade keeps the rlogin server and the web unit off, or
+#                   on, as the sysop left them
 #   ssh             the port's user's login shell starts the door (made so,
 #                   an older nologin changed, a sysop's shell left), and is
 #                   nologin again at the removal; the SSH port stays off
@@ -62,6 +64,7 @@ EOF
 sed 's/^ListenStream=.*/ListenStream=127.0.0.1:513/' "$root/lib/systemd/system/flanbash.socket" \
   >"$root/lib/systemd/system/flanbash-rlogin.socket"
 : >"$root/lib/systemd/system/flanbash-rlogin@.service"
+printf '[Service]\nExecStart=/bin/true\n\n[Install]\nWantedBy=multi-user.target\n' >"$root/lib/systemd/system/flanbash-web.service"
 printf '[Timer]\nOnCalendar=*-*-* 04:00:00\n\n[Install]\nWantedBy=timers.target\n' >"$root/lib/systemd/system/flanbash-daily.timer"
 printf '[Service]\nExecStart=/bin/true\n\n[Install]\nWantedBy=multi-user.target\n' >"$root/lib/systemd/system/flanbash-ssh.service"
 
@@ -207,6 +210,13 @@ case "$case" in
     if [ -L "$timer" ]; then fail "an upgrade turned the sysop's disabled nightly care on again"; fi
     # ... and so does the sysop's "systemctl enable" again.
     ln -s /lib/systemd/system/flanbash-daily.timer "$timer"
+    web="$root/etc/systemd/system/multi-user.target.wants/flanbash-web.service"
+    if [ -L "$web" ]; then fail "the install turned the browser's unit on"; fi
+    # The sysop's "systemctl enable flanbash-web.service", which an upgrade keeps.
+    mkdir -p "$root/etc/systemd/system/multi-user.target.wants"
+    ln -s /lib/systemd/system/flanbash-web.service "$web"
+    run postinst configure 1.0 || fail "the upgrade failed"
+    [ -L "$web" ] || fail "an upgrade turned the sysop's browser unit off"
     # The sysop's "systemctl enable flanbash.socket".
     mkdir -p "$root/etc/systemd/system/sockets.target.wants"
     ln -s /lib/systemd/system/flanbash.socket "$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
@@ -218,7 +228,8 @@ case "$case" in
       fail "an upgrade turned the sysop's rlogin server off"
     run prerm remove
     rm -f "$root/lib/systemd/system/flanbash.socket" "$root/lib/systemd/system/flanbash@.service" \
-      "$root/lib/systemd/system/flanbash-rlogin.socket" "$root/lib/systemd/system/flanbash-rlogin@.service"
+      "$root/lib/systemd/system/flanbash-rlogin.socket" "$root/lib/systemd/system/flanbash-rlogin@.service" \
+      "$root/lib/systemd/system/flanbash-web.service"
     run postrm remove
     run postrm purge >/dev/null
     for socket in flanbash.socket flanbash-rlogin.socket; do
@@ -226,6 +237,8 @@ case "$case" in
       if [ -L "$link" ]; then fail "the purge left the enabled socket's link $(readlink "$link")"; fi
       if [ -L "$root/etc/systemd/system/$socket" ]; then fail "the purge left $socket masked"; fi
     done
+    if [ -L "$web" ]; then fail "the purge left the browser unit's link $(readlink "$web")"; fi
+    if [ -L "$root/etc/systemd/system/flanbash-web.service" ]; then fail "the purge left the browser unit masked"; fi
     if [ -L "$timer" ]; then fail "the purge left the nightly care's link"; fi
     if [ -L "$root/etc/systemd/system/flanbash-daily.timer" ]; then fail "the purge left the timer masked"; fi
     ;;
