@@ -41,7 +41,10 @@ void TakeCaller(CallState& call, const Caller& caller) {
     door.env().random().Seed(door.env().clock().Now().second);
     call.Colours = LoadColourScheme(door.files());
   });
-  GuardUnexpectedFailures(kStepNameEntry, [&] { TakeCaller(call, SettleCaller(door)); });
+  GuardUnexpectedFailures(kStepNameEntry, [&] {
+    TakeCaller(call, SettleCaller(door));
+    door.NoteCallerName(call.CallerName);
+  });
 
   GuardUnexpectedFailures(kStepTitle, [&] { ShowTitle(door, call); });
   // Starting the bulletins' writer costs a moment: paid here, between two
