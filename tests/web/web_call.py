@@ -579,8 +579,8 @@ def case_hangup(args, work):
         browser.close_page()
         gone = until(lambda: not bridge.doors(), 10)
         check(gone, "closing the page ends the door", bridge.doors())
-        # The port's drop file names nobody: the record says so.
-        log = until(lambda: re.search(r"^flanbash: call of an unnamed caller .*: \d+ min \d+ s, hung up$", bridge.calls(),
+        # The port's drop file names nobody: the record names who logged in.
+        log = until(lambda: re.search(r"^flanbash: call of \"Bob Baker\" .*: \d+ min \d+ s, hung up$", bridge.calls(),
                                       re.M), 5)
         check(log and bridge.calls().count("flanbash: call of") == 1, "the door's record says the call hung up",
               bridge.calls() + bridge.log()[-800:])
@@ -778,7 +778,7 @@ def case_bad_input(args, work):
               "a message of %d MiB ends websocketd (exit status %s, a failure: Restart=on-failure) with its memory "
               "under its bound (peak %d KiB of %d)" % (sent >> 20, status, peak, bound))
         check(bridge.log().count("out of memory") >= 1, "websocketd said it ran out of memory")
-        check(until(lambda: re.search(r"call of an unnamed caller .* hung up", bridge.calls()), 10),
+        check(until(lambda: re.search(r"call of .* hung up", bridge.calls()), 10),
               "the call under way hung up with it", bridge.calls())
     finally:
         bridge.stop()
