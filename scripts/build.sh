@@ -13,7 +13,10 @@ tests=ON
 # What the programs need, and what only the tests need.
 packages="cmake make g++ libsodium-dev"
 test_packages="pkg-config libgtest-dev libvterm-dev nlohmann-json3-dev python3-html5lib telnet tmux putty-tools
-  rsh-redone-client openssh-server openssh-client"
+  rsh-redone-client openssh-server openssh-client xauth"
+# The game in the browser: its bridge, the browser the tests drive, and
+# what they make a test board's certificate with.
+test_packages="$test_packages websocketd chromium python3 openssl"
 if [ "$1" = "--demo" ]; then
   tests=AUTO
   test_packages=""

@@ -15,8 +15,14 @@
 #                   install made, and the directory
 #   reinstall       an install after a purge that kept the game writes the
 #                   missing kolor.txt and hiscores.txt, not flan.cfg
-#   units           an enabled flanbash.socket and flanbash-rlogin.socket
-#                   lose their links at the purge
+#   units           an enabled flanbash.socket, flanbash-rlogin.socket and
+#                   flanbash-web.service lose their links at the purge; an
+#                   upgrade keeps the rlogin server and the web unit off, or
+#                   on, as the sysop left them
+#   ssh             the port's user's login shell starts the door (made so,
+#                   an older nologin changed, a sysop's shell left), and is
+#                   nologin again at the removal; the SSH port stays off
+#                   until enabled, its link and host keys go at the purge
 # Prints what is wrong and exits 1 when the case fails; cases that need
 # root say so and pass when not run as root.
 set -e
@@ -58,14 +64,39 @@ EOF
 sed 's/^ListenStream=.*/ListenStream=127.0.0.1:513/' "$root/lib/systemd/system/flanbash.socket" \
   >"$root/lib/systemd/system/flanbash-rlogin.socket"
 : >"$root/lib/systemd/system/flanbash-rlogin@.service"
+printf '[Service]\nExecStart=/bin/true\n\n[Install]\nWantedBy=multi-user.target\n' >"$root/lib/systemd/system/flanbash-web.service"
 printf '[Timer]\nOnCalendar=*-*-* 04:00:00\n\n[Install]\nWantedBy=timers.target\n' >"$root/lib/systemd/system/flanbash-daily.timer"
+printf '[Service]\nExecStart=/bin/true\n\n[Install]\nWantedBy=multi-user.target\n' >"$root/lib/systemd/system/flanbash-ssh.service"
 
 # Stand-ins: the group and the user exist; the directory's override is
 # its owner and mode; chgrp and chown take the group's name for its id.
-for command in addgroup adduser systemctl; do
+for command in addgroup systemctl; do
   printf '#!/bin/sh\nexit 0\n' >"$bin/$command"
 done
-printf '#!/bin/sh\necho "flanbash:x:%s:"\n' "$group_id" >"$bin/getent"
+# The port's user is a line of $work/passwd once adduser made it (or the
+# case wrote one); usermod changes its login shell there.
+cat >"$bin/getent" <<EOF
+#!/bin/sh
+if [ "\$1" = passwd ]; then
+  [ -f "$work/passwd" ] || exit 2
+  exec cat "$work/passwd"
+fi
+echo "flanbash:x:$group_id:"
+EOF
+cat >"$bin/adduser" <<EOF
+#!/bin/sh
+shell=/bin/sh
+while [ \$# -gt 0 ]; do
+  [ "\$1" = --shell ] && shell=\$2
+  shift
+done
+echo "flanbash:x:$member_id:$group_id::$game:\$shell" >"$work/passwd"
+EOF
+cat >"$bin/usermod" <<EOF
+#!/bin/sh
+[ "\$1" = --shell ] && [ "\$3" = flanbash ] || exit 2
+sed -i "s|:[^:]*\\\$|:\$2|" "$work/passwd"
+EOF
 cat >"$bin/dpkg-statoverride" <<EOF
 #!/bin/sh
 case "\$1" in
@@ -179,6 +210,13 @@ case "$case" in
     if [ -L "$timer" ]; then fail "an upgrade turned the sysop's disabled nightly care on again"; fi
     # ... and so does the sysop's "systemctl enable" again.
     ln -s /lib/systemd/system/flanbash-daily.timer "$timer"
+    web="$root/etc/systemd/system/multi-user.target.wants/flanbash-web.service"
+    if [ -L "$web" ]; then fail "the install turned the browser's unit on"; fi
+    # The sysop's "systemctl enable flanbash-web.service", which an upgrade keeps.
+    mkdir -p "$root/etc/systemd/system/multi-user.target.wants"
+    ln -s /lib/systemd/system/flanbash-web.service "$web"
+    run postinst configure 1.0 || fail "the upgrade failed"
+    [ -L "$web" ] || fail "an upgrade turned the sysop's browser unit off"
     # The sysop's "systemctl enable flanbash.socket".
     mkdir -p "$root/etc/systemd/system/sockets.target.wants"
     ln -s /lib/systemd/system/flanbash.socket "$root/etc/systemd/system/sockets.target.wants/flanbash.socket"
@@ -190,7 +228,8 @@ case "$case" in
       fail "an upgrade turned the sysop's rlogin server off"
     run prerm remove
     rm -f "$root/lib/systemd/system/flanbash.socket" "$root/lib/systemd/system/flanbash@.service" \
-      "$root/lib/systemd/system/flanbash-rlogin.socket" "$root/lib/systemd/system/flanbash-rlogin@.service"
+      "$root/lib/systemd/system/flanbash-rlogin.socket" "$root/lib/systemd/system/flanbash-rlogin@.service" \
+      "$root/lib/systemd/system/flanbash-web.service"
     run postrm remove
     run postrm purge >/dev/null
     for socket in flanbash.socket flanbash-rlogin.socket; do
@@ -198,8 +237,44 @@ case "$case" in
       if [ -L "$link" ]; then fail "the purge left the enabled socket's link $(readlink "$link")"; fi
       if [ -L "$root/etc/systemd/system/$socket" ]; then fail "the purge left $socket masked"; fi
     done
+    if [ -L "$web" ]; then fail "the purge left the browser unit's link $(readlink "$web")"; fi
+    if [ -L "$root/etc/systemd/system/flanbash-web.service" ]; then fail "the purge left the browser unit masked"; fi
     if [ -L "$timer" ]; then fail "the purge left the nightly care's link"; fi
     if [ -L "$root/etc/systemd/system/flanbash-daily.timer" ]; then fail "the purge left the timer masked"; fi
+    ;;
+  ssh)
+    first_install || fail "the install failed"
+    shell() { cut -d: -f7 "$work/passwd"; }
+    [ "$(shell)" = /usr/lib/flanbash/ssh-door ] || fail "the port's user was made with the shell $(shell)"
+    # An older install's user, made with nologin, gets the door's shell at
+    # the upgrade; a shell the sysop chose stands.
+    sed -i 's|:[^:]*$|:/usr/sbin/nologin|' "$work/passwd"
+    run postinst configure 1.0 || fail "the upgrade failed"
+    [ "$(shell)" = /usr/lib/flanbash/ssh-door ] || fail "the upgrade left the shell $(shell)"
+    wants="$root/etc/systemd/system/multi-user.target.wants/flanbash-ssh.service"
+    if [ -L "$wants" ]; then fail "the install turned the SSH port on"; fi
+    # The sysop's "systemctl enable flanbash-ssh.service", and the host
+    # keys its first start made.
+    mkdir -p "$root/etc/systemd/system/multi-user.target.wants" "$state/ssh"
+    ln -s /lib/systemd/system/flanbash-ssh.service "$wants"
+    : >"$state/ssh/ssh_host_ed25519_key"
+    run postinst configure 1.0 || fail "the second upgrade failed"
+    [ -L "$wants" ] || fail "an upgrade turned the SSH port off"
+    [ -f "$state/ssh/ssh_host_ed25519_key" ] || fail "an upgrade removed the host keys"
+    run prerm remove
+    rm -f "$root/lib/systemd/system/flanbash-ssh.service"
+    run postrm remove
+    [ "$(shell)" = /usr/sbin/nologin ] || fail "after the removal the port's user has the shell $(shell)"
+    run postrm purge >/dev/null
+    if [ -L "$wants" ]; then fail "the purge left the SSH port's link"; fi
+    if [ -L "$root/etc/systemd/system/flanbash-ssh.service" ]; then fail "the purge left the SSH port masked"; fi
+    if [ -e "$state/ssh" ]; then fail "the purge left the host keys"; fi
+    # A shell the sysop chose is never changed.
+    sed -i 's|:[^:]*$|:/bin/false|' "$work/passwd"
+    mkdir -p "$game"
+    run postinst configure "" || fail "the reinstall failed"
+    run postrm remove
+    [ "$(shell)" = /bin/false ] || fail "the sysop's shell became $(shell)"
     ;;
   *)
     echo "unknown case $case" >&2

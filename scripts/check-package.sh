@@ -19,8 +19,8 @@
 #     of the directory PROGRAMS (scripts/boards.sh hands over scripts that
 #     start them under qemu-user).
 # Prints one line per check and "N passed, N failed" at the end; exits 1
-# when a check failed. Installs lintian, binutils, systemd and
-# init-system-helpers when missing.
+# when a check failed. Installs lintian, binutils, systemd,
+# init-system-helpers and websocketd when missing.
 set -e
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -31,7 +31,7 @@ if [ ! -f "$deb" ]; then
   echo "usage: scripts/check-package.sh DEB [PROGRAMS]" >&2
   exit 2
 fi
-install_missing lintian binutils systemd init-system-helpers >/dev/null
+install_missing lintian binutils systemd init-system-helpers websocketd >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -53,11 +53,16 @@ check "fields of $(basename "$deb")" fields
 places() {
   dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./||; s|/$||' | grep -v '^$' | while read -r path; do
     case "$path" in
-      etc | etc/flanbash | etc/flanbash/port | etc/flanbash/port/DORINFO1.DEF) ;;
+      etc | etc/flanbash | etc/flanbash/port | etc/flanbash/port/DORINFO1.DEF | etc/flanbash/web.conf) ;;
       lib | lib/systemd | lib/systemd/system | lib/systemd/system/flanbash.socket) ;;
       lib/systemd/system/flanbash@.service | lib/systemd/system/flanbash-daily.timer) ;;
-      lib/systemd/system/flanbash-daily.service) ;;
+      lib/systemd/system/flanbash-daily.service | lib/systemd/system/flanbash-ssh.service) ;;
+      etc/flanbash/ssh | etc/flanbash/ssh/sshd_config | etc/pam.d | etc/pam.d/flanbash-sshd) ;;
+      usr/lib | usr/lib/flanbash | usr/lib/flanbash/ssh-door | usr/lib/flanbash/ssh-host-keys) ;;
+      usr/lib/flanbash/flanbash-sshd) ;;
+      lib/systemd/system/flanbash-web.service) ;;
       lib/systemd/system/flanbash-rlogin.socket | lib/systemd/system/flanbash-rlogin@.service) ;;
+      usr/share/games | usr/share/games/flanbash | usr/share/games/flanbash/web | usr/share/games/flanbash/web/*) ;;
       usr | usr/games | usr/games/flanbash | usr/games/flaninst) ;;
       usr/share | usr/share/doc | usr/share/doc/flanbash | usr/share/doc/flanbash/*) ;;
       usr/share/man | usr/share/man/man6 | usr/share/man/man6/flanbash.6.gz | usr/share/man/man6/flaninst.6.gz) ;;
@@ -69,10 +74,14 @@ places() {
   for path in usr/games/flanbash usr/games/flaninst var/games/flanbash lib/systemd/system/flanbash.socket \
     lib/systemd/system/flanbash@.service lib/systemd/system/flanbash-daily.timer \
     lib/systemd/system/flanbash-daily.service etc/flanbash/port/DORINFO1.DEF usr/share/doc/flanbash/copyright \
+    lib/systemd/system/flanbash-ssh.service etc/flanbash/ssh/sshd_config etc/pam.d/flanbash-sshd \
+    usr/lib/flanbash/ssh-door usr/lib/flanbash/ssh-host-keys \
     usr/share/doc/flanbash/changelog.gz usr/share/doc/flanbash/sysop-setup.md usr/share/doc/flanbash/README.md \
     usr/share/doc/flanbash/examples/demo/flan.cfg lib/systemd/system/flanbash-rlogin.socket \
     lib/systemd/system/flanbash-rlogin@.service usr/share/doc/flanbash/examples/flanbash-rlogin-lan.conf \
-    usr/share/doc/flanbash/examples/sshd-flanbash-boards.conf usr/share/doc/flanbash/examples/flanbash-tunnel.service; do
+    usr/share/doc/flanbash/examples/sshd-flanbash-boards.conf usr/share/doc/flanbash/examples/flanbash-tunnel.service \
+    lib/systemd/system/flanbash-web.service etc/flanbash/web.conf usr/share/games/flanbash/web/index.html \
+    usr/share/games/flanbash/web/xterm/xterm.js; do
     [ -e "$tree/$path" ] || { echo "missing: $path"; return 1; }
   done
   [ -z "$(ls -A "$tree/var/games/flanbash")" ] || { echo "the game directory is not empty in the package"; return 1; }
@@ -109,6 +118,13 @@ units() {
   mkdir -p "$root/lib/systemd/system"
   cp -r "$tree/." "$root/"
   cp -rn /lib/systemd/system/. "$root/lib/systemd/system/"
+  # The SSH port's sshd comes from openssh-server: a stand-in where the
+  # package's flanbash-sshd points.
+  mkdir -p "$root/usr/sbin"
+  printf '#!/bin/sh\n' >"$root/usr/sbin/sshd"
+  chmod 0755 "$root/usr/sbin/sshd"
+  # The browser's unit starts the websocketd the package recommends.
+  install -D -m 0755 /usr/bin/websocketd "$root/usr/bin/websocketd"
   for line in Persistent=yes RandomizedDelaySec=1h; do
     grep -qx "$line" "$tree/lib/systemd/system/flanbash-daily.timer" || { echo "the timer lacks $line"; return 1; }
   done
@@ -117,11 +133,46 @@ units() {
   done
   said=$(systemd-analyze verify --man=no --root="$root" /lib/systemd/system/flanbash.socket \
     /lib/systemd/system/flanbash@.service /lib/systemd/system/flanbash-daily.timer \
-    /lib/systemd/system/flanbash-daily.service 2>&1) || { echo "$said"; return 1; }
+    /lib/systemd/system/flanbash-daily.service /lib/systemd/system/flanbash-ssh.service \
+    /lib/systemd/system/flanbash-web.service 2>&1) || { echo "$said"; return 1; }
   [ -z "$said" ] || { echo "$said"; return 1; }
 }
 check "units: port 2323, Accept=yes, the port's user, umask, directory; the nightly care; systemd-analyze verify" units
 
+# The SSH port: sshd under the name of its own PAM service, the shipped
+# configuration as sshd reads it (sshd -T with the host keys of a scratch
+# directory), and no way in but the door's: one account, no forwarding,
+# no subsystem, no second session, the door as the command.
+ssh_port() {
+  unit="$tree/lib/systemd/system/flanbash-ssh.service"
+  [ "$(readlink "$tree/usr/lib/flanbash/flanbash-sshd")" = ../../sbin/sshd ] || { echo "flanbash-sshd is no link to sshd"; return 1; }
+  for line in "ExecStart=/usr/lib/flanbash/flanbash-sshd -D -e -f /etc/flanbash/ssh/sshd_config" \
+    "ExecStartPre=/usr/lib/flanbash/ssh-host-keys" StateDirectory=flanbash/ssh KillMode=process; do
+    grep -qxF "$line" "$unit" || { echo "flanbash-ssh.service lacks $line"; return 1; }
+  done
+  # /run/sshd is the system sshd's: this instance has a /run of its own.
+  if grep -q '^RuntimeDirectory=sshd' "$unit"; then echo "the unit would remove the system sshd's /run/sshd"; return 1; fi
+  for line in "TemporaryFileSystem=/run:mode=0755,nosuid,nodev" "BindReadOnlyPaths=-/var/lib/flanbash/ssh/empty:/run/sshd"; do
+    grep -qxF "$line" "$unit" || { echo "flanbash-ssh.service lacks $line"; return 1; }
+  done
+  grep -q '^auth *required *pam_permit.so' "$tree/etc/pam.d/flanbash-sshd" &&
+    grep -q '^password *required *pam_deny.so' "$tree/etc/pam.d/flanbash-sshd" || { echo "the PAM service is not the port's"; return 1; }
+  command -v /usr/sbin/sshd >/dev/null || { echo "skipped the configuration's check: no /usr/sbin/sshd here"; return 0; }
+  keys="$work/hostkeys"
+  sh "$tree/usr/lib/flanbash/ssh-host-keys" "$keys" >/dev/null
+  [ "$(stat -c %a "$keys/ssh_host_ed25519_key")" = 600 ] || { echo "a host key others may read"; return 1; }
+  sed "s|/var/lib/flanbash/ssh|$keys|" "$tree/etc/flanbash/ssh/sshd_config" >"$work/sshd_config"
+  said=$(/usr/sbin/sshd -T -f "$work/sshd_config" -C user=flanbash,host=caller,addr=192.0.2.1 2>&1) || { echo "$said"; return 1; }
+  for line in "port 2222" "allowusers flanbash" "permitrootlogin no" "usepam yes" "passwordauthentication no" \
+    "permitemptypasswords no" "authorizedkeysfile none" "exposeauthinfo yes" "forcecommand /usr/lib/flanbash/ssh-door" \
+    "disableforwarding yes" "permittunnel no" "permituserrc no" "permituserenvironment no" "maxsessions 1" \
+    "x11forwarding no" "allowagentforwarding no" "allowtcpforwarding no"; do
+    echo "$said" | grep -qxF "$line" || { echo "sshd -T does not say: $line"; return 1; }
+  done
+  if echo "$said" | grep -q '^subsystem'; then echo "a subsystem: $(echo "$said" | grep '^subsystem')"; return 1; fi
+  if echo "$said" | grep -q '^acceptenv'; then echo "sshd takes the caller's variables"; return 1; fi
+}
+check "the SSH port: sshd as flanbash-sshd, its PAM service, sshd -T of the configuration" ssh_port
 # The boards' rlogin server: loopback's port 513 only (a board from afar
 # comes through a tunnel), one door per connection with no limit per
 # address (every tunnel comes from 127.0.0.1), the service as hardened as
@@ -167,6 +218,29 @@ rlogin_units() {
   [ -z "$said" ] || { echo "$said"; return 1; }
 }
 check "rlogin units: loopback port 513, Accept=yes, the port's hardening; the LAN drop-in, the tunnel unit, a second game's pair; systemd-analyze verify" rlogin_units
+
+# The game in the browser: its unit runs the port's door as the telnet
+# port's calls run, on the package's page, off until the sysop turns it on
+# (no [Install] link in the package); the page is the tree's.
+web_unit() {
+  unit="$tree/lib/systemd/system/flanbash-web.service"
+  for line in User=flanbash Group=flanbash UMask=0002 WorkingDirectory=/var/games/flanbash LimitCORE=0 \
+    NoNewPrivileges=yes ProtectSystem=strict ReadWritePaths=/var/games/flanbash EnvironmentFile=-/etc/flanbash/web.conf; do
+    grep -qx "$line" "$unit" || { echo "flanbash-web.service lacks $line"; return 1; }
+  done
+  start=$(sed -n 's/^ExecStart=//p' "$unit")
+  for word in /usr/bin/websocketd --port=8023 --binary --staticdir=/usr/share/games/flanbash/web \
+    '$FLANBASH_WEB_TLS' "/usr/games/flanbash -D /etc/flanbash/port/DORINFO1.DEF --charset=utf-8"; do
+    case "$start" in *"$word"*) ;; *) echo "its ExecStart lacks $word"; return 1 ;; esac
+  done
+  for file in index.html flanbash.js flanbash.css xterm/xterm.js xterm/xterm.css xterm/LICENSE xterm/VERSION; do
+    cmp "$tree/usr/share/games/flanbash/web/$file" "web/$file" || return 1
+  done
+  if find "$tree/etc/systemd" -name 'flanbash-web*' 2>/dev/null | grep -q .; then echo "the package turns it on"; return 1; fi
+  grep -q 'xterm.js authors' "$tree/usr/share/doc/flanbash/copyright" || { echo "copyright lacks xterm.js"; return 1; }
+  dpkg-deb -f "$deb" Recommends | grep -q websocketd || { echo "the package does not recommend websocketd"; return 1; }
+}
+check "the browser's unit, page and licence" web_unit
 
 # The nightly care's service run as the unit runs it: its ExecStart lines in
 # turn, by a shell as systemd splits them, in a game directory of its own
@@ -218,6 +292,10 @@ check "the nightly care's service, run as the unit runs it" daily
 
 scripts_and_conffile() {
   grep -qx /etc/flanbash/port/DORINFO1.DEF "$work/DEBIAN/conffiles" || { echo "the port's drop file is no conffile"; return 1; }
+  for file in /etc/flanbash/ssh/sshd_config /etc/pam.d/flanbash-sshd; do
+    grep -qx "$file" "$work/DEBIAN/conffiles" || { echo "$file is no conffile"; return 1; }
+  done
+  grep -qx /etc/flanbash/web.conf "$work/DEBIAN/conffiles" || { echo "the browser's settings are no conffile"; return 1; }
   cmp "$tree/etc/flanbash/port/DORINFO1.DEF" packaging/port/DORINFO1.DEF
   for script in postinst prerm postrm; do
     [ -x "$work/DEBIAN/$script" ] || { echo "$script is missing"; return 1; }
@@ -226,7 +304,7 @@ scripts_and_conffile() {
 }
 check "conffile and maintainer scripts" scripts_and_conffile
 
-for case in planted-links purge-played purge-unplayed reinstall units; do
+for case in planted-links purge-played purge-unplayed reinstall units ssh; do
   check "maintainer scripts: $case" scripts/check-maintainer-scripts.sh "$work/DEBIAN" "$tree/usr/games/flaninst" "$case"
 done
 

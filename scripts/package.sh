@@ -94,6 +94,22 @@ install -D -m 0644 packaging/flanbash-daily.service "$stage/lib/systemd/system/f
 install -D -m 0644 packaging/flanbash-rlogin.socket "$stage/lib/systemd/system/flanbash-rlogin.socket"
 install -D -m 0644 packaging/flanbash-rlogin@.service "$stage/lib/systemd/system/flanbash-rlogin@.service"
 install -D -m 0644 packaging/port/DORINFO1.DEF "$stage/etc/flanbash/port/DORINFO1.DEF"
+# The SSH port: its unit, sshd's configuration and PAM service, the login
+# shell that starts the door, the maker of its host keys, and sshd under
+# the name that picks that PAM service.
+install -D -m 0644 packaging/flanbash-ssh.service "$stage/lib/systemd/system/flanbash-ssh.service"
+install -D -m 0644 packaging/ssh/sshd_config "$stage/etc/flanbash/ssh/sshd_config"
+install -D -m 0644 packaging/ssh/pam "$stage/etc/pam.d/flanbash-sshd"
+install -D -m 0755 packaging/ssh/ssh-door "$stage/usr/lib/flanbash/ssh-door"
+install -D -m 0755 packaging/ssh/ssh-host-keys "$stage/usr/lib/flanbash/ssh-host-keys"
+ln -s ../../sbin/sshd "$stage/usr/lib/flanbash/flanbash-sshd"
+# The game in the browser: its unit, its settings and the page.
+install -D -m 0644 packaging/flanbash-web.service "$stage/lib/systemd/system/flanbash-web.service"
+install -D -m 0644 packaging/web.conf "$stage/etc/flanbash/web.conf"
+web="$stage/usr/share/games/flanbash/web"
+for file in index.html flanbash.js flanbash.css xterm/xterm.js xterm/xterm.css xterm/LICENSE xterm/VERSION; do
+  install -D -m 0644 "web/$file" "$web/$file"
+done
 install -D -m 0644 packaging/lintian-overrides "$stage/usr/share/lintian/overrides/flanbash"
 # The game directory; its group and mode come from dpkg-statoverride.
 install -d -m 0755 "$stage/var/games/flanbash"
@@ -106,7 +122,7 @@ mkdir -p "$stage/DEBIAN"
 for script in postinst prerm postrm; do
   install -m 0755 "packaging/$script" "$stage/DEBIAN/$script"
 done
-echo /etc/flanbash/port/DORINFO1.DEF >"$stage/DEBIAN/conffiles"
+printf '%s\n' /etc/flanbash/port/DORINFO1.DEF /etc/flanbash/ssh/sshd_config /etc/pam.d/flanbash-sshd /etc/flanbash/web.conf >"$stage/DEBIAN/conffiles"
 size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" -e "s/@BUILT_USING@/$built_using/" \
   packaging/control.in >"$stage/DEBIAN/control"

@@ -20,13 +20,19 @@
 #      in a private sshd on port 2514, the board's side as its example unit
 #      runs ssh) carrying a board's caller to the title, and the account
 #      refusing a command;
+#   3c. the browser's unit: systemctl enable makes its link (under a running
+#      systemd, --now starts it; else its ExecStart, websocketd, runs as the
+#      unit's user in the game directory), the page comes over HTTP on port
+#      8023 and a WebSocket reaches the door's login; systemctl disable
+#      removes the link;
 #   then the same package again over itself, as an upgrade: the game and
 #   the sysop's port drop file stay as they were;
 #   4. systemd-analyze verify of the installed units;
 #   5. dpkg -r, then dpkg --purge, and what each left.
 # At the end it removes the test user, the package's user and group and what
 # the purge left, so that the machine is as it was. It stops at once if
-# flanbash is installed already. Installs systemd, telnet and tmux.
+# flanbash is installed already. Installs systemd, telnet, tmux, websocketd,
+# curl and python3.
 set -e
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -39,7 +45,7 @@ if dpkg -s flanbash >/dev/null 2>&1 && [ "$(dpkg-query -W -f='${db:Status-Status
   echo "try-install.sh: flanbash is installed here already; it is for a machine without it" >&2
   exit 2
 fi
-install_missing systemd telnet tmux adduser >/dev/null
+install_missing systemd telnet tmux adduser openssh-server openssh-client websocketd curl python3 >/dev/null
 deb=${1:-$(scripts/package.sh amd64)}
 
 game=/var/games/flanbash
@@ -192,6 +198,62 @@ grep -q 'custard\|meringue' "$work/port.log" && bad "a password in the doors' st
 kill "$listener"
 listener=""
 
+# --- the SSH port, as its unit runs it ---------------------------------------
+ssh_unit=/lib/systemd/system/flanbash-ssh.service
+say "   the SSH port: systemctl enable flanbash-ssh.service, then the unit's own commands"
+systemctl enable flanbash-ssh.service 2>&1 | sed 's/^/    | /'
+[ -L /etc/systemd/system/multi-user.target.wants/flanbash-ssh.service ] && ok "flanbash-ssh.service is enabled" ||
+  bad "systemctl enable made no link"
+account=$(getent passwd flanbash)
+[ "${account##*:}" = /usr/lib/flanbash/ssh-door ] && ok "the port's user's login shell is the door's: ${account##*:}" ||
+  bad "the port's user's shell is ${account##*:}"
+case "$(getent shadow flanbash | cut -d: -f2)" in
+  '!'* | '*'*) ok "the port's user's password stays locked" ;;
+  *) bad "the port's user has a password" ;;
+esac
+# The unit's commands, sshd in a /run of its own as the unit gives it
+# (TemporaryFileSystem=, BindReadOnlyPaths=).
+sed -n 's/^ExecStartPre=//p' "$ssh_unit" >"$work/ssh.pre"
+while read -r command; do
+  $command 2>&1 | sed 's/^/    | /'
+done <"$work/ssh.pre"
+exec_start=$(key "$ssh_unit" ExecStart)
+say "    $exec_start"
+unshare -m sh -c "mount --make-rprivate / && mount -t tmpfs -o mode=0755 tmpfs /run && mkdir /run/sshd &&
+  mount --bind -o ro /var/lib/flanbash/ssh/empty /run/sshd && exec $exec_start" >"$work/sshd.log" 2>&1 &
+listener=$!
+sleep 1
+for type in ed25519 rsa; do
+  say "    host key: $(ssh-keygen -lf /var/lib/flanbash/ssh/ssh_host_${type}_key.pub)"
+done
+[ "$(mode /var/lib/flanbash/ssh/ssh_host_ed25519_key)" = "600 root:root" ] && ok "the host keys are root's alone" ||
+  bad "the host key is $(mode /var/lib/flanbash/ssh/ssh_host_ed25519_key)"
+ssh-keygen -q -t ed25519 -N '' -C '' -f "$work/caller"
+ssh_call="ssh -tt -F /dev/null -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o IdentitiesOnly=yes -i $work/caller -p 2222 flanbash@127.0.0.1"
+open sshann "$ssh_call"
+if names sshann ann able && at sshann "Password for Ann Able" "custard-1" Enter &&
+  at sshann "use this key instead of the password next time?" y Enter && sees sshann "Do you want color"; then
+  ok "ssh -tt reached the login: Ann Able gave her password and tied her key"
+else
+  bad "the ssh call to the login"
+fi
+tmux_ kill-window -t try:sshann
+sleep 1
+[ "$(mode "$game/ssh_keys.txt")" = "600 flanbash:flanbash" ] && ok "ssh_keys.txt is $(mode "$game/ssh_keys.txt")" ||
+  bad "ssh_keys.txt is $(mode "$game/ssh_keys.txt")"
+open sshkey "$ssh_call"
+if names sshkey ann able && sees sshkey "Do you want color" && ! screen sshkey | grep -q "Password for"; then
+  ok "the next ssh call by that key came in as Ann Able without the password"
+else
+  bad "the call by the tied key"; show sshkey
+fi
+tmux_ kill-window -t try:sshkey
+out=$(ssh -F /dev/null -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o IdentitiesOnly=yes -i "$work/caller" \
+  -o LogLevel=ERROR -p 2222 flanbash@127.0.0.1 id 2>&1) && bad "a command on the ssh line ran: $out" ||
+  ok "a command on the ssh line was refused: $(echo "$out" | tr -d '\r' | head -1)"
+kill "$listener"
+listener=""
+systemctl disable flanbash-ssh.service 2>&1 | sed 's/^/    | /'
 # --- 3b. the boards' rlogin server -------------------------------------------
 # A board added as the sysop adds one, its secret read from flaninst's
 # words; the socket turned on, one board's caller from each loopback
@@ -323,6 +385,60 @@ fi
 (cd "$game" && /usr/games/flaninst --remove-board TRY --yes) >/dev/null 2>&1 && ok "flaninst --remove-board TRY" ||
   bad "flaninst --remove-board TRY"
 
+# --- 3c. the browser's unit ---------------------------------------------------
+web_unit=/lib/systemd/system/flanbash-web.service
+web_link=/etc/systemd/system/multi-user.target.wants/flanbash-web.service
+[ ! -e "$web_link" ] && ok "the browser's unit is off after the install" || bad "the install turned the browser's unit on"
+web_start=$(key "$web_unit" ExecStart)
+web_port=$(echo "$web_start" | sed -n 's/.*--port=\([0-9]*\).*/\1/p')
+if [ -d /run/systemd/system ]; then
+  say "    systemctl enable --now flanbash-web.service"
+  systemctl enable --now flanbash-web.service 2>&1 | sed 's/^/    | /'
+else
+  systemctl enable flanbash-web.service >/dev/null 2>&1 || true
+  say "    no systemd running: the unit's line as its user: $(echo "$web_start" | cut -c1-80)..."
+  (cd "$(key "$web_unit" WorkingDirectory)" && exec setpriv --reuid="$(key "$web_unit" User)" \
+    --regid="$(key "$web_unit" Group)" --init-groups sh -c "umask $(key "$web_unit" UMask) && exec $web_start") \
+    >"$work/web.log" 2>&1 &
+  listener=$!
+fi
+[ -L "$web_link" ] && ok "systemctl enable flanbash-web.service made its link" || bad "systemctl enable made no link"
+n=0
+until curl -s -o "$work/page.html" "http://127.0.0.1:$web_port/" || [ "$n" -gt 50 ]; do n=$((n + 1)); sleep 0.1; done
+cmp -s "$work/page.html" /usr/share/games/flanbash/web/index.html && ok "the page came over HTTP on port $web_port" ||
+  bad "the page on port $web_port"
+curl -s "http://127.0.0.1:$web_port/xterm/xterm.js" | cmp -s - /usr/share/games/flanbash/web/xterm/xterm.js &&
+  ok "and xterm.js ($(head -1 /usr/share/games/flanbash/web/xterm/VERSION))" || bad "xterm.js over HTTP"
+# A WebSocket as the page opens it: the door asks the caller's name.
+if /usr/bin/python3 - "$web_port" <<'PY'
+import base64, os, socket, sys
+port = int(sys.argv[1])
+s = socket.create_connection(("127.0.0.1", port), timeout=10)
+s.sendall(("GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\nOrigin: http://127.0.0.1:%d\r\n\r\n"
+           % (port, base64.b64encode(os.urandom(16)).decode(), port)).encode())
+seen = b""
+while b"First name" not in seen:
+    chunk = s.recv(65536)
+    if not chunk:
+        sys.exit(1)
+    seen += chunk
+PY
+then
+  ok "a WebSocket on port $web_port reached the door's login"
+else
+  bad "no door's login over the WebSocket"
+  sed 's/^/    | /' "$work/web.log" 2>/dev/null || journalctl -u flanbash-web.service -n 20 --no-pager
+fi
+if [ -n "$listener" ]; then
+  kill "$listener"
+  listener=""
+  systemctl disable flanbash-web.service >/dev/null 2>&1 || true
+else
+  systemctl disable --now flanbash-web.service 2>&1 | sed 's/^/    | /'
+fi
+[ ! -e "$web_link" ] && ok "systemctl disable flanbash-web.service removed its link" || bad "the link stayed"
+
 # --- an upgrade (the same package again: dpkg runs it as one) ----------------
 say "   the package installed again over itself, as an upgrade, with a port drop file the sysop changed"
 sed -i '12s/^60/45/' /etc/flanbash/port/DORINFO1.DEF
@@ -335,19 +451,23 @@ sed -n 12p /etc/flanbash/port/DORINFO1.DEF | grep -q '^45' && ok "the sysop's po
 
 # --- 4. the units ------------------------------------------------------------
 said=$(systemd-analyze verify /lib/systemd/system/flanbash.socket /lib/systemd/system/flanbash@.service \
-  /lib/systemd/system/flanbash-rlogin.socket /lib/systemd/system/flanbash-rlogin@.service 2>&1) &&
+  /lib/systemd/system/flanbash-rlogin.socket /lib/systemd/system/flanbash-rlogin@.service \
+  /lib/systemd/system/flanbash-ssh.service /lib/systemd/system/flanbash-web.service 2>&1) &&
   [ -z "$said" ] && ok "systemd-analyze verify: nothing to say" || { bad "systemd-analyze verify"; echo "$said"; }
-exposure=$(systemd-analyze security --offline=yes flanbash@.service 2>/dev/null | tail -1)
-say "    systemd-analyze security: ${exposure#→ }"
-exposure=$(systemd-analyze security --offline=yes flanbash-rlogin@.service 2>/dev/null | tail -1)
-say "    systemd-analyze security of flanbash-rlogin@.service: ${exposure#→ }"
+for unit in flanbash@.service flanbash-rlogin@.service flanbash-ssh.service flanbash-web.service; do
+  exposure=$(systemd-analyze security --offline=yes $unit 2>/dev/null | tail -1)
+  say "    systemd-analyze security of $unit: ${exposure#→ }"
+done
 
 # --- 5. remove, then purge -------------------------------------------------
 say "5. dpkg -r flanbash"
 dpkg -r flanbash 2>&1 | sed 's/^/    | /'
 [ ! -e /usr/games/flanbash ] && [ ! -e /lib/systemd/system/flanbash.socket ] &&
-  [ ! -e /lib/systemd/system/flanbash-rlogin.socket ] && ok "programs and units gone" ||
+  [ ! -e /lib/systemd/system/flanbash-rlogin.socket ] && [ ! -e "$web_unit" ] &&
+  [ ! -e /usr/share/games/flanbash ] && ok "programs, units and the page gone" ||
   bad "programs or units left"
+account=$(getent passwd flanbash)
+[ "${account##*:}" = /usr/sbin/nologin ] && ok "the port's user's shell is nologin again" || bad "the port's user's shell is ${account##*:}"
 [ -f "$game/players.txt" ] && [ -f "$game/flan.cfg" ] && ok "the game directory kept whole: $(ls -A "$game" | wc -l) files" ||
   bad "the game directory was not kept"
 say "   dpkg --purge flanbash"
@@ -357,6 +477,7 @@ for f in flan.cfg kolor.txt hiscores.txt players.txt passwords.txt; do
   [ -f "$game/$f" ] && ok "the played game's $f kept" || bad "the played game's $f went"
 done
 say "    the game's files left: $(ls -A "$game" | tr '\n' ' ')"
+[ ! -e /var/lib/flanbash/ssh ] && ok "the SSH port's host keys went with the purge" || bad "the host keys were left"
 
 # --- the machine as it was ---------------------------------------------------
 userdel flantest

@@ -374,6 +374,11 @@ class Env {
   // for the log of failed logins; nullopt when the line is no network
   // connection, or its far end cannot be told.
   virtual std::optional<std::string> CallerAddress() { return std::nullopt; }
+  // The public key the caller proved to hold when the connection was let
+  // in ("ssh-ed25519 AAAA...": its type and its base64 form), when the
+  // door runs under the game's sshd and the caller came by a key; nullopt
+  // otherwise.
+  virtual std::optional<std::string> CallerKey() { return std::nullopt; }
   // Readies the work that `words` name (the program's entry runs it, see
   // main.cpp) in a process of its own that waits for Start. Starting a
   // process costs a moment, which the call pays here, in the middle, so

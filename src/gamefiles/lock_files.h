@@ -68,8 +68,8 @@ inline constexpr LockFile kLockOfVouchers{
     "each call that vouches for its caller's name, and flaninst's changes of the port's names"};
 inline constexpr LockFile kLockOfPasswords{
     kPasswordLockFile, false, LockKind::kLock, false, kStepPasswordLock, kStepPasswordLockWait,
-    "passwords.txt and logins.txt, the port's hashes and wrong tries (passwords.h)",
-    "the port's calls that choose or try a password, and root's flaninst forgetting one"};
+    "passwords.txt, logins.txt and ssh_keys.txt, the port's hashes, wrong tries and keys (passwords.h, caller_keys.h)",
+    "the port's calls that choose or try a password or tie a key, and root's flaninst forgetting one"};
 inline constexpr LockFile kHoldOfCall{
     "CALL", true, LockKind::kHold, true, kStepCallHold, 0,
     "the slot's player, to one call at a time (call_hold.h)",

@@ -88,6 +88,10 @@ enum GameFileStep : int {
   kStepBoardLastLockWait = 293,  // board_last.lck held too long
   kStepBoardLastWrite = 294,     // writing board_last.txt
   kStepBoardCallsHold = 295,     // taking a place in board_calls.lck
+  // The keys tied to the port's names (caller_keys.h).
+  kStepKeyRead = 296,           // reading ssh_keys.txt
+  kStepKeyParse = 297,          // ssh_keys.txt is damaged
+  kStepKeyWrite = 298,          // writing ssh_keys.txt
 };
 
 // Where the door finds a file the sysop provides (kolor.txt, hiscores.txt):

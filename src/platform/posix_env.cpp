@@ -23,6 +23,7 @@
 #include "platform/poll_set.h"
 #include "platform/posix_signals.h"
 #include "platform/posix_socket.h"
+#include "platform/posix_ssh.h"
 #include "platform/posix_termios.h"
 
 namespace flan {
@@ -294,9 +295,14 @@ void PosixEnv::LogToSystem(std::string_view line, LogPriority priority) {
       if (n == static_cast<ssize_t>(text.size())) return;
     }
   }
-  if (note) return;
+  if (note && !streams_.log_calls) return;
+  const int level = note ? LOG_INFO : priority == LogPriority::kRefusal ? LOG_WARNING : LOG_ERR;
+  if (streams_.system_log) {
+    streams_.system_log(level, line);
+    return;
+  }
   openlog("flanbash", LOG_PID, LOG_USER);
-  syslog(priority == LogPriority::kRefusal ? LOG_WARNING : LOG_ERR, "%.*s", static_cast<int>(line.size()), line.data());
+  syslog(level, "%.*s", static_cast<int>(line.size()), line.data());
   closelog();
 }
 
@@ -333,7 +339,8 @@ std::optional<std::string> PosixEnv::CallerAddress() {
     if (!digits.empty()) text += " port " + digits;
     return text;
   }
-  return std::nullopt;
+  // The game's sshd: the door's line is the session's terminal.
+  return SshCallerAddress();
 }
 
 bool PosixEnv::HangupSignalled() {

@@ -7,6 +7,7 @@
 // posix_line.h.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -57,6 +58,9 @@ struct StandardStreams {
   std::optional<bool> utf8;  // nullopt: from LC_ALL, LC_CTYPE or LANG
   int err = 2;               // where LogToSystem writes when it may
   bool log_calls = false;    // the calls' notes to standard error also outside the journal
+  // Where a line goes that standard error may not take (a syslog
+  // priority and the line); empty: syslog(3).
+  std::function<void(int, std::string_view)> system_log = nullptr;
 };
 
 class PosixEnv : public Env {
@@ -86,12 +90,17 @@ class PosixEnv : public Env {
   // standard streams or the line's descriptors (so neither screen), and
   // takes the line within a moment; else the system log (LOG_USER, LOG_ERR).
   // Standard error is the journal when JOURNAL_STREAM names it: each line
-  // gets its priority ("<3>" ...) there.
+  // gets its priority ("<3>" ...) there. A call's note goes to the journal,
+  // or with --log-calls to standard error, or to the system log (LOG_INFO)
+  // when standard error is a screen (the game's sshd hands the door the
+  // caller's terminal there).
   void LogToSystem(std::string_view line, LogPriority priority = LogPriority::kFailure) override;
   // The peer of the caller's socket (the line, else standard input: a
   // socket unit's, inetd's or socat's connection), else what the service
   // manager or socat names it in the environment.
   std::optional<std::string> CallerAddress() override;
+  // The key sshd's ExposeAuthInfo file names (posix_ssh.cpp).
+  std::optional<std::string> CallerKey() override;
   // The work's process (posix_aside.h), its standard error the log when
   // LogToSystem would write there, else /dev/null.
   std::unique_ptr<AsideWork> PrepareAside(const std::vector<std::string>& words) override;

@@ -4,6 +4,7 @@
 
 #include "door/base/steps.h"
 #include "door/base/text.h"
+#include "gamefiles/caller_keys.h"
 #include "gamefiles/names.h"
 #include "gamefiles/passwords.h"
 #include "gamefiles/vouchers.h"
@@ -133,6 +134,28 @@ bool AllThroughBoards(Files& files, const std::vector<std::string>& alike) {
   return true;
 }
 
+// The fingerprint of the key the caller came by over ssh, if any.
+std::string CallerFingerprint(Door& door) {
+  const std::optional<std::string> key = door.env().CallerKey();
+  return key ? KeyFingerprint(*key) : std::string();
+}
+
+// After a right password, a caller who came by a key not yet tied to the
+// name is offered the tie, once a call.
+void OfferKeyTie(Door& door, const std::string& name, const std::string& fingerprint) {
+  if (fingerprint.empty() || KeyTied(door.files(), name, fingerprint)) return;
+  for (;;) {
+    door.ClearScreen();
+    door.ShowAt(6, 10, "Your key is " + fingerprint + ".");
+    const std::string answer = Upper(door.InputAt(8, 10, std::string(kKeyTieQuestion) + " (y/n) "));
+    if (answer == "N") return;
+    if (answer != "Y") continue;
+    TieKey(door.files(), name, fingerprint);
+    Tell(door, 10, "This key stands for your password from now on.", kReadingPause);
+    return;
+  }
+}
+
 }  // namespace
 
 std::string LookAlikeText(const std::string& name) {
@@ -148,7 +171,18 @@ bool PortLogin(Door& door, const std::string& name) {
   if (voucher == kVouchedByPort) {
     const std::optional<std::string> hash = FindPassword(files, name);
     if (hash && !hash->empty()) {
+      // A key tied to the name stands for its password: no guess is made,
+      // so no wait for guessers holds it back.
+      const std::string fingerprint = CallerFingerprint(door);
+      if (KeyTied(files, name, fingerprint)) {
+        const std::optional<std::string> from = door.env().CallerAddress();
+        door.env().LogToSystem("\"" + name + "\" came in by the key " + fingerprint + " from " +
+                                   (from ? *from : "an unknown address"),
+                               LogPriority::kNote);
+        return true;
+      }
       GivePassword(door, name, *hash);
+      OfferKeyTie(door, name, fingerprint);
       return true;
     }
     // A forgotten password: the name stays the port's, and chooses anew.

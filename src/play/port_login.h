@@ -25,12 +25,20 @@ inline constexpr int kPasswordTries = 3;
 // the call. A name guessed at lately waits before its prompt
 // (passwords.h); every wrong password goes to the system's log with the
 // caller's address. The password is never shown, logged or stored: only
-// its hash is, and each buffer that held it is wiped once it is used.
+// its hash is, and each buffer that held it is wiped once it is used. A
+// caller of the game's sshd whose key is tied to the name is let in
+// without the password; one whose key is not may tie it once the password
+// was given.
 bool PortLogin(Door& door, const std::string& name);
 
 // From the connection's first moment to the end of the password, name
 // entry included: then the call ends (kLoginTimeText).
 inline constexpr double kLoginSeconds = 120;
+
+// What a caller who came by a key over ssh is asked once the name's
+// password was given: yes ties the key to the name (caller_keys.h), and a
+// later call by it is not asked the password.
+inline constexpr char kKeyTieQuestion[] = "use this key instead of the password next time?";
 
 // What a caller reads whose new name looks like a held one (names.h).
 std::string LookAlikeText(const std::string& name);

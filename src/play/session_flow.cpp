@@ -45,7 +45,10 @@ void TakeCaller(CallState& call, const Caller& caller) {
     door.env().random().Seed(door.env().clock().Now().second);
     call.Colours = LoadColourScheme(door.files());
   });
-  GuardUnexpectedFailures(kStepNameEntry, [&] { TakeCaller(call, SettleCaller(door, board)); });
+  GuardUnexpectedFailures(kStepNameEntry, [&] {
+    TakeCaller(call, SettleCaller(door, board));
+    door.NoteCallerName(call.CallerName);
+  });
 
   GuardUnexpectedFailures(kStepTitle, [&] {
     ShowTitle(door, call, [&] {

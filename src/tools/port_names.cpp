@@ -8,6 +8,7 @@
 #include "env/env.h"
 #include "env/file_view.h"
 #include "gamefiles/names.h"
+#include "gamefiles/caller_keys.h"
 #include "gamefiles/passwords.h"
 #include "gamefiles/vouchers.h"
 
@@ -68,7 +69,10 @@ int ForgetPortPassword(const std::string& name, ToolStreams io, Files& files, Fi
     return kNotDone;
   }
   RemovePassword(files, *held);
-  io.out << "Forgot the password of " << Quoted(*held) << ": the next call of that name on the port chooses one.\n";
+  const int keys = ForgetKeys(files, *held);
+  io.out << "Forgot the password of " << Quoted(*held);
+  if (keys > 0) io.out << " and its " << (keys == 1 ? "key" : std::to_string(keys) + " keys");
+  io.out << ": the next call of that name on the port chooses one.\n";
   return kDone;
 } catch (const DoorError& e) {
   return FileFailure(io, e);
@@ -85,6 +89,7 @@ int RemovePortName(const std::string& name, ToolStreams io, Files& files, FileVi
     return kNotDone;
   }
   DropPasswordRow(files, *one);
+  ForgetKeys(files, *one);
   RemoveVoucher(files, *one);
   io.out << Quoted(*one) << " is no longer the port's: the board's caller of that name plays it"
          << " (a player on the roster keeps the row; flaninst --remove-player frees it).\n";
@@ -149,7 +154,7 @@ std::vector<PortFinding> CheckPortFiles(Files& files, FileView& view) {
     found.push_back({Kind::kFix, kVoucherFile, "calls end with " + FailureWords(e),
                      "restore it from a backup; a row cut short is the door's fault to report"});
   }
-  for (const char* secret : {kPasswordFile, kFailureFile}) {
+  for (const char* secret : {kPasswordFile, kFailureFile, kKeyFile}) {
     const FileFacts facts = view.Look(secret);
     if (facts.kind == FileKind::kMissing) continue;
     if (!view.MayUse(secret, false)) {
@@ -161,7 +166,11 @@ std::vector<PortFinding> CheckPortFiles(Files& files, FileView& view) {
       found.push_back({Kind::kOk, secret, "readable by its owner alone", ""});
       continue;
     }
-    std::string mend = "the port's next login makes it its user's alone (0600)";
+    // The door believes no key of a shared ssh_keys.txt: until it is
+    // private, its callers give their passwords.
+    const bool keys = std::string(secret) == kKeyFile;
+    std::string mend = keys ? "the port's next tie of a key makes it its user's alone (0600)"
+                            : "the port's next login makes it its user's alone (0600)";
     bool listed = true;
     if (std::string(secret) == kPasswordFile) {
       try {
@@ -172,7 +181,10 @@ std::vector<PortFinding> CheckPortFiles(Files& files, FileView& view) {
       }
     }
     if (listed) mend += "; or now, as root: chmod 600 " + std::string(secret);
-    found.push_back({Kind::kFix, secret, "its group or others may read it: a member of the group can copy what it holds", mend});
+    found.push_back({Kind::kFix, secret,
+                     keys ? "its group or others may read or write it: no key in it lets a caller in until it is private"
+                          : "its group or others may read it: a member of the group can copy what it holds",
+                     mend});
   }
   for (const VoucherRow& row : vouchers)
     if (!row.Refused.empty())

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <syslog.h>
 #include <sys/ioctl.h>
 #include <pty.h>
 #include <signal.h>
@@ -450,6 +451,27 @@ TEST_F(PosixEnvTest, LinesCarryTheirPriorityIntoTheJournalAndNotesOnlyWhereAsked
   unsetenv("JOURNAL_STREAM");
   close(journal[0]);
   close(journal[1]);
+}
+
+// Where standard error is the caller's screen (the game's sshd hands the
+// door the session's terminal there), the lines go to the system log, and
+// a call's note goes there too when --log-calls asks for it.
+TEST_F(PosixEnvTest, NotesOfACallWhoseStandardErrorIsTheScreenGoToTheSystemLogWhenAskedFor) {
+  for (bool log_calls : {false, true}) {
+    SCOPED_TRACE(log_calls ? "--log-calls" : "no --log-calls");
+    std::vector<std::pair<int, std::string>> logged;
+    StandardStreams streams{console_.slave(), console_.slave(), false, console_.slave()};
+    streams.system_log = [&](int level, std::string_view line) { logged.emplace_back(level, std::string(line)); };
+    PosixEnv env(files_, streams);
+    env.LogCalls(log_calls);
+    env.LogToSystem("a failure");
+    env.LogToSystem("a refusal", LogPriority::kRefusal);
+    env.LogToSystem("a note", LogPriority::kNote);
+    std::vector<std::pair<int, std::string>> want{{LOG_ERR, "a failure"}, {LOG_WARNING, "a refusal"}};
+    if (log_calls) want.emplace_back(LOG_INFO, "a note");
+    EXPECT_EQ(logged, want);
+    EXPECT_EQ(console_.Pending(), "");
+  }
 }
 
 // flaninst's lines under the journal: each whole line with its priority,

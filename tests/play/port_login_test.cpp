@@ -94,6 +94,9 @@ TEST_F(PortCall, LaterCallGivesThePasswordAndTwoWrongOnesAreForgiven) {
   EXPECT_EQ(Stored()[2].PlayerName, "Jane Doe");
   EXPECT_EQ(ParsePasswords(env.disk().Get("passwords.txt"), 0).size(), 1u);
   ExpectNowhere("custard");
+  // The port's drop file names nobody: the call's note names who logged in.
+  ASSERT_EQ(env.call_notes.size(), 1u);
+  EXPECT_TRUE(env.call_notes[0].starts_with("flanbash: call of \"Jane Doe\" on ")) << env.call_notes[0];
 }
 
 TEST_F(PortCall, ThreeWrongPasswordsEndTheCallBeforeTheGame) {

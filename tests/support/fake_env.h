@@ -266,6 +266,7 @@ class FakeEnv : public Env {
     }
   }
   std::optional<std::string> CallerAddress() override { return caller_address; }
+  std::optional<std::string> CallerKey() override { return caller_key; }
   // Work readied apart: none while `aside_runner` is unset, as on a system
   // that cannot start the process (the door then does the work itself).
   // With it, each Start runs the work at once through the runner in this
@@ -295,6 +296,7 @@ class FakeEnv : public Env {
   std::vector<LogPriority> system_log_priorities;
   std::vector<std::string> call_notes;  // the notes LogToSystem was given
   std::optional<std::string> caller_address;  // where the caller's connection comes from
+  std::optional<std::string> caller_key;      // the key an ssh caller came by
 
  private:
   // Whether something `what` waits for is there now.

@@ -965,6 +965,19 @@ TEST_F(Check, ThePortsFilesAreItsUsersAloneAndClashesAreNamed) {
          view.unreadable.insert("logins.txt");
        },
        "note  /srv/flanbash/logins.txt: this user cannot read it: it is the port's user's alone", ""},
+      {"the ssh callers' keys, private",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("ssh_keys.txt", "\"Ann Able\",\"SHA256:a\"\r\n");
+         view.facts["ssh_keys.txt"] = {FileKind::kRegular, 20, 0600, 1000, 100};
+       },
+       "ok    /srv/flanbash/ssh_keys.txt: readable by its owner alone", ""},
+      {"the keys, writable by the group",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("ssh_keys.txt", "\"Ann Able\",\"SHA256:a\"\r\n");
+         view.facts["ssh_keys.txt"] = {FileKind::kRegular, 20, 0660, 1000, 100};
+       },
+       "FIX   /srv/flanbash/ssh_keys.txt: its group or others may read or write it: no key in it lets a caller in",
+       "or now, as root: chmod 600 ssh_keys.txt."},
       {"a clash",
        [](FakeFiles& disk, FakeFileView&) { disk.Put("vouchers.txt", "\"Cy Crumb\",\"PORT\",\"BBS\"\r\n"); },
        "note  /srv/flanbash/vouchers.txt: a caller of the BBS as \"Cy Crumb\" was sent back: the name is the PORT's",

@@ -278,6 +278,20 @@ TEST_F(Flaninst, ForgetPasswordRemovesOnlyThatNamesPasswordAfterAsking) {
   EXPECT_NE(err.str().find("at step 271 (passwords.txt holds a row cut short)"), std::string::npos) << err.str();
 }
 
+// The keys an ssh caller tied to the name stand for its password: they go
+// with it, and with the name taken from the port; other names keep theirs.
+TEST_F(Flaninst, ForgettingThePasswordOrTheNameForgetsItsKeys) {
+  view.user_id = 0;
+  env.disk().Put("passwords.txt", FormatPasswords({{"Ann Able", "$h1"}, {"Bob Baker", "$h2"}}));
+  const std::string bobs = "\"Bob Baker\",\"SHA256:b\"\r\n";
+  env.disk().Put("ssh_keys.txt", "\"Ann Able\",\"SHA256:a1\"\r\n" + bobs + "\"Ann Able\",\"SHA256:a2\"\r\n");
+  EXPECT_EQ(Run({"--forget-password", "ann able", "--yes"}), 0) << err.str();
+  EXPECT_NE(out.str().find("Forgot the password of \"Ann Able\" and its 2 keys"), std::string::npos) << out.str();
+  EXPECT_EQ(env.disk().Get("ssh_keys.txt"), bobs);
+  EXPECT_EQ(Run({"--remove-port-name", "Bob Baker", "--yes"}), 0) << err.str();
+  EXPECT_EQ(env.disk().Get("ssh_keys.txt"), "");
+}
+
 // The hashes are the port user's alone: a member of the nodes' group who
 // runs a verb that changes them is told to run it as root, and nothing
 // changes; --show by a member says what it cannot read.

@@ -218,6 +218,9 @@ class Door {
   // How the call ended, for its note at LeaveDoor ("saved", "refused"):
   // what the play knows and the way out does not. The last one given counts.
   void NoteCallEnding(std::string how) { call_ending_ = std::move(how); }
+  // The name the call plays under once the entrance settled it (a port's
+  // login, a board's alias), for the note: the drop file may name nobody.
+  void NoteCallerName(std::string name) { played_name_ = std::move(name); }
   // The note every call leaves in the system's log as it ends: who, by
   // which way in, from where, how long, and how it ended.
   std::string CallNote(ExitReason reason);
@@ -357,6 +360,7 @@ class Door {
   // longer start a second one.
   bool leaving_ = false;
   std::string call_ending_;             // NoteCallEnding's
+  std::string played_name_;             // NoteCallerName's
   std::optional<DoorError> trapped_;    // the error trap's failure
   bool trap_running_ = false;
   double mono_start_ = 0;

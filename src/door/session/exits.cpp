@@ -59,7 +59,8 @@ std::string Door::CallNote(ExitReason reason) {
   }
   if (!call_ending_.empty()) how = reason == ExitReason::kReturned ? call_ending_ : call_ending_ + ", then " + how;
   std::string note = "flanbash: call of ";
-  note += session_.CallerName.empty() ? "an unnamed caller" : "\"" + session_.CallerName + "\"";
+  const std::string& who = played_name_.empty() ? session_.CallerName : played_name_;
+  note += who.empty() ? "an unnamed caller" : "\"" + who + "\"";
   if (session_.LocalSession) {
     note += " at the local console";
   } else if (!session_.PortName.empty()) {
