@@ -111,9 +111,39 @@ TEST_F(RloginBoards, ABoardAtItsCallsAtOnceIsRefusedAndADroppedCallEndsAsAHangUp
   EXPECT_NE(File("board_last.txt").find("\"CRUMB\",\""), std::string::npos) << File("board_last.txt");
 }
 
+// The throws of `first` as the victim's history tells them, and the points
+// they moved: a hit gives the thrower 10 and the victim -5, a duck -5 and
+// 5, a miss nothing.
+struct ThrowsTold {
+  int count = 0, points = 0, victim_points = 0;
+  bool all_missed = true;
+};
+ThrowsTold ThrowsIn(const std::string& history, const std::string& first) {
+  static const std::tuple<std::string, int, int> kSentences[] = {
+      {"hit you right on the face. Hahahahaha....", 10, -5},
+      {"threw a pie at you and you just had enough time to duck", -5, 5},
+      {"completely missed you !!!   Phew...", 0, 0}};
+  ThrowsTold told;
+  std::istringstream lines(history);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with(first + "  ")) continue;
+    for (const auto& [sentence, points, victim_points] : kSentences)
+      if (line.find(sentence, first.size() + 2) != std::string::npos) {
+        ++told.count;
+        told.points += points;
+        told.victim_points += victim_points;
+        told.all_missed = told.all_missed && points == 0;
+      }
+  }
+  return told;
+}
+
 // One caller of each board on the play board at once; each throws two pies
 // at Mary Smith, then both turns end, the second saving over the first's:
 // both newcomers keep their points and pies, and Mary's history both throws.
+// The outcomes are drawn: the points each throw gave come from the history,
+// and the board's total shows them (left blank when every throw missed, as
+// a miss changes nothing).
 TEST_F(RloginBoards, TwoBoardsCallersPlayingAtOnceLoseNothing) {
   Board crumb(port_, "127.0.0.1"), dux(port_, "127.0.0.2");
   crumb.Send(Handshake(secret_, "[CRUMB]Ann Crumb"));
@@ -128,29 +158,32 @@ TEST_F(RloginBoards, TwoBoardsCallersPlayingAtOnceLoseNothing) {
   for (Board* b : {&crumb, &dux}) b->At("to any of the players ? (Y/N) ", "N");
   for (Board* b : {&crumb, &dux}) b->At("Get the last laugh!", "A");
   for (Board* b : {&crumb, &dux}) EXPECT_TRUE(b->Closes());
+  const std::string history = File("FLAN1.HST");
+  int mary_points = 120;
   for (const auto& [board, name, first] : {std::tuple{&crumb, "Ann Crumb", "Ann"}, std::tuple{&dux, "Di Dux", "Di"}}) {
     SCOPED_TRACE(name);
-    // The call's total as its board showed it last.
+    const ThrowsTold told = ThrowsIn(history, first);
+    mary_points += told.victim_points;
+    EXPECT_EQ(told.count, 2) << "Mary's history:\n" << history;
+    const std::string want = "\"" + std::string(name) + "\"," + std::to_string(100 + told.points) + ",13,";
+    EXPECT_TRUE(RosterRow(name).starts_with(want)) << want << "\n" << File("players.txt") << "Mary's history:\n" << history;
+    // The board as the caller saw it last, before the remark's screen.
     VtScreen screen;
     const std::string& got = board->Got();
     screen.Feed(got.substr(0, got.rfind("\x1b[2J", got.find("Do you want to leave a message"))));
     const std::string row = screen.Row(15);
     const size_t label = row.find("TOTAL POINTS =");
-    ASSERT_NE(label, std::string::npos) << row;
-    const std::string total = row.substr(label + 14, 8);
-    const size_t digits = total.find_first_not_of(' ');
-    ASSERT_NE(digits, std::string::npos) << row;
-    const std::string points = total.substr(digits, total.find_last_not_of(' ') + 1 - digits);
-    const std::string want = "\"" + std::string(name) + "\"," + std::to_string(100 + std::stoi(points)) + ",13,";
-    EXPECT_TRUE(RosterRow(name).starts_with(want)) << want << "\n" << File("players.txt");
-    const std::string history = File("FLAN1.HST");
-    size_t throws = 0;
-    for (size_t at = history.find(std::string(first) + "  "); at != std::string::npos;
-         at = history.find(std::string(first) + "  ", at + 1))
-      ++throws;
-    EXPECT_EQ(throws, 2u) << history;
+    ASSERT_NE(label, std::string::npos) << screen.Dump();
+    const std::string field = row.substr(label + 14, 8);
+    const size_t digits = field.find_first_not_of(' ');
+    const std::string total =
+        digits == std::string::npos ? "" : field.substr(digits, field.find_last_not_of(' ') + 1 - digits);
+    EXPECT_EQ(total, told.all_missed ? "" : std::to_string(told.points))
+        << screen.Dump() << "Mary's history:\n" << history;
   }
-  EXPECT_NE(RosterRow("MARY SMITH"), "");
+  // Both calls' throws reached Mary's points.
+  EXPECT_TRUE(RosterRow("MARY SMITH").starts_with("\"MARY SMITH\"," + std::to_string(mary_points) + ","))
+      << mary_points << "\n" << File("players.txt") << "Mary's history:\n" << history;
   EXPECT_NE(RosterRow("JOE CALLER"), "");
 }
 
