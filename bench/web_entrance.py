@@ -23,7 +23,6 @@ shell and logger) and websocketd's growth per call.
 """
 
 import argparse
-import importlib.util
 import os
 import shutil
 import socket
@@ -34,9 +33,8 @@ import tempfile
 import time
 
 top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-spec = importlib.util.spec_from_file_location("web_call", os.path.join(top, "tests", "web", "web_call.py"))
-web = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(web)
+sys.path.insert(0, os.path.join(top, "tests", "web"))
+import web_call as web  # noqa: E402  (the tests' bridge, browser and readers)
 
 FIRST = b"Please type your First name"
 TITLE = b"Do You Need Instructions"
