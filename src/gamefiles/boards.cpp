@@ -149,7 +149,9 @@ std::vector<Board> ReadBoards(Files& files) {
 }
 
 void WriteBoards(Files& files, const std::vector<Board>& boards) {
-  GuardFileErrors(kStepBoardWrite, true, [&] { files.Replace(kBoardFile, FormatBoards(boards)); });
+  // Root's list of who may call in, which the calls only read: no member
+  // of the nodes' group may change it (a board's addresses, its limits).
+  GuardFileErrors(kStepBoardWrite, true, [&] { files.ReplaceSettings(kBoardFile, FormatBoards(boards)); });
 }
 
 std::optional<Board> FindBoard(Files& files, std::string_view tag) {

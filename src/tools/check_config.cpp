@@ -219,6 +219,8 @@ class ConfigCheck {
   ConfigRead read_;
 };
 
+}  // namespace
+
 TrustWords WordsOf(NodeReport& report) {
   return {[&report](const std::string& path) { return report.Full(path); },
           [&report](unsigned uid) { return report.UserWords(uid); }};
@@ -233,13 +235,11 @@ bool SharedForTrust(NodeReport& report, FileView& view) {
 // A note on `path`, a file of the sysop's settings, when another user than
 // its owner may change it (`consequence`: what that user could then do).
 void NoteOthersMayChange(NodeReport& report, FileView& view, const std::string& path,
-                         const std::string& consequence = kConfigChangeConsequence) {
+                         const std::string& consequence) {
   if (std::optional<TrustFinding> found =
           SettingsOthersMayChange(view, path, SharedForTrust(report, view), WordsOf(report), consequence))
     report.Note(report.Full(path), found->problem + ". Mend: " + found->mend + ".");
 }
-
-}  // namespace
 
 ConfigRead CheckConfiguration(NodeReport& report, Files& files, FileView& view, const DirectoryCheck& is_directory,
                               const std::string& config_name) {

@@ -13,6 +13,7 @@
 #include "door/setup/config.h"
 #include "door/setup/settings_file.h"
 #include "tools/check_report.h"
+#include "tools/trust_check.h"
 #include "tools/settings.h"
 
 namespace flan {
@@ -45,6 +46,11 @@ ConfigRead CheckConfiguration(NodeReport& report, Files& files, FileView& view, 
 // The settings file beside flan.cfg: what the door takes from it, each
 // line it ignores, and whether another node's user could change it.
 void CheckSettingsFile(NodeReport& report, FileView& view, const ConfigRead& read);
+
+// A note on `path`, a file of the sysop's settings, when another user than
+// its owner may change it (`consequence`: what that user could then do).
+void NoteOthersMayChange(NodeReport& report, FileView& view, const std::string& path,
+                         const std::string& consequence = kConfigChangeConsequence);
 
 // flan.cfg and the bulletin's place, as every node's call trusts them.
 void CheckTrust(NodeReport& report, FileView& view, const ConfigRead& read);

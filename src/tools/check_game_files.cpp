@@ -21,6 +21,7 @@
 #include "gamefiles/roster_identity.h"
 #include "gamefiles/standing.h"
 #include "gamefiles/steps.h"
+#include "tools/check_config.h"
 #include "tools/check_looks.h"
 #include "tools/port_names.h"
 
@@ -385,6 +386,8 @@ void CheckBoardFiles(NodeReport& report, Files& files, FileView& view) {
                    "restore it from a backup, or remove the board and add it again with flaninst as root");
       }
     }
+    NoteOthersMayChange(report, view, boards,
+                        "can change which addresses a board calls from, its minutes and its calls at once");
   }
   if (plain(keys)) {
     const FileFacts facts = view.Look(keys);

@@ -1000,6 +1000,15 @@ TEST_F(Check, TheBoardsFilesAreReadableByTheGroupAndTheirHashesPrivate) {
          view.facts["boards.txt"] = {FileKind::kRegular, 40, 0600, 0, 100};
        },
        "FIX   /srv/flanbash/boards.txt: its group cannot read it (mode 0600)", "chmod 644 /srv/flanbash/boards.txt"},
+      {"the list the group may change",
+       [&](FakeFiles& disk, FakeFileView& view) {
+         disk.Put("boards.txt", boards);
+         view.facts["."] = {FileKind::kDirectory, 0, 02775, 0, 200};
+         view.facts["boards.txt"] = {FileKind::kRegular, 40, 0664, 0, 200};
+       },
+       "note  /srv/flanbash/boards.txt: its group may write it (mode 0664): that user, or any member of the group, can "
+       "change which addresses a board calls from",
+       "chmod go-w /srv/flanbash/boards.txt"},
       {"the list this user cannot read",
        [&](FakeFiles& disk, FakeFileView& view) {
          disk.Put("boards.txt", boards);

@@ -351,6 +351,9 @@ TEST_F(Flaninst, BoardsAreAddedWithASecretShownOnceAndRemovedAfterAsking) {
 
   ASSERT_EQ(Run(add), 0) << err.str();
   EXPECT_EQ(env.disk().Get("boards.txt"), "\"CRUMB\",\"Crumb Castle\",\"127.0.0.1,2001:db8::/32\",30,20\r\n");
+  // Root's list, which no member of the group may change.
+  EXPECT_NE(std::find(env.disk().events.begin(), env.disk().events.end(), "settings boards.txt"),
+            env.disk().events.end());
   const auto SecretShown = [&] {
     const std::string text = out.str();
     const size_t at = text.find("The secret of CRUMB");
