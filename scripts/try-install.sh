@@ -430,6 +430,33 @@ else
   bad "no door's login over the WebSocket"
   sed 's/^/    | /' "$work/web.log" 2>/dev/null || journalctl -u flanbash-web.service -n 20 --no-pager
 fi
+# TLS as the guide sets it up: a self-signed pair, the key the user
+# flanbash's alone, the example line of web.conf taken in.
+[ -n "$listener" ] && { kill "$listener"; wait "$listener" 2>/dev/null || true; listener=""; }
+cp /etc/flanbash/web.conf "$work/web.conf"
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout /etc/flanbash/web-key.pem \
+  -out /etc/flanbash/web-cert.pem >/dev/null 2>&1
+chown flanbash:root /etc/flanbash/web-key.pem && chmod 0400 /etc/flanbash/web-key.pem
+sed -i 's/^#FLANBASH_WEB_TLS=/FLANBASH_WEB_TLS=/' /etc/flanbash/web.conf
+tls=$(sed -n 's/^FLANBASH_WEB_TLS=//p' /etc/flanbash/web.conf)
+if [ -d /run/systemd/system ]; then
+  systemctl restart flanbash-web.service 2>&1 | sed 's/^/    | /'
+else
+  (cd "$(key "$web_unit" WorkingDirectory)" && FLANBASH_WEB_TLS="$tls" exec setpriv --reuid="$(key "$web_unit" User)" \
+    --regid="$(key "$web_unit" Group)" --init-groups sh -c "umask $(key "$web_unit" UMask) && exec $web_start") \
+    >"$work/web-tls.log" 2>&1 &
+  listener=$!
+fi
+n=0
+until curl -sk -o "$work/page-tls.html" "https://127.0.0.1:$web_port/" || [ "$n" -gt 50 ]; do n=$((n + 1)); sleep 0.1; done
+cmp -s "$work/page-tls.html" /usr/share/games/flanbash/web/index.html &&
+  ok "over TLS with the key the user flanbash's alone (0400), the page on https://127.0.0.1:$web_port/" ||
+  { bad "no page over TLS"; sed 's/^/    | /' "$work/web-tls.log" 2>/dev/null; }
+runuser -u flantest -- cat /etc/flanbash/web-key.pem >/dev/null 2>&1 &&
+  bad "a member of the group flanbash reads the TLS key" || ok "a member of the group flanbash cannot read the TLS key"
+cp "$work/web.conf" /etc/flanbash/web.conf
+rm -f /etc/flanbash/web-key.pem /etc/flanbash/web-cert.pem
+[ -d /run/systemd/system ] && systemctl restart flanbash-web.service >/dev/null 2>&1
 if [ -n "$listener" ]; then
   kill "$listener"
   listener=""
